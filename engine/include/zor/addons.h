@@ -1,0 +1,27 @@
+#pragma once
+// HTML and script pieces appended to the content before it is enciphered.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "zor/content_buffer.h"
+#include "zor/settings.h"
+
+namespace zor {
+
+// The first trailer piece: everything from its last occurrence on is add-ons.
+extern const std::string_view TrailerHead;
+
+// Bytes AppendAddOns will append for these settings (known before the file is read).
+std::size_t AddOnsLength(const TProtectSettings& settings);
+
+// Appends the add-ons behind `length` content bytes and returns the new length.
+// Returns -1 and leaves the buffer untouched when they would not fit.
+std::int32_t AppendAddOns(TContentBuffer& buffer, std::int32_t length, const TProtectSettings& settings);
+
+// The comments and timer address as the body of a double-quoted script string inside a
+// <script> element: quotes, backslashes and "<" escaped; CR LF, LF and CR become \n.
+std::string ScriptStringBody(std::string_view text);
+
+}  // namespace zor

@@ -1,0 +1,44 @@
+#pragma once
+// The protection job: a file on disk protected in place by one call.
+#include <cstdint>
+#include <string>
+
+#include "zor/settings.h"
+
+namespace zor {
+
+// Size in bytes of the file the last successful ProbeFileSize opened.
+std::int64_t ProbedFileSize();
+void SetProbedFileSize(std::int64_t size);
+
+// The chosen file's last write as an MS-DOS date-time stamp in local time.
+std::uint32_t ChosenFileDate();
+void SetChosenFileDate(std::uint32_t stamp);
+
+// Opens the existing file for reading and writing, shared; on success stores its size in
+// ProbedFileSize and returns true. An empty path or a failed open gives false.
+bool ProbeFileSize(const std::string& path);
+
+enum class TOutcomeKind { Refused, Failed, Done };
+
+struct ProtectOutcome {
+    TOutcomeKind Kind = TOutcomeKind::Refused;
+    std::string Message;        // one of the refusal texts, or the system's text
+    bool ContentRead = false;   // the file's bytes were read into the content buffer
+    std::int64_t NewSize = 0;   // Done: size of the page as written
+};
+
+// Refusal texts.
+inline constexpr const char* TextFileNotChosen = "file not choose";
+inline constexpr const char* TextEnterPassword = "enter password!";
+inline constexpr const char* TextEnterComments = "enter comments";
+inline constexpr const char* TextCannotMakeBak = "cannot make .BAK file";
+inline constexpr const char* TextCannotOpen = "not possible open file";
+inline constexpr const char* TextBigSize = "file of big size";
+
+// Protects the file at `path`. `chosenFileDate` is stamped back onto the page
+// (KeepDateTime) or replaced by the page's own stamp.
+ProtectOutcome ProtectFile(const std::string& path, const TProtectSettings& settings,
+                           std::uint32_t& chosenFileDate);
+
+}  // namespace zor

@@ -1,0 +1,42 @@
+#pragma once
+// Restoring a protected page: the original bytes back from the page, with the password
+// (none for an "only crypt" page). The page is untrusted input.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "zor/content_buffer.h"
+
+namespace zor {
+
+enum class TRestoreKind { Restored, WrongPassword, NotAPage, Failed };
+
+struct TRestoreOutcome {
+    TRestoreKind Kind = TRestoreKind::NotAPage;
+    std::string Message;  // clear text for the user
+};
+
+struct TParsedPage {
+    bool OnlyCrypt = false;
+    std::string HexText;     // the joined `html` digits
+    std::string SeedHex;     // 64 digits of `chck` or `zzzz`
+    std::string Alphabet;    // `deci` unescaped
+    std::int32_t Checksum = 0;
+};
+
+// Parses a page written by this program (or one of the same format with another alphabet or
+// addresses). Returns false with a message for anything else.
+bool ParseProtectedPage(std::string_view page, TParsedPage& parsed, std::string& message);
+
+// Deciphers the page's content with the password (ignored for "only crypt") and cuts the
+// add-ons. On success `original` holds the file's bytes as they were before protection.
+TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view passwordBytes, std::string& original);
+
+// Restores the file at `path` in place, crash-safely; with makeBak the protected page is kept
+// under the path followed by ".BAK" (an existing backup is never overwritten).
+TRestoreOutcome RestoreFile(const std::string& path, std::string_view passwordBytes, bool makeBak);
+
+// True when the page is an "only crypt" page (no password needed).
+bool PageIsOnlyCrypt(std::string_view page);
+
+}  // namespace zor

@@ -1,0 +1,36 @@
+#pragma once
+// The options of one protection job, filled by a front end and only read by the engine.
+// Texts are 8-bit byte strings and are copied into the page byte for byte.
+#include <string>
+
+#include "zor/publisher.h"
+
+namespace zor {
+
+struct TProtectSettings {
+    std::string Password;                 // at most 32 characters in the window; see PasswordBytes()
+    bool OnlyCrypt = false;
+    bool NewWindow = false;
+    std::string WindowWidth = "0   ";     // four characters, digits or blanks, as the masked edit hands them over
+    std::string WindowHeight = "0   ";
+    bool ShowToolbar = false;
+    bool ShowLocation = false;
+    bool ShowStatus = false;
+    bool ShowMenubar = false;
+    bool ShowScrollbars = false;
+    bool AllowResize = false;
+    bool Fullscreen = false;
+    bool InsertComments = false;
+    std::string CommentsText;             // lines separated by CR LF
+    bool DisableRightButton = false;
+    bool DisableTextSelection = false;
+    bool DisableStatusBarText = false;    // never true together with ViewTimer
+    bool ViewTimer = false;
+    std::string TimerMinutes = "1";
+    std::string TimerSeconds = "0";
+    std::string TimerUrl = std::string(PublisherHomePage);
+    bool MakeBak = true;
+    bool KeepDateTime = false;
+};
+
+}  // namespace zor
