@@ -1,0 +1,39 @@
+# Shared by scripts/run and scripts/test: installs what is missing, then configures and builds.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${ZOR_BUILD_DIR:-$ROOT/build}"
+JOBS="${ZOR_JOBS:-$(nproc)}"
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs the Debian packages of the list that are not installed yet (apt-get update once, only then).
+ensure_packages() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$p")
+        fi
+    done
+    if [ "${#missing[@]}" -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        as_root apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libcli11-dev
+                libgtest-dev libgmock-dev libbenchmark-dev)
+
+ensure_build_tools() {
+    ensure_packages "${BUILD_PACKAGES[@]}"
+}
+
+configure_and_build() {
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE="${ZOR_BUILD_TYPE:-RelWithDebInfo}" \
+        -DZOR_WARNINGS_AS_ERRORS=ON "$@"
+    cmake --build "$BUILD" -j "$JOBS"
+}
