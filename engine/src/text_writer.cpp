@@ -1,1 +1,57 @@
-// to be written
+// The buffered page writer and its file-descriptor sink.
+#include "zor/text_writer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace zor {
+
+void TFdSink::WriteAll(const char* data, std::size_t n) {
+    while (n > 0) {
+        const ssize_t written = ::write(Fd, data, n);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throw std::system_error(errno, std::generic_category(), "write");
+        }
+        if (written == 0) {
+            // No progress and no error: give up rather than spin.
+            throw std::system_error(EIO, std::generic_category(), "write");
+        }
+        data += written;
+        n -= static_cast<std::size_t>(written);
+    }
+}
+
+void TBufferedWriter::Write(std::string_view text) {
+    if (text.size() > Buffer.size() - Used) {
+        Flush();
+        if (text.size() >= Buffer.size()) {
+            Sink.WriteAll(text.data(), text.size());
+            return;
+        }
+    }
+    std::memcpy(Buffer.data() + Used, text.data(), text.size());
+    Used += text.size();
+}
+
+void TBufferedWriter::WriteLine(std::string_view text) {
+    Write(text);
+    Write("\r\n");
+}
+
+void TBufferedWriter::Put(char c) {
+    if (Used == Buffer.size()) Flush();
+    Buffer[Used++] = c;
+}
+
+void TBufferedWriter::Flush() {
+    if (Used == 0) return;
+    const std::size_t pending = Used;
+    Used = 0;  // a failed write loses the bytes: the page is abandoned anyway
+    Sink.WriteAll(Buffer.data(), pending);
+}
+
+}  // namespace zor
