@@ -26,6 +26,7 @@ void TFdSink::WriteAll(const char* data, std::size_t n) {
 }
 
 void TBufferedWriter::Write(std::string_view text) {
+    if (text.empty()) return;  // an empty view may carry a null pointer
     if (text.size() > Buffer.size() - Used) {
         Flush();
         if (text.size() >= Buffer.size()) {
