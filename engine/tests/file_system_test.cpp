@@ -1,1 +1,307 @@
+#include "zor/file_system.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "file_test_support.h"
+#include "zor/dos_time.h"
+
+namespace zor::fs {
+namespace {
+
+using zor::testing::ReadFile;
+using zor::testing::SampleBytes;
+using zor::testing::TFileSizeLimit;
+using zor::testing::TTempFolder;
+using zor::testing::WriteFile;
+
+std::optional<TFile> OpenFile(const std::string& path, TOpenMode mode) {
+    std::error_code error;
+    return TFile::Open(path, mode, error);
+}
+
+mode_t PermissionBits(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) throw std::runtime_error("stat " + path);
+    return info.st_mode & 07777;
+}
+
+bool IsSymbolicLink(const std::string& path) {
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path));
+}
+
+// --- Opening and sharing ------------------------------------------------------------------
+
+class FileOpenTest : public ::testing::Test {
+protected:
+    void SetUp() override { WriteFile(File, "hello"); }
+    TTempFolder Folder;
+    std::string File = Folder.Path("page.html");
+};
+
+TEST_F(FileOpenTest, SharingFollowsTheHoldersMode) {
+    struct Case {
+        TOpenMode Held;
+        TOpenMode Wanted;
+        bool Opens;
+    };
+    const Case cases[] = {
+        {TOpenMode::ReadWriteShared, TOpenMode::ReadWriteShared, true},
+        {TOpenMode::ReadWriteShared, TOpenMode::ReadOnlyExclusive, false},
+        {TOpenMode::ReadWriteShared, TOpenMode::WriteOnlyExclusive, false},
+        {TOpenMode::ReadOnlyExclusive, TOpenMode::ReadWriteShared, false},
+        {TOpenMode::WriteOnlyExclusive, TOpenMode::ReadWriteShared, false},
+        {TOpenMode::WriteOnlyExclusive, TOpenMode::WriteOnlyExclusive, false},
+    };
+    for (const Case& c : cases) {
+        auto holder = OpenFile(File, c.Held);
+        ASSERT_TRUE(holder);
+        std::error_code error;
+        const auto second = TFile::Open(File, c.Wanted, error);
+        EXPECT_EQ(second.has_value(), c.Opens) << static_cast<int>(c.Held) << " then " << static_cast<int>(c.Wanted);
+        if (!c.Opens) {
+            EXPECT_FALSE(error.message().empty());
+        }
+    }
+    // With every holder gone, an unshared open succeeds again.
+    EXPECT_TRUE(OpenFile(File, TOpenMode::WriteOnlyExclusive));
+}
+
+TEST_F(FileOpenTest, LockOfAnotherProgramBlocksAnUnsharedOpen) {
+    const int other = ::open(File.c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_SH), 0);
+    EXPECT_TRUE(OpenFile(File, TOpenMode::ReadWriteShared));
+    EXPECT_FALSE(OpenFile(File, TOpenMode::WriteOnlyExclusive));
+    ::close(other);
+    EXPECT_TRUE(OpenFile(File, TOpenMode::WriteOnlyExclusive));
+}
+
+TEST_F(FileOpenTest, FileWithoutWriteBitsIsReadOnlyEvenForRoot) {
+    ASSERT_EQ(::chmod(File.c_str(), 0444), 0);
+    std::error_code error;
+    EXPECT_FALSE(TFile::Open(File, TOpenMode::ReadWriteShared, error));
+    EXPECT_EQ(error, std::errc::permission_denied);
+    EXPECT_FALSE(TFile::Open(File, TOpenMode::WriteOnlyExclusive, error));
+    EXPECT_EQ(error, std::errc::permission_denied);
+    EXPECT_TRUE(TFile::Open(File, TOpenMode::ReadOnlyExclusive, error));
+    // One write bit for anyone is enough to count as writable.
+    ASSERT_EQ(::chmod(File.c_str(), 0464), 0);
+    EXPECT_TRUE(TFile::Open(File, TOpenMode::ReadWriteShared, error));
+}
+
+TEST_F(FileOpenTest, MissingFileGivesTheSystemsError) {
+    std::error_code error;
+    EXPECT_FALSE(TFile::Open(Folder.Path("missing.html"), TOpenMode::ReadWriteShared, error));
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+    EXPECT_EQ(error.message(), "No such file or directory");
+}
+
+// --- Size, reads and dates ------------------------------------------------------------------
+
+TEST(FileReadTest, ReadsReturnTheCountActuallyRead) {
+    TTempFolder folder;
+    const std::string path = folder.Path("a.html");
+    const std::string bytes = SampleBytes(100000);
+    WriteFile(path, bytes);
+    auto file = OpenFile(path, TOpenMode::ReadWriteShared);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Size(), 100000);
+
+    std::vector<char> buffer(200000, '\x55');
+    EXPECT_EQ(file->ReadFromStart(buffer.data(), buffer.size()), 100000u);
+    EXPECT_EQ(std::string(buffer.data(), 100000), bytes);
+    EXPECT_EQ(buffer[100000], '\x55') << "nothing stored past the bytes read";
+
+    EXPECT_EQ(file->ReadAt(buffer.data(), 10, 99995), 5u);
+    EXPECT_EQ(std::string(buffer.data(), 5), bytes.substr(99995));
+    EXPECT_EQ(file->ReadAt(buffer.data(), 10, 200000), 0u);
+    file->Close();
+    file->Close();  // a second close does nothing
+}
+
+TEST(FileReadTest, SizeOfFourGibibytesIsReal) {
+    TTempFolder folder;
+    const std::string path = folder.Path("huge.html");
+    WriteFile(path, "");
+    const std::int64_t size = std::int64_t{4} << 30;
+    ASSERT_EQ(::truncate(path.c_str(), size), 0);  // sparse: takes no disk space
+    auto file = OpenFile(path, TOpenMode::ReadWriteShared);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Size(), size);
+    char tail[4] = {1, 1, 1, 1};
+    EXPECT_EQ(file->ReadAt(tail, 4, size - 2), 2u);
+    EXPECT_EQ(tail[0], 0);
+}
+
+TEST(FileDateTest, LastWriteStampIsSetAndReadBack) {
+    TTempFolder folder;
+    const std::string path = folder.Path("a.html");
+    WriteFile(path, "x");
+    const std::uint32_t stamp = PackDosDateTime({2003, 4, 5, 6, 7, 8});
+    {
+        auto file = OpenFile(path, TOpenMode::WriteOnlyExclusive);
+        ASSERT_TRUE(file);
+        file->SetLastWriteDos(stamp);
+        file->Close();
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtim.tv_sec, TimeFromDosDateTime(stamp));
+    auto file = OpenFile(path, TOpenMode::ReadWriteShared);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->LastWriteDos(), stamp);
+}
+
+// --- Rename that never replaces -------------------------------------------------------------
+
+TEST(RenameNoReplaceTest, MovesTheFileToAFreeName) {
+    TTempFolder folder;
+    WriteFile(folder.Path("a.html"), "page");
+    std::error_code error;
+    EXPECT_TRUE(RenameNoReplace(folder.Path("a.html"), folder.Path("a.html.BAK"), error));
+    EXPECT_FALSE(error);
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.html.BAK"}));
+    EXPECT_EQ(ReadFile(folder.Path("a.html.BAK")), "page");
+}
+
+TEST(RenameNoReplaceTest, NeverOverwritesAnExistingName) {
+    TTempFolder folder;
+    WriteFile(folder.Path("a.html"), "page");
+    WriteFile(folder.Path("a.html.BAK"), "older backup");
+    std::error_code error;
+    EXPECT_FALSE(RenameNoReplace(folder.Path("a.html"), folder.Path("a.html.BAK"), error));
+    EXPECT_EQ(error, std::errc::file_exists);
+    EXPECT_EQ(ReadFile(folder.Path("a.html")), "page");
+    EXPECT_EQ(ReadFile(folder.Path("a.html.BAK")), "older backup");
+}
+
+TEST(RenameNoReplaceTest, MissingSourceFails) {
+    TTempFolder folder;
+    std::error_code error;
+    EXPECT_FALSE(RenameNoReplace(folder.Path("a.html"), folder.Path("b.html"), error));
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+// --- Symbolic links -----------------------------------------------------------------------
+
+TEST(ResolveSymbolicLinksTest, FollowsChainsAndRelativeTargets) {
+    TTempFolder folder;
+    std::filesystem::create_directory(folder.Path("site"));
+    WriteFile(folder.Path("site/real.html"), "x");
+    std::filesystem::create_symlink("site/real.html", folder.Path("first.html"));
+    std::filesystem::create_symlink("first.html", folder.Path("second.html"));
+    EXPECT_EQ(std::filesystem::canonical(ResolveSymbolicLinks(folder.Path("second.html"))),
+              std::filesystem::canonical(folder.Path("site/real.html")));
+    EXPECT_EQ(ResolveSymbolicLinks(folder.Path("site/real.html")), folder.Path("site/real.html"));
+    // A dangling link still names where its file would be.
+    std::filesystem::create_symlink("gone.html", folder.Path("dangling.html"));
+    EXPECT_EQ(ResolveSymbolicLinks(folder.Path("dangling.html")), folder.Root.string() + "/gone.html");
+}
+
+TEST(ResolveSymbolicLinksTest, LoopOfLinksFails) {
+    TTempFolder folder;
+    std::filesystem::create_symlink("b", folder.Path("a"));
+    std::filesystem::create_symlink("a", folder.Path("b"));
+    try {
+        ResolveSymbolicLinks(folder.Path("a"));
+        FAIL() << "a loop of links resolved";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::too_many_symbolic_link_levels);
+    }
+}
+
+// --- Crash-safe replacement ---------------------------------------------------------------
+
+void WriteText(const std::string& path, std::string_view text) {
+    ReplaceFileContents(path, [&](TBufferedWriter& out) { out.Write(text); });
+}
+
+TEST(ReplaceFileContentsTest, ReplacesBytesAndKeepsPermissionBits) {
+    TTempFolder folder;
+    const std::string path = folder.Path("a.html");
+    for (const mode_t mode : {mode_t{0640}, mode_t{0604}, mode_t{0755}, mode_t{0444}}) {
+        WriteFile(path, SampleBytes(5000));
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        const std::string page = SampleBytes(200000, 7);  // more than the writer's own buffer
+        WriteText(path, page);
+        EXPECT_EQ(ReadFile(path), page);
+        EXPECT_EQ(PermissionBits(path), mode);
+        EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.html"})) << "no temporary file is left";
+    }
+}
+
+TEST(ReplaceFileContentsTest, MissingTargetTakesThePermissionBitsItIsGiven) {
+    TTempFolder folder;
+    WriteFile(folder.Path("a.html.BAK"), "old");
+    ASSERT_EQ(::chmod(folder.Path("a.html.BAK").c_str(), 0604), 0);
+    ReplaceFileContents(folder.Path("a.html"), folder.Path("a.html.BAK"), [](TBufferedWriter& out) { out.Write("new"); });
+    EXPECT_EQ(ReadFile(folder.Path("a.html")), "new");
+    EXPECT_EQ(PermissionBits(folder.Path("a.html")), 0604u);
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.html", "a.html.BAK"}));
+}
+
+TEST(ReplaceFileContentsTest, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
+    TTempFolder folder;
+    std::filesystem::create_directory(folder.Path("site"));
+    WriteFile(folder.Path("site/real.html"), "old");
+    ASSERT_EQ(::chmod(folder.Path("site/real.html").c_str(), 0600), 0);
+    std::filesystem::create_symlink("site/real.html", folder.Path("link.html"));
+    WriteText(folder.Path("link.html"), "new");
+    EXPECT_TRUE(IsSymbolicLink(folder.Path("link.html")));
+    EXPECT_EQ(std::filesystem::read_symlink(folder.Path("link.html")), "site/real.html");
+    EXPECT_EQ(ReadFile(folder.Path("site/real.html")), "new");
+    EXPECT_EQ(PermissionBits(folder.Path("site/real.html")), 0600u);
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"link.html", "site"}));
+}
+
+TEST(ReplaceFileContentsTest, FailureInsideTheWriterLeavesTheTargetAsItWas) {
+    TTempFolder folder;
+    const std::string path = folder.Path("a.html");
+    WriteFile(path, "original");
+    EXPECT_THROW(ReplaceFileContents(path,
+                                     [](TBufferedWriter& out) {
+                                         out.Write(SampleBytes(300000));
+                                         throw std::system_error(std::make_error_code(std::errc::io_error));
+                                     }),
+                 std::system_error);
+    EXPECT_EQ(ReadFile(path), "original");
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.html"}));
+}
+
+TEST(ReplaceFileContentsTest, RealWriteFailureLeavesTheTargetAsItWas) {
+    TTempFolder folder;
+    const std::string path = folder.Path("a.html");
+    const std::string original = SampleBytes(50000);
+    WriteFile(path, original);
+    try {
+        TFileSizeLimit limit(100000);
+        WriteText(path, SampleBytes(300000, 3));
+        FAIL() << "a write past the file-size limit succeeded";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::file_too_large);
+    }
+    EXPECT_EQ(ReadFile(path), original);
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.html"}));
+}
+
+TEST(ReplaceFileContentsTest, MissingFolderFailsWithTheSystemsError) {
+    TTempFolder folder;
+    try {
+        WriteText(folder.Path("nowhere/a.html"), "x");
+        FAIL() << "wrote into a folder that does not exist";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+    }
+}
+
+}  // namespace
+}  // namespace zor::fs

@@ -56,4 +56,14 @@ bool RenameNoReplace(const std::string& from, const std::string& to, std::error_
 // exception (std::system_error) is raised to the caller.
 void ReplaceFileContents(const std::string& path, const std::function<void(TBufferedWriter&)>& write);
 
+// The same, for a target that may no longer exist (it was just renamed to its backup): the
+// permission bits then come from the file at `permissionsFrom`. Bits of an existing target win.
+void ReplaceFileContents(const std::string& path, const std::string& permissionsFrom,
+                         const std::function<void(TBufferedWriter&)>& write);
+
+// The path with every symbolic link at its end followed (also a dangling one), so that a backup
+// rename or a replacement acts on the file the link points to and leaves the link in place.
+// Throws std::system_error for a loop of links.
+std::string ResolveSymbolicLinks(const std::string& path);
+
 }  // namespace zor::fs
