@@ -1,0 +1,241 @@
+// Shared pieces of the browser tests: one Chromium per test file, a fresh context per test
+// whose page errors, console errors and dialogs are collected, and protected pages written
+// by the engine through the test tool (ZOR_TESTPAGE).
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, afterEach, before, beforeEach } from 'node:test';
+import { pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const CHROMIUM_PATH = process.env.ZOR_CHROMIUM || '/usr/bin/chromium';
+export const CHROMIUM_ARGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+];
+
+// How long a test waits for something the page does by itself (decoding, a new window, a timer).
+export const WAIT_MS = 15_000;
+
+// Launches headless Chromium with a fresh profile. Playwright turns the popup blocker off;
+// `popupBlocking: true` leaves it on, as a visitor's browser has it.
+export function launchChromium({ popupBlocking = false } = {}) {
+  return chromium.launch({
+    executablePath: CHROMIUM_PATH,
+    headless: true,
+    args: CHROMIUM_ARGS,
+    ignoreDefaultArgs: popupBlocking ? ['--disable-popup-blocking'] : [],
+  });
+}
+
+// What one test saw: every page of its context adds its page errors, console errors and dialogs.
+export class BrowserTest {
+  constructor(context) {
+    this.context = context;
+    this.errors = [];
+    this.dialogs = [];
+    this.pages = [];
+    context.on('page', (page) => this.#watch(page));
+  }
+
+  #watch(page) {
+    this.pages.push(page);
+    page.on('pageerror', (error) => this.errors.push(`page error: ${error.message}`));
+    page.on('console', (message) => {
+      if (message.type() === 'error') this.errors.push(`console error: ${message.text()}`);
+    });
+    page.on('dialog', async (dialog) => {
+      this.dialogs.push({ type: dialog.type(), message: dialog.message() });
+      await dialog.accept().catch(() => {});
+    });
+  }
+
+  newPage() {
+    return this.context.newPage();
+  }
+
+  // Waits until `count` dialogs have been shown.
+  async waitForDialogs(count = 1, timeout = WAIT_MS) {
+    const end = Date.now() + timeout;
+    while (this.dialogs.length < count) {
+      if (Date.now() > end) assert.fail(`expected ${count} dialog(s), saw ${JSON.stringify(this.dialogs)}`);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    return this.dialogs;
+  }
+
+  // Takes the collected errors that `matches` accepts out of the list (for tests that expect them).
+  takeErrors(matches) {
+    const taken = this.errors.filter(matches);
+    this.errors = this.errors.filter((error) => !matches(error));
+    return taken;
+  }
+}
+
+// Registers the hooks of a test file: one browser for the file, a fresh context for each test,
+// and after each test the assertion that no page error or console error occurred.
+// Returns a function that gives the running test's BrowserTest.
+export function useBrowser(options = {}) {
+  let browser;
+  let current;
+  before(async () => {
+    browser = await launchChromium(options);
+  });
+  after(async () => {
+    await browser?.close();
+  });
+  beforeEach(async () => {
+    current = new BrowserTest(await browser.newContext());
+  });
+  afterEach(async () => {
+    const seen = current;
+    current = undefined;
+    await seen.context.close();
+    assert.deepEqual(seen.errors, [], 'page errors or console errors');
+  });
+  return () => {
+    assert.ok(current, 'no browser context: call inside a test');
+    return current;
+  };
+}
+
+// A folder of its own for the files of one test file, removed when the process ends.
+const workDirectory = fs.mkdtempSync(path.join(os.tmpdir(), 'zor-e2e-'));
+process.on('exit', () => fs.rmSync(workDirectory, { recursive: true, force: true }));
+let fileCounter = 0;
+
+export function fileUrl(filePath) {
+  return pathToFileURL(filePath).href;
+}
+
+// Writes bytes (a Buffer or a UTF-8 string) to a new file and returns its path and URL.
+export function writeFile(name, bytes) {
+  fileCounter += 1;
+  const filePath = path.join(workDirectory, `${fileCounter}-${name}`);
+  fs.writeFileSync(filePath, bytes);
+  return { path: filePath, url: fileUrl(filePath) };
+}
+
+function testTool() {
+  const tool = process.env.ZOR_TESTPAGE
+    || (process.env.ZOR_BUILD_DIR && path.join(process.env.ZOR_BUILD_DIR, 'tests', 'e2e', 'zor_testpage'));
+  assert.ok(tool && fs.existsSync(tool), 'set ZOR_TESTPAGE to the built zor_testpage (or ZOR_BUILD_DIR)');
+  return tool;
+}
+
+function runTestTool(args, password) {
+  const env = { ...process.env };
+  delete env.ZOR_TEST_PASSWORD;
+  if (password !== undefined) env.ZOR_TEST_PASSWORD = password;
+  return spawnSync(testTool(), args, { env, encoding: 'latin1', maxBuffer: 64 * 1024 * 1024 });
+}
+
+// Command-line flags of the test tool for the page options below.
+function optionFlags(options) {
+  const flags = [];
+  const switches = {
+    onlyCrypt: '--only-crypt',
+    newWindow: '--new-window',
+    toolbar: '--toolbar',
+    location: '--location',
+    status: '--status',
+    menubar: '--menubar',
+    scrollbars: '--scrollbars',
+    resizable: '--resizable',
+    fullscreen: '--fullscreen',
+    noRightButton: '--no-right-button',
+    noSelection: '--no-selection',
+    noStatusText: '--no-status-text',
+    timer: '--timer',
+  };
+  for (const [name, flag] of Object.entries(switches)) {
+    if (options[name]) flags.push(flag);
+  }
+  const texts = {
+    width: '--width',
+    height: '--height',
+    timerMinutes: '--timer-minutes',
+    timerSeconds: '--timer-seconds',
+    timerUrl: '--timer-url',
+  };
+  for (const [name, flag] of Object.entries(texts)) {
+    if (options[name] !== undefined) flags.push(`${flag}=${options[name]}`);
+  }
+  if (options.comments !== undefined) {
+    flags.push('--comments-file', writeFile('comments.txt', options.comments).path);
+  }
+  return flags;
+}
+
+// Protects `original` (a Buffer or a UTF-8 string) with the engine. Options: password (UTF-8
+// text, required unless onlyCrypt), onlyCrypt, newWindow, width, height, toolbar, location,
+// status, menubar, scrollbars, resizable, fullscreen, comments (bytes or text), noRightButton,
+// noSelection, noStatusText, timer, timerMinutes, timerSeconds, timerUrl.
+// Returns { path, url, original: { path, url } }.
+export function writeProtectedPage(original, options = {}) {
+  const source = writeFile('original.html', original);
+  const target = path.join(workDirectory, `${++fileCounter}-protected.html`);
+  const result = runTestTool(['--in', source.path, '--out', target, ...optionFlags(options)], options.password);
+  assert.equal(result.status, 0, `zor_testpage failed: ${result.stderr}`);
+  return { path: target, url: fileUrl(target), original: source };
+}
+
+// The engine's cipher alphabet, as the test tool prints it.
+export function cipherAlphabet() {
+  const result = runTestTool(['--print-alphabet']);
+  assert.equal(result.status, 0, `zor_testpage failed: ${result.stderr}`);
+  return result.stdout;
+}
+
+// How many content bytes fit in the content buffer beside the add-ons of these options.
+export function contentRoom(options = {}) {
+  const result = runTestTool(['--print-room', ...optionFlags(options)]);
+  assert.equal(result.status, 0, `zor_testpage failed: ${result.stderr}`);
+  return Number(result.stdout.trim());
+}
+
+// Runs the test tool and returns its exit status (for refusals).
+export function protectStatus(original, options = {}) {
+  const source = writeFile('original.html', original);
+  const target = path.join(workDirectory, `${++fileCounter}-protected.html`);
+  return runTestTool(['--in', source.path, '--out', target, ...optionFlags(options)], options.password).status;
+}
+
+// Changes one hexadecimal digit of the enciphered content, as a damaged download would.
+export function damageProtectedPage(filePath) {
+  const page = fs.readFileSync(filePath, 'latin1');
+  const start = page.indexOf('var html = "') + 'var html = "'.length + 10;
+  const digit = page[start];
+  const other = digit === '0' ? '1' : '0';
+  fs.writeFileSync(filePath, page.slice(0, start) + other + page.slice(start + 1), 'latin1');
+}
+
+// Types the password into the page's form and presses "Ok!".
+export async function submitPassword(page, password) {
+  await page.fill('form[name="intpsw"] input[name="pass"]', password);
+  await page.click('form[name="intpsw"] input[type="button"][value="Ok!"]');
+}
+
+// Opens a password-mode page and enters the password; resolves once the form is gone.
+export async function openWithPassword(page, url, password) {
+  await page.goto(url);
+  await submitPassword(page, password);
+  await page.waitForFunction(() => !document.forms.intpsw, null, { timeout: WAIT_MS });
+}
+
+// The text of the element with id `id` once it exists.
+export async function textOf(page, id) {
+  const element = await page.waitForSelector(`#${id}`, { state: 'attached', timeout: WAIT_MS });
+  return element.evaluate((node) => node.textContent);
+}
+
+// Resolves with the next page (window) the context opens, or null after `timeout`.
+export function nextWindow(context, timeout = WAIT_MS) {
+  return context.waitForEvent('page', { timeout }).catch(() => null);
+}
