@@ -1,5 +1,6 @@
 #pragma once
 // Recognises a protected page by counting the marker texts every such page holds.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -7,6 +8,16 @@
 namespace zor {
 
 inline constexpr std::size_t ScanBufferSize = 640 * 1024;
+// A file larger than the scan buffer is searched as its first ScanHeadSize bytes, one zero
+// byte, and its last ScanTailSize bytes: a page's hex text stands between its first marker
+// and all the others, so the buffer stays fixed and every page still shows its markers.
+inline constexpr std::size_t ScanHeadSize = 64 * 1024;
+inline constexpr std::size_t ScanTailSize = ScanBufferSize - ScanHeadSize - 1;
+
+// The search itself on bytes in memory: the marker table in order, stopping at the first
+// marker missing or found too few times. Finds of "charAt" and "dechar" are overwritten in
+// `buffer` as they are counted. `onFind` runs once per find. True after all 26 finds.
+bool CountProtectedPageMarkers(std::uint8_t* buffer, std::size_t length, const std::function<void()>& onFind);
 
 // Searches `size` bytes of the file (the probed size) for the markers. `onFind` runs once per
 // find (26 for a protected page), `onSearchStart` once the file has been read and before the
