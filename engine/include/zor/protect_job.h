@@ -41,4 +41,8 @@ inline constexpr const char* TextBigSize = "file of big size";
 ProtectOutcome ProtectFile(const std::string& path, const TProtectSettings& settings,
                            std::uint32_t& chosenFileDate);
 
+// The job's date step on its own: opens the page for writing, not shared (if that fails, nothing
+// happens); with keepDateTime stamps it with chosenFileDate, otherwise reads its stamp into it.
+void StampPageDate(const std::string& path, bool keepDateTime, std::uint32_t& chosenFileDate);
+
 }  // namespace zor
