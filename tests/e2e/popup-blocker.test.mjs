@@ -1,0 +1,50 @@
+// Fault 4, a new window that the browser refuses: with Chromium's popup blocker on (as a
+// visitor has it), an "only crypt" page that opens its window on load, without a click, is
+// refused the window and must show its content in the page itself.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import {
+  WAIT_MS,
+  nextWindow,
+  submitPassword,
+  textOf,
+  useBrowser,
+  writeProtectedPage,
+} from './harness.mjs';
+
+const browserTest = useBrowser({ popupBlocking: true });
+
+const CONTENT = '<html><head><meta charset="utf-8"><title>Blocked</title></head>'
+  + '<body><p id="t">Here after all: привет</p>'
+  + '<script>document.addEventListener("DOMContentLoaded", function () {'
+  + ' document.getElementById("t").setAttribute("data-ready", "yes"); });</script>'
+  + '</body></html>';
+
+describe('fault 4: popup blocker on', () => {
+  it('an only-crypt page writes its content into the page itself when no window opens', async () => {
+    const test = browserTest();
+    const protectedPage = writeProtectedPage(CONTENT, { onlyCrypt: true, newWindow: true, width: '400 ', height: '300 ' });
+    const page = await test.newPage();
+    const opened = nextWindow(test.context, 1500);
+    await page.goto(protectedPage.url);
+    assert.equal(await textOf(page, 't'), 'Here after all: привет');
+    assert.equal(await opened, null, 'the blocker let the window open; the test proves nothing');
+    assert.equal(await page.title(), 'Blocked');
+    await page.waitForFunction(() => document.readyState === 'complete', null, { timeout: WAIT_MS });
+    assert.equal(await page.getAttribute('#t', 'data-ready'), 'yes');
+    assert.deepEqual(test.dialogs, []);
+  });
+
+  it('a password page opens its window on the click, which the blocker allows', async () => {
+    const test = browserTest();
+    const protectedPage = writeProtectedPage(CONTENT, { password: 'pb', newWindow: true, width: '400 ', height: '300 ' });
+    const page = await test.newPage();
+    await page.goto(protectedPage.url);
+    const opened = nextWindow(test.context);
+    await submitPassword(page, 'pb');
+    const shown = await opened;
+    assert.ok(shown, 'no new window opened');
+    assert.equal(await textOf(shown, 't'), 'Here after all: привет');
+    assert.equal(await page.locator('#t').count(), 0);
+  });
+});
