@@ -169,7 +169,13 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view passwordBy
 
     // The backup is a new file holding the page as read: at every moment the path holds either
     // the whole page or the whole original, and the backup either nothing or the whole page.
-    const std::string backup = path + ".BAK";
+    // As in the job, a symbolic link stays a link: the backup lies beside the file it names.
+    std::string backup;
+    try {
+        backup = fs::ResolveSymbolicLinks(path) + ".BAK";
+    } catch (const std::system_error& failure) {
+        return Outcome(TRestoreKind::Failed, failure.what());
+    }
     if (makeBak) {
         std::error_code error;
         if (!WriteNewFileLike(backup, page, pageStatus, error)) {

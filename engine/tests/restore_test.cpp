@@ -444,6 +444,19 @@ TEST_F(RestoreFileTest, OrdinaryMissingAndReadOnlyFilesAreRefused) {
     EXPECT_EQ(RestoreFile("", "pw", true).Message, TextFileNotChosen);
 }
 
+TEST_F(RestoreFileTest, SymbolicLinkStaysALinkAndTheBackupLiesBesideItsTarget) {
+    const std::string page = ProtectToString(SamplePage, PasswordSettings("pw"));
+    const std::string target = (Folder / "target.html").string();
+    Write(target, page);
+    stdfs::create_symlink("target.html", Path);
+
+    ASSERT_EQ(RestoreFile(Path, "pw", true).Kind, TRestoreKind::Restored);
+    EXPECT_TRUE(stdfs::is_symlink(Path));
+    EXPECT_EQ(Read(target), SamplePage);
+    EXPECT_EQ(Read(target + ".BAK"), page);
+    EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(Path + ".BAK")));
+}
+
 TEST_F(RestoreFileTest, FileProtectedByTheJobRestoresInBothModes) {
     for (const bool onlyCrypt : {false, true}) {
         SCOPED_TRACE(onlyCrypt ? "only crypt" : "password");
