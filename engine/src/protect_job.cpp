@@ -16,6 +16,7 @@ namespace {
 
 std::int64_t GlobalProbedFileSize = 0;
 std::uint32_t GlobalChosenFileDate = 0;
+std::function<void(const std::string&)> AfterBackupRenameHook;
 
 ProtectOutcome Refused(const char* text, bool contentRead = false) {
     ProtectOutcome outcome;
@@ -61,6 +62,7 @@ std::int64_t ProbedFileSize() { return GlobalProbedFileSize; }
 void SetProbedFileSize(std::int64_t size) { GlobalProbedFileSize = size; }
 std::uint32_t ChosenFileDate() { return GlobalChosenFileDate; }
 void SetChosenFileDate(std::uint32_t stamp) { GlobalChosenFileDate = stamp; }
+void SetAfterBackupRenameHook(std::function<void(const std::string&)> hook) { AfterBackupRenameHook = std::move(hook); }
 
 bool ProbeFileSize(const std::string& path) {
     if (path.empty()) return false;
@@ -116,6 +118,7 @@ ProtectOutcome ProtectFile(const std::string& path, const TProtectSettings& sett
             source = backup;
         }
         TBackupReturn backupReturn(backup, target);
+        if (!backup.empty() && AfterBackupRenameHook) AfterBackupRenameHook(backup);
 
         // 5 to 7: the file's bytes into the content buffer.
         std::error_code openError;

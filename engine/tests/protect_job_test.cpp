@@ -1,1 +1,403 @@
+#include "zor/protect_job.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "file_test_support.h"
+#include "zor/addons.h"
+#include "zor/content_buffer.h"
+#include "zor/detector.h"
+#include "zor/dos_time.h"
+#include "zor/restore.h"
+
+namespace zor {
+namespace {
+
+using zor::testing::ReadFile;
+using zor::testing::SampleBytes;
+using zor::testing::TFileSizeLimit;
+using zor::testing::TTempFolder;
+using zor::testing::WriteFile;
+
+using TDisk = std::map<std::string, std::string>;  // name -> bytes, for every regular file
+
+TProtectSettings WithPassword() {
+    TProtectSettings settings;
+    settings.Password = "secret";
+    return settings;
+}
+
+std::size_t Capacity(const TProtectSettings& settings) { return ContentBufferSize - AddOnsLength(settings); }
+
+std::time_t ModificationTime(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) throw std::runtime_error("stat " + path);
+    return info.st_mtim.tv_sec;
+}
+
+void SetModificationTime(const std::string& path, std::time_t t) {
+    const struct timespec times[2] = {{t, 0}, {t, 0}};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat " + path);
+}
+
+// A lock another program would hold; released when the test lets go of it.
+class TOtherProgramLock {
+public:
+    TOtherProgramLock(const std::string& path, int operation) : Fd(::open(path.c_str(), O_RDONLY)) {
+        if (Fd < 0 || ::flock(Fd, operation | LOCK_NB) != 0) throw std::runtime_error("cannot lock " + path);
+    }
+    ~TOtherProgramLock() {
+        if (Fd >= 0) ::close(Fd);
+    }
+    TOtherProgramLock(const TOtherProgramLock&) = delete;
+    TOtherProgramLock& operator=(const TOtherProgramLock&) = delete;
+
+private:
+    int Fd;
+};
+
+class ProtectJobTest : public ::testing::Test {
+protected:
+    void SetUp() override { WriteFile(File, Original); }
+    void TearDown() override { SetAfterBackupRenameHook(nullptr); }
+
+    TDisk Disk() const {
+        TDisk disk;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder.Root)) {
+            if (entry.is_regular_file() && !entry.is_symlink()) disk[entry.path().filename().string()] = ReadFile(entry.path().string());
+        }
+        return disk;
+    }
+
+    ProtectOutcome Run(const TProtectSettings& settings) { return ProtectFile(File, settings, Date); }
+
+    // The page at `path` must give back `expected` with the password, and be recognised.
+    void ExpectPageOf(const std::string& path, const std::string& expected, const std::string& password) {
+        const std::string page = ReadFile(path);
+        std::string original;
+        const TRestoreOutcome restored = RestoreFromPage(page, password, original);
+        EXPECT_EQ(restored.Kind, TRestoreKind::Restored) << restored.Message;
+        EXPECT_TRUE(original == expected) << "the page does not hold the file's bytes";
+        EXPECT_TRUE(SearchProtectedPageMarkers(path, static_cast<std::int64_t>(page.size()), nullptr, nullptr));
+    }
+
+    TTempFolder Folder;
+    std::string File = Folder.Path("page.html");
+    std::string Backup = File + ".BAK";
+    std::string Original = "<html><body>" + SampleBytes(3000) + "</body></html>";
+    std::uint32_t Date = PackDosDateTime({2005, 6, 7, 8, 9, 10});
+};
+
+// --- Refusals ------------------------------------------------------------------------------
+
+struct TRefusalCase {
+    const char* Name;
+    std::function<void(TProtectSettings&)> Adjust;
+    // Prepares the folder; may return a lock that stays held while the job runs.
+    std::function<std::unique_ptr<TOtherProgramLock>(const std::string& file)> Prepare;
+    bool EmptyPath;
+    const char* Message;
+};
+
+std::unique_ptr<TOtherProgramLock> Nothing(const std::string&) { return nullptr; }
+void Unchanged(TProtectSettings&) {}
+
+TEST_F(ProtectJobTest, EachRefusalLeavesTheDiskAsItWas) {
+    const TRefusalCase cases[] = {
+        {"empty path", Unchanged, Nothing, true, TextFileNotChosen},
+        {"missing file", Unchanged, [](const std::string& f) { std::filesystem::remove(f); return nullptr; }, false, TextFileNotChosen},
+        {"read-only file", Unchanged, [](const std::string& f) { ::chmod(f.c_str(), 0444); return nullptr; }, false, TextFileNotChosen},
+        {"file held unshared by another program", Unchanged,
+         [](const std::string& f) { return std::make_unique<TOtherProgramLock>(f, LOCK_EX); }, false, TextFileNotChosen},
+        {"empty password", [](TProtectSettings& s) { s.Password.clear(); }, Nothing, false, TextEnterPassword},
+        {"empty password and empty comments",
+         [](TProtectSettings& s) {
+             s.Password.clear();
+             s.InsertComments = true;
+         },
+         Nothing, false, TextEnterPassword},
+        {"empty comments", [](TProtectSettings& s) { s.InsertComments = true; }, Nothing, false, TextEnterComments},
+        {"backup name taken", Unchanged,
+         [](const std::string& f) {
+             WriteFile(f + ".BAK", "backup of an earlier job");
+             return nullptr;
+         },
+         false, TextCannotMakeBak},
+        {"too big with the add-ons", Unchanged,
+         [](const std::string& f) {
+             WriteFile(f, SampleBytes(Capacity(WithPassword()) + 1));
+             return nullptr;
+         },
+         false, TextBigSize},
+        {"too big with the add-ons, no backup", [](TProtectSettings& s) { s.MakeBak = false; },
+         [](const std::string& f) {
+             WriteFile(f, SampleBytes(Capacity(WithPassword()) + 1));
+             return nullptr;
+         },
+         false, TextBigSize},
+    };
+    for (const TRefusalCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder folder;
+        const std::string file = folder.Path("page.html");
+        WriteFile(file, Original);
+        TProtectSettings settings = WithPassword();
+        c.Adjust(settings);
+        const auto lock = c.Prepare(file);
+        const auto disk = [&] {
+            TDisk d;
+            for (const auto& entry : std::filesystem::directory_iterator(folder.Root)) d[entry.path().filename().string()] = ReadFile(entry.path().string());
+            return d;
+        };
+        const TDisk before = disk();
+        std::uint32_t date = Date;
+        const ProtectOutcome outcome = ProtectFile(c.EmptyPath ? std::string() : file, settings, date);
+        EXPECT_EQ(outcome.Kind, TOutcomeKind::Refused);
+        EXPECT_EQ(outcome.Message, c.Message);
+        EXPECT_FALSE(outcome.ContentRead);
+        EXPECT_EQ(date, Date);
+        EXPECT_TRUE(disk() == before) << "the disk changed";
+    }
+}
+
+TEST_F(ProtectJobTest, FileTooBigForTheBufferWithItsAddOnsIsRefusedBeforeAnyChange) {
+    TProtectSettings heavy = WithPassword();
+    heavy.InsertComments = true;
+    heavy.CommentsText = std::string(2000, 'c');
+    heavy.ViewTimer = true;
+    heavy.DisableRightButton = true;
+    heavy.DisableTextSelection = true;
+    for (const TProtectSettings& settings : {WithPassword(), heavy}) {
+        const std::string justTooBig = SampleBytes(Capacity(settings) + 1);
+        WriteFile(File, justTooBig);
+        const ProtectOutcome outcome = Run(settings);
+        EXPECT_EQ(outcome.Kind, TOutcomeKind::Refused);
+        EXPECT_EQ(outcome.Message, TextBigSize);
+        EXPECT_TRUE(Disk() == (TDisk{{"page.html", justTooBig}}));
+
+        const std::string justFits = SampleBytes(Capacity(settings));
+        WriteFile(File, justFits);
+        ASSERT_EQ(Run(settings).Kind, TOutcomeKind::Done);
+        EXPECT_EQ(ReadFile(Backup), justFits);
+        ExpectPageOf(File, justFits, settings.Password);
+        std::filesystem::remove(Backup);
+    }
+}
+
+TEST_F(ProtectJobTest, FileOfTwoGibibytesOrMoreIsMeasuredWithItsRealSizeAndRefused) {
+    for (const std::int64_t size : {std::int64_t{1} << 31, (std::int64_t{1} << 32) + 5}) {
+        ASSERT_EQ(::truncate(File.c_str(), size), 0);  // sparse: no disk space taken
+        ASSERT_TRUE(ProbeFileSize(File));
+        EXPECT_EQ(ProbedFileSize(), size);
+        const ProtectOutcome outcome = Run(WithPassword());
+        EXPECT_EQ(outcome.Message, TextBigSize);
+        EXPECT_EQ(ProbedFileSize(), size);
+        EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(File)), size);
+        EXPECT_FALSE(std::filesystem::exists(Backup));
+    }
+}
+
+TEST_F(ProtectJobTest, RefusalAfterTheBackupRenamePutsTheFileBack) {
+    // Another program locks the file the moment it stands under its backup name.
+    std::unique_ptr<TOtherProgramLock> lock;
+    SetAfterBackupRenameHook([&](const std::string& backup) { lock = std::make_unique<TOtherProgramLock>(backup, LOCK_EX); });
+    const TDisk before = Disk();
+    ProtectOutcome outcome = Run(WithPassword());
+    lock.reset();
+    EXPECT_EQ(outcome.Kind, TOutcomeKind::Refused);
+    EXPECT_EQ(outcome.Message, TextCannotOpen);
+    EXPECT_TRUE(Disk() == before);
+    ASSERT_TRUE(ProbeFileSize(File)) << "pressing go! again finds the file";
+
+    // Another program makes the file too big after it was probed.
+    const std::string grown = SampleBytes(ContentBufferSize);
+    SetAfterBackupRenameHook([&](const std::string& backup) { WriteFile(backup, grown); });
+    outcome = Run(WithPassword());
+    EXPECT_EQ(outcome.Kind, TOutcomeKind::Refused);
+    EXPECT_EQ(outcome.Message, TextBigSize);
+    EXPECT_FALSE(outcome.ContentRead);
+    EXPECT_TRUE(Disk() == (TDisk{{"page.html", grown}}));
+}
+
+TEST_F(ProtectJobTest, WriteFailureLeavesTheChosenFileAsItWas) {
+    const std::string original = SampleBytes(100000);
+    for (const bool makeBak : {true, false}) {
+        SCOPED_TRACE(makeBak ? "with backup" : "without backup");
+        WriteFile(File, original);
+        ::chmod(File.c_str(), 0640);
+        TProtectSettings settings = WithPassword();
+        settings.MakeBak = makeBak;
+        ProtectOutcome outcome;
+        {
+            TFileSizeLimit limit(150000);  // the page of 100,000 bytes needs twice as much
+            outcome = Run(settings);
+        }
+        EXPECT_EQ(outcome.Kind, TOutcomeKind::Failed);
+        EXPECT_EQ(outcome.Message, "File too large");
+        EXPECT_TRUE(outcome.ContentRead);
+        EXPECT_TRUE(Disk() == (TDisk{{"page.html", original}})) << "no half page, no temporary file, no stray backup";
+        struct stat info {};
+        ASSERT_EQ(::stat(File.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u);
+    }
+}
+
+// --- Success -------------------------------------------------------------------------------
+
+TEST_F(ProtectJobTest, WithBackupTheFileAsItWasKeepsTheBackupName) {
+    ASSERT_EQ(::chmod(File.c_str(), 0640), 0);
+    const ProtectOutcome outcome = Run(WithPassword());
+    ASSERT_EQ(outcome.Kind, TOutcomeKind::Done) << outcome.Message;
+    EXPECT_TRUE(outcome.ContentRead);
+    EXPECT_TRUE(outcome.Message.empty());
+    EXPECT_EQ(ProbedFileSize(), static_cast<std::int64_t>(Original.size()));
+    const TDisk disk = Disk();
+    ASSERT_EQ(disk.size(), 2u);
+    EXPECT_EQ(disk.at("page.html.BAK"), Original);
+    EXPECT_EQ(outcome.NewSize, static_cast<std::int64_t>(disk.at("page.html").size()));
+    EXPECT_EQ(disk.at("page.html").rfind("<html>\n<head>\n", 0), 0u);
+    ExpectPageOf(File, Original, "secret");
+    struct stat info {};
+    ASSERT_EQ(::stat(File.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the page keeps the file's permissions";
+
+    // A second job finds the backup name taken and changes nothing.
+    const TDisk afterFirst = Disk();
+    EXPECT_EQ(Run(WithPassword()).Message, TextCannotMakeBak);
+    EXPECT_TRUE(Disk() == afterFirst);
+}
+
+TEST_F(ProtectJobTest, WithoutBackupThePageReplacesTheFile) {
+    ASSERT_EQ(::chmod(File.c_str(), 0604), 0);
+    TProtectSettings settings = WithPassword();
+    settings.MakeBak = false;
+    const ProtectOutcome outcome = Run(settings);
+    ASSERT_EQ(outcome.Kind, TOutcomeKind::Done) << outcome.Message;
+    const TDisk disk = Disk();
+    ASSERT_EQ(disk.size(), 1u);
+    EXPECT_EQ(outcome.NewSize, static_cast<std::int64_t>(disk.at("page.html").size()));
+    ExpectPageOf(File, Original, "secret");
+    struct stat info {};
+    ASSERT_EQ(::stat(File.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0604u);
+}
+
+TEST_F(ProtectJobTest, EmptyFileIsAcceptedAndOnlyCryptTakesAnEmptyPassword) {
+    struct Case {
+        const char* Name;
+        std::string Content;
+        TProtectSettings Settings;
+    };
+    TProtectSettings onlyCrypt;
+    onlyCrypt.OnlyCrypt = true;
+    onlyCrypt.MakeBak = false;
+    TProtectSettings emptyFile = WithPassword();
+    emptyFile.MakeBak = false;
+    const Case cases[] = {
+        {"empty file", "", emptyFile},
+        {"only crypt, empty password", Original, onlyCrypt},
+        {"only crypt, empty file", "", onlyCrypt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(File, c.Content);
+        const ProtectOutcome outcome = Run(c.Settings);
+        ASSERT_EQ(outcome.Kind, TOutcomeKind::Done) << outcome.Message;
+        EXPECT_GT(outcome.NewSize, 0);
+        ExpectPageOf(File, c.Content, c.Settings.Password);
+        EXPECT_EQ(PageIsOnlyCrypt(ReadFile(File)), c.Settings.OnlyCrypt);
+    }
+}
+
+TEST_F(ProtectJobTest, SymbolicLinkPathProtectsItsTargetAndStaysALink) {
+    for (const bool makeBak : {true, false}) {
+        SCOPED_TRACE(makeBak ? "with backup" : "without backup");
+        TTempFolder folder;
+        std::filesystem::create_directory(folder.Path("site"));
+        const std::string real = folder.Path("site/real.html");
+        const std::string link = folder.Path("link.html");
+        WriteFile(real, Original);
+        std::filesystem::create_symlink("site/real.html", link);
+        TProtectSettings settings = WithPassword();
+        settings.MakeBak = makeBak;
+        std::uint32_t date = Date;
+        const ProtectOutcome outcome = ProtectFile(link, settings, date);
+        ASSERT_EQ(outcome.Kind, TOutcomeKind::Done) << outcome.Message;
+        EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
+        EXPECT_EQ(std::filesystem::read_symlink(link), "site/real.html");
+        ExpectPageOf(real, Original, "secret");
+        EXPECT_EQ(std::filesystem::exists(real + ".BAK"), makeBak);
+        if (makeBak) {
+            EXPECT_EQ(ReadFile(real + ".BAK"), Original);
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root), std::filesystem::directory_iterator{}), 2)
+            << "only the link and the folder";
+    }
+}
+
+// --- Date ----------------------------------------------------------------------------------
+
+TEST_F(ProtectJobTest, KeepDateTimeStampsThePageWithTheChosenDate) {
+    SetModificationTime(File, 1600000000);
+    TProtectSettings settings = WithPassword();
+    settings.KeepDateTime = true;
+    const std::uint32_t chosen = Date;
+    ASSERT_EQ(Run(settings).Kind, TOutcomeKind::Done);
+    EXPECT_EQ(Date, chosen);
+    EXPECT_LE(std::abs(ModificationTime(File) - TimeFromDosDateTime(chosen)), 2);
+}
+
+TEST_F(ProtectJobTest, WithoutKeepDateTimeTheChosenDateBecomesThePagesStamp) {
+    SetModificationTime(File, 1600000000);
+    const std::uint32_t chosen = Date;
+    ASSERT_EQ(Run(WithPassword()).Kind, TOutcomeKind::Done);
+    EXPECT_NE(Date, chosen);
+    const std::time_t written = ModificationTime(File);
+    EXPECT_LE(std::abs(TimeFromDosDateTime(Date) - written), 2);
+    EXPECT_LE(std::abs(written - std::time(nullptr)), 60) << "the page carries the time it was written";
+}
+
+TEST_F(ProtectJobTest, DateStepDoesNothingWhenThePageCannotBeOpenedUnshared) {
+    SetModificationTime(File, 1600000000);
+    {
+        TOtherProgramLock lock(File, LOCK_SH);
+        std::uint32_t date = Date;
+        StampPageDate(File, true, date);
+        EXPECT_EQ(ModificationTime(File), 1600000000);
+        StampPageDate(File, false, date);
+        EXPECT_EQ(date, Date);
+    }
+    std::uint32_t date = Date;
+    StampPageDate(File, false, date);
+    EXPECT_EQ(date, DosDateTimeFromTime(1600000000));
+    StampPageDate(File, true, Date);
+    EXPECT_LE(std::abs(ModificationTime(File) - TimeFromDosDateTime(Date)), 2);
+}
+
+// --- Size probe ----------------------------------------------------------------------------
+
+TEST_F(ProtectJobTest, ProbeStoresTheSizeOnlyWhenTheFileOpens) {
+    SetProbedFileSize(-7);
+    EXPECT_FALSE(ProbeFileSize(""));
+    EXPECT_FALSE(ProbeFileSize(Folder.Path("missing.html")));
+    ASSERT_EQ(::chmod(File.c_str(), 0444), 0);
+    EXPECT_FALSE(ProbeFileSize(File));
+    EXPECT_EQ(ProbedFileSize(), -7);
+    ASSERT_EQ(::chmod(File.c_str(), 0644), 0);
+    EXPECT_TRUE(ProbeFileSize(File));
+    EXPECT_EQ(ProbedFileSize(), static_cast<std::int64_t>(Original.size()));
+}
+
+}  // namespace
+}  // namespace zor

@@ -1,6 +1,7 @@
 #pragma once
 // The protection job: a file on disk protected in place by one call.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "zor/settings.h"
@@ -40,6 +41,10 @@ inline constexpr const char* TextBigSize = "file of big size";
 // (KeepDateTime) or replaced by the page's own stamp.
 ProtectOutcome ProtectFile(const std::string& path, const TProtectSettings& settings,
                            std::uint32_t& chosenFileDate);
+
+// For tests: runs right after a successful backup rename, given the backup's name, so that a
+// test can act on the file as another program could at that moment (lock it, grow it).
+void SetAfterBackupRenameHook(std::function<void(const std::string& backup)> hook);
 
 // The job's date step on its own: opens the page for writing, not shared (if that fails, nothing
 // happens); with keepDateTime stamps it with chosenFileDate, otherwise reads its stamp into it.
