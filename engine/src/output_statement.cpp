@@ -51,10 +51,14 @@ constexpr std::string_view DecodeContent =
     R"js(return new TextDecoder('windows-1252').decode(a);})(htmN);)js" "\r\n";
 
 constexpr std::string_view Open = "if (opa==1) {";
-constexpr std::string_view WriteSameWindow = "document.write(htmN);document.close();}";
+// The page itself is rewritten from a task of its own: an "only crypt" page decodes inside its
+// load event, and a document opened there never gets a load event of its own.
+constexpr std::string_view WriteSameWindow =
+    "(function(t){setTimeout(function(){document.write(t);document.close();},0);})(htmN);}";
 // `w` is null when the browser refused the window: the content then replaces the page itself.
 constexpr std::string_view WriteNewWindow =
-    "if (w) {w.document.write(htmN);w.document.close();}else{document.write(htmN);document.close();}}";
+    "if (w) {w.document.write(htmN);w.document.close();}"
+    "else{(function(t){setTimeout(function(){document.write(t);document.close();},0);})(htmN);}}";
 
 std::string Statement(std::string_view write) {
     std::string text;
