@@ -1,0 +1,40 @@
+#pragma once
+// The desktop double: records every message box and link, answers the file dialog and the
+// password question from queues the test fills, and never blocks.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "toolkit/desktop.h"
+
+struct TShownMessage {
+    QString Caption;
+    QString Text;
+    toolkit::TMessageIcon Icon;
+};
+
+class TFakeDesktop final : public toolkit::TDesktop {
+public:
+    void ShowMessage(QWidget*, const QString& caption, const QString& text, toolkit::TMessageIcon icon) override {
+        Messages.append({caption, text, icon});
+    }
+    std::optional<QString> ChooseOpenFile(QWidget*, const QString& qtFilter) override {
+        Filters.append(qtFilter);
+        if (DialogAnswers.isEmpty()) return std::nullopt;
+        return DialogAnswers.takeFirst();
+    }
+    std::optional<QString> AskPassword(QWidget*, const QString&, const QString&) override {
+        ++PasswordQuestions;
+        if (PasswordAnswers.isEmpty()) return std::nullopt;
+        return PasswordAnswers.takeFirst();
+    }
+    void Open(const QString& target) override { Opened.append(target); }
+
+    QList<TShownMessage> Messages;
+    QList<std::optional<QString>> DialogAnswers;  // nullopt: the dialog is cancelled
+    QStringList Filters;
+    QList<std::optional<QString>> PasswordAnswers;
+    int PasswordQuestions = 0;
+    QStringList Opened;
+};

@@ -1,0 +1,456 @@
+// The main window at start, its option rules, page sets, comments preview, keys and menus.
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include "toolkit/memo.h"
+#include "window_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Fixture.Create(); }
+    void cleanup() { Fixture.Destroy(); }
+
+    void windowIsFixedWithItsCaptionAndClientArea() {
+        QCOMPARE(Zor->windowTitle(), u"Zor-html"_s);
+        QCOMPARE(Zor->centralWidget()->size(), QSize(457, 325));
+        QCOMPARE(Zor->minimumSize(), Zor->maximumSize());
+        QVERIFY(!(Zor->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(Zor->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!Zor->windowIcon().isNull());
+        QCOMPARE(Zor->font().pointSize(), 8);
+        QCOMPARE(Zor->PB->minimum(), 0);
+        QCOMPARE(Zor->PB->maximum(), 100);
+        QCOMPARE(Zor->PB->Step(), 3);
+        QCOMPARE(Zor->PB->Position(), 0);
+        QVERIFY(Zor->InfoBar->currentMessage().isEmpty());
+    }
+
+    void controlsStartWithTheirCaptionsPlacesAndStates_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("checked");  // -1: not a check box or radio button
+        auto row = [](const char* tag, const QString& name, const QString& caption, QRect place, bool shown,
+                      bool enabled = true, int checked = -1) {
+            QTest::newRow(tag) << name << caption << place << shown << enabled << checked;
+        };
+        row("Bevel1", u"Bevel1"_s, QString(), {0, 0, 457, 305}, true);
+        row("Image1", u"Image1"_s, QString(), {384, 8, 33, 33}, true);
+        row("Image2", u"Image2"_s, QString(), {416, 8, 17, 33}, true);
+        row("PB", u"PB"_s, QString(), {8, 16, 355, 25}, true);
+        row("Zorpc1", u"Zorpc1"_s, QString(), {8, 48, 441, 249}, true);
+        row("InfoBar", u"InfoBar"_s, QString(), {0, 305, 457, 20}, true);
+        row("OpenFileButton", u"OpenFileButton"_s, u"open"_s, {24, 88, 81, 25}, true);
+        row("PathFile", u"PathFile"_s, QString(), {24, 128, 385, 21}, true);
+        row("GB1", u"GB1"_s, QString(), {24, 8, 153, 65}, false);
+        row("install", u"install"_s, u"install"_s, {16, 16, 49, 17}, true, true, 1);
+        row("uninstall", u"uninstall"_s, u"uninstall"_s, {16, 40, 65, 17}, true, false, 0);
+        row("fileinfoold", u"fileinfoold"_s, u"file info"_s, {192, 8, 217, 104}, false);
+        row("filesizeold", u"filesizeold"_s, QString(), {72, 16, 121, 21}, true);
+        row("datetimeold", u"datetimeold"_s, QString(), {72, 43, 121, 21}, true);
+        row("zorstatedold", u"zorstatedold"_s, QString(), {72, 71, 121, 21}, true);
+        row("cryptCheck", u"cryptCheck"_s, u"only crypt"_s, {24, 8, 73, 17}, true, true, 0);
+        row("newwinCheck", u"newwinCheck"_s, u"create new window"_s, {24, 27, 113, 17}, true, true, 0);
+        row("fullscreen", u"fullscreen"_s, u"fullscreen"_s, {24, 47, 73, 17}, true, true, 0);
+        row("BAKcheck", u"BAKcheck"_s, u"make .BAK"_s, {24, 67, 81, 17}, true, true, 1);
+        row("CommentsCheck", u"CommentsCheck"_s, u"insert comments"_s, {24, 88, 97, 17}, true, true, 0);
+        row("datecheck", u"datecheck"_s, u"save old date && time"_s, {24, 108, 121, 17}, true, true, 0);
+        row("timerCheck", u"timerCheck"_s, u"time for viewing"_s, {24, 127, 97, 17}, true, true, 0);
+        row("rightbuttonCheck", u"rightbuttonCheck"_s, u"disabled right button"_s, {24, 146, 121, 17}, true, true, 0);
+        row("textselectCheck", u"textselectCheck"_s, u"disabled text selection"_s, {24, 165, 129, 17}, true, true, 0);
+        row("statusbarCheck", u"statusbarCheck"_s, u"disabled status bar text"_s, {24, 184, 129, 17}, true, true, 0);
+        row("psw", u"psw"_s, u"password"_s, {186, 8, 241, 41}, true);
+        row("SpeedButton1", u"SpeedButton1"_s, u"random"_s, {48, 13, 49, 19}, true);
+        row("pswEdit", u"pswEdit"_s, QString(), {104, 12, 121, 21}, true);
+        row("newwin", u"newwin"_s, QString(), {186, 50, 241, 87}, false);
+        row("wLabel", u"wLabel"_s, u"width"_s, {19, 21, 25, 13}, true);
+        row("Width", u"Width"_s, u"0   "_s, {51, 13, 33, 21}, true);
+        row("hLabel", u"hLabel"_s, u"height"_s, {106, 21, 29, 13}, true);
+        row("Height", u"Height"_s, u"0   "_s, {144, 13, 33, 21}, true);
+        row("toolbar", u"toolbar"_s, u"toolbar"_s, {8, 43, 57, 17}, true, true, 0);
+        row("status", u"status"_s, u"status"_s, {80, 43, 57, 17}, true, true, 0);
+        row("scrollbars", u"scrollbars"_s, u"scrollbars"_s, {158, 43, 65, 17}, true, true, 0);
+        row("location", u"location"_s, u"location"_s, {8, 65, 65, 17}, true, true, 0);
+        row("menubar", u"menubar"_s, u"menubar"_s, {80, 65, 65, 17}, true, true, 0);
+        row("resizable", u"resizable"_s, u"resizable"_s, {158, 65, 65, 17}, true, true, 0);
+        row("timeGB", u"timeGB"_s, u"timer"_s, {186, 138, 241, 73}, false);
+        row("minL", u"minL"_s, u"min:"_s, {14, 17, 19, 13}, true);
+        row("mintime", u"mintime"_s, u"1"_s, {40, 13, 41, 22}, true);
+        row("secL", u"secL"_s, u"sec:"_s, {88, 17, 20, 13}, true);
+        row("sectime", u"sectime"_s, u"0"_s, {112, 13, 41, 22}, true);
+        row("afterl", u"afterl"_s, u"after:"_s, {8, 48, 24, 13}, true);
+        row("http", u"http"_s, QString::fromUtf8(zor::PublisherHomePage.data()), {40, 43, 185, 21}, true);
+        row("check", u"check"_s, u"check"_s, {24, 24, 81, 25}, true);
+        row("comments", u"comments"_s, QString(), {168, 16, 241, 137}, true);
+        row("go", u"go"_s, u"go!"_s, {320, 24, 89, 25}, true);
+        row("testhtml", u"testhtml"_s, u"test"_s, {320, 64, 89, 25}, false);
+        row("fileinfonew", u"fileinfonew"_s, u"file info"_s, {24, 8, 217, 104}, false);
+        row("filesizenew", u"filesizenew"_s, QString(), {24, 16, 121, 21}, true);
+        row("datetimenew", u"datetimenew"_s, QString(), {24, 44, 121, 21}, true);
+        row("zorstatednew", u"zorstatednew"_s, QString(), {24, 71, 121, 21}, true);
+        row("goun", u"goun"_s, u"restore original"_s, {256, 24, 153, 25}, true, false);
+    }
+    void controlsStartWithTheirCaptionsPlacesAndStates() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QRect, place);
+        QFETCH(bool, shown);
+        QFETCH(bool, enabled);
+        QFETCH(int, checked);
+        auto* widget = TWindowFixture::Find<QWidget>(name);
+        // A caption wider than its place on this machine's fonts widens the control, nothing else.
+        QCOMPARE(widget->pos(), place.topLeft());
+        QCOMPARE(widget->height(), place.height());
+        if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLabel*>(widget)) {
+            QVERIFY(widget->width() >= place.width());
+        } else {
+            QCOMPARE(widget->width(), place.width());
+        }
+        QCOMPARE(!widget->isHidden(), shown);
+        QCOMPARE(widget->isEnabled(), enabled);
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            QCOMPARE(button->text(), caption);
+            if (checked >= 0) QCOMPARE(button->isChecked(), checked == 1);
+            if (checked < 0) QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+            QCOMPARE(group->title(), caption);
+        } else if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !caption.isEmpty()) {
+            QCOMPARE(label->text(), caption);
+        } else if (auto* edit = qobject_cast<toolkit::TMaskEdit*>(widget)) {
+            QCOMPARE(edit->EditText(), caption);
+        } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) {
+            QCOMPARE(spin->text(), caption);
+        } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+            QCOMPARE(line->text(), caption);
+        }
+    }
+
+    void infoFieldsAreReadOnlyWithTheirLabelsBeside_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("labelOnTheLeft");
+        QTest::newRow("filesizeold") << u"filesizeold"_s << u"file size:"_s << true;
+        QTest::newRow("datetimeold") << u"datetimeold"_s << u"date & time:"_s << true;
+        QTest::newRow("zorstatedold") << u"zorstatedold"_s << u"Zor:"_s << true;
+        QTest::newRow("filesizenew") << u"filesizenew"_s << u":file size"_s << false;
+        QTest::newRow("datetimenew") << u"datetimenew"_s << u":date & time"_s << false;
+        QTest::newRow("zorstatednew") << u"zorstatednew"_s << u":Zor"_s << false;
+    }
+    void infoFieldsAreReadOnlyWithTheirLabelsBeside() {
+        QFETCH(QString, name);
+        QFETCH(QString, label);
+        QFETCH(bool, labelOnTheLeft);
+        auto* edit = TWindowFixture::Find<toolkit::TLabeledEdit>(name);
+        QVERIFY(edit->isReadOnly());
+        QCOMPARE(edit->EditLabel()->text(), label);
+        const QRect labelPlace = edit->EditLabel()->geometry();
+        if (labelOnTheLeft) {
+            QCOMPARE(labelPlace.right() + 1 + 5, edit->x());
+        } else {
+            QCOMPARE(edit->geometry().right() + 1 + 5, labelPlace.x());
+        }
+        QCOMPARE(Zor->pswEdit->maxLength(), 32);
+        QVERIFY(Zor->PathFile->isReadOnly());
+    }
+
+    void tabsStartAsFileOptionsInstall() {
+        QCOMPARE(Zor->Zorpc1->count(), 5);
+        const QStringList captions = {u"file"_s, u"options"_s, u"comments"_s, u"install"_s, u"uninstall"_s};
+        const QList<bool> shown = {true, true, false, true, false};
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(Zor->Zorpc1->tabText(i), captions.at(i));
+            QCOMPARE(Zor->Zorpc1->isTabVisible(i), shown.at(i));
+        }
+        QCOMPARE(Zor->Zorpc1->currentWidget(), Zor->Zorpanel1);
+    }
+
+    void tabOrderFollowsTheTables() {
+        const QList<QWidget*> expected = {
+            Zor->Zorpc1, Zor->PathFile, Zor->install, Zor->uninstall, Zor->filesizeold, Zor->datetimeold,
+            Zor->zorstatedold, Zor->CommentsCheck, Zor->cryptCheck, Zor->rightbuttonCheck, Zor->newwinCheck,
+            Zor->toolbar, Zor->location, Zor->status, Zor->menubar, Zor->scrollbars, Zor->resizable, Zor->Width,
+            Zor->Height, Zor->pswEdit, Zor->BAKcheck, Zor->datecheck, Zor->fullscreen, Zor->timerCheck,
+            Zor->sectime, Zor->mintime, Zor->http, Zor->textselectCheck, Zor->statusbarCheck, Zor->comments,
+            Zor->filesizenew, Zor->datetimenew, Zor->zorstatednew};
+        QList<QWidget*> chain;
+        QWidget* widget = Zor->Zorpc1;
+        do {
+            if (expected.contains(widget)) chain << widget;
+            widget = widget->nextInFocusChain();
+        } while (widget != Zor->Zorpc1 && chain.size() < expected.size());
+        QCOMPARE(chain, expected);
+        for (auto* button : Zor->findChildren<toolkit::TSpeedButton*>()) QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    }
+
+    void optionRulesHoldInBothDirections_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<bool>("whenChecked");
+        QTest::newRow("only crypt hides the password") << u"cryptCheck"_s << u"psw"_s << u"shown"_s << false;
+        QTest::newRow("new window shows its group") << u"newwinCheck"_s << u"newwin"_s << u"shown"_s << true;
+        QTest::newRow("fullscreen disables width") << u"fullscreen"_s << u"Width"_s << u"enabled"_s << false;
+        QTest::newRow("fullscreen disables height") << u"fullscreen"_s << u"Height"_s << u"enabled"_s << false;
+        QTest::newRow("fullscreen disables wLabel") << u"fullscreen"_s << u"wLabel"_s << u"enabled"_s << false;
+        QTest::newRow("fullscreen disables hLabel") << u"fullscreen"_s << u"hLabel"_s << u"enabled"_s << false;
+        QTest::newRow("timer shows its group") << u"timerCheck"_s << u"timeGB"_s << u"shown"_s << true;
+        QTest::newRow("timer disables the status bar box") << u"timerCheck"_s << u"statusbarCheck"_s << u"enabled"_s
+                                                           << false;
+    }
+    void optionRulesHoldInBothDirections() {
+        QFETCH(QString, box);
+        QFETCH(QString, target);
+        QFETCH(QString, property);
+        QFETCH(bool, whenChecked);
+        auto* check = TWindowFixture::Find<QCheckBox>(box);
+        auto* widget = TWindowFixture::Find<QWidget>(target);
+        auto value = [&] { return property == u"shown"_s ? !widget->isHidden() : widget->isEnabled(); };
+        QCOMPARE(value(), !whenChecked);
+        TWindowFixture::ClickCheck(check);
+        QVERIFY(check->isChecked());
+        QCOMPARE(value(), whenChecked);
+        TWindowFixture::ClickCheck(check);
+        QVERIFY(!check->isChecked());
+        QCOMPARE(value(), !whenChecked);
+    }
+
+    void onlyCryptRetitlesTheHiddenNewWindowGroup() {
+        TWindowFixture::ClickCheck(Zor->cryptCheck);
+        QVERIFY(Zor->newwin->isHidden());
+        QCOMPARE(Zor->newwin->title(), u"create new window, if valid crc"_s);
+        TWindowFixture::ClickCheck(Zor->newwinCheck);
+        QVERIFY(!Zor->newwin->isHidden());
+        QCOMPARE(Zor->newwin->title(), u"create new window, if valid crc"_s);
+        TWindowFixture::ClickCheck(Zor->cryptCheck);
+        QCOMPARE(Zor->newwin->title(), u"create new window, if valid password"_s);
+        TWindowFixture::ClickCheck(Zor->newwinCheck);
+        QVERIFY(Zor->newwin->isHidden());
+        QCOMPARE(Zor->newwin->title(), u"create new window, if valid password"_s);
+    }
+
+    void newWindowTakesItsCaptionFromOnlyCrypt() {
+        TWindowFixture::ClickCheck(Zor->newwinCheck);
+        QCOMPARE(Zor->newwin->title(), u"create new window, if valid password"_s);
+    }
+
+    void onlyCryptLeavesThePasswordText() {
+        TWindowFixture::ShowPageOf(Zor->pswEdit);
+        QTest::keyClicks(Zor->pswEdit, u"secret"_s);
+        TWindowFixture::ClickCheck(Zor->cryptCheck);
+        TWindowFixture::ClickCheck(Zor->cryptCheck);
+        QCOMPARE(Zor->pswEdit->text(), u"secret"_s);
+    }
+
+    void fullscreenKeepsTheTypedSizeVisible() {
+        TWindowFixture::ClickCheck(Zor->newwinCheck);
+        Zor->Width->selectAll();
+        QTest::keyClick(Zor->Width, Qt::Key_Delete);
+        Zor->Width->home(false);
+        QTest::keyClicks(Zor->Width, u"640"_s);
+        TWindowFixture::ClickCheck(Zor->fullscreen);
+        QVERIFY(!Zor->Width->isEnabled());
+        QVERIFY(Zor->Width->isVisible());
+        QVERIFY(!Zor->newwin->isHidden());
+        QCOMPARE(Zor->Width->EditText(), u"640 "_s);
+    }
+
+    void timerKeepsTheStatusBarMark() {
+        TWindowFixture::ClickCheck(Zor->statusbarCheck);
+        TWindowFixture::ClickCheck(Zor->timerCheck);
+        QVERIFY(!Zor->statusbarCheck->isEnabled());
+        QVERIFY(Zor->statusbarCheck->isChecked());
+        TWindowFixture::ClickCheck(Zor->timerCheck);
+        QVERIFY(Zor->statusbarCheck->isEnabled());
+        QVERIFY(Zor->statusbarCheck->isChecked());
+    }
+
+    void insertCommentsShowsAndHidesItsTab() {
+        TWindowFixture::ClickCheck(Zor->CommentsCheck);
+        QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel3));
+        TWindowFixture::ClickCheck(Zor->CommentsCheck);
+        QVERIFY(!Zor->Zorpc1->TabShown(Zor->Zorpanel3));
+    }
+
+    void radioButtonsSwitchThePageSets_data() {
+        QTest::addColumn<bool>("comments");
+        QTest::newRow("without comments") << false;
+        QTest::newRow("with comments") << true;
+    }
+    void radioButtonsSwitchThePageSets() {
+        QFETCH(bool, comments);
+        if (comments) TWindowFixture::ClickCheck(Zor->CommentsCheck);
+        // As after an inspection: the group shown and both choices usable.
+        Zor->GB1->show();
+        Zor->uninstall->setEnabled(true);
+        TWindowFixture::ClickButton(Zor->uninstall);
+        QVERIFY(!Zor->Zorpc1->TabShown(Zor->Zorpanel2));
+        QVERIFY(!Zor->Zorpc1->TabShown(Zor->Zorpanel3));
+        QVERIFY(!Zor->Zorpc1->TabShown(Zor->Zorpanel4));
+        QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel5));
+        QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel1));
+        QVERIFY(!Zor->go->isEnabled());
+        QVERIFY(Zor->goun->isEnabled());
+
+        TWindowFixture::ClickButton(Zor->install);
+        QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel2));
+        QCOMPARE(Zor->Zorpc1->TabShown(Zor->Zorpanel3), comments);
+        QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel4));
+        QVERIFY(!Zor->Zorpc1->TabShown(Zor->Zorpanel5));
+        QVERIFY(Zor->go->isEnabled());
+        QVERIFY(!Zor->goun->isEnabled());
+    }
+
+    void clickingTheCheckedRadioButtonChangesNothing() {
+        Zor->GB1->show();
+        Zor->Zorpc1->SetTabShown(Zor->Zorpanel5, true);  // a state installClick would undo
+        Zor->go->setEnabled(false);
+        TWindowFixture::ClickButton(Zor->install);
+        QVERIFY(Zor->install->isChecked());
+        QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel5));
+        QVERIFY(!Zor->go->isEnabled());
+    }
+
+    void checkPreviewsTheComments_data() {
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("empty") << QString() << u"Error!"_s << u"enter comments"_s
+                               << static_cast<int>(toolkit::TMessageIcon::Error);
+        QTest::newRow("only a line break") << u"\n"_s << u"namebrowser"_s << u"\r\n"_s
+                                           << static_cast<int>(toolkit::TMessageIcon::Warning);
+        QTest::newRow("two lines") << u"hello\nworld"_s << u"namebrowser"_s << u"hello\r\nworld"_s
+                                   << static_cast<int>(toolkit::TMessageIcon::Warning);
+    }
+    void checkPreviewsTheComments() {
+        QFETCH(QString, memo);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        TWindowFixture::ClickCheck(Zor->CommentsCheck);
+        Zor->comments->SetText(memo);
+        TWindowFixture::ClickButton(Zor->check);
+        QCOMPARE(Fixture.Desktop->Messages.size(), 1);
+        QCOMPARE(Fixture.Desktop->Messages.at(0).Caption, caption);
+        QCOMPARE(Fixture.Desktop->Messages.at(0).Text, text);
+        QCOMPARE(static_cast<int>(Fixture.Desktop->Messages.at(0).Icon), icon);
+        QCOMPARE(Zor->comments->Text(), text == u"enter comments"_s ? QString() : text);
+    }
+
+    void escapeClosesOnlyWhenTheWindowHoldsTheFocus_data() {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("the window itself") << QString() << true;
+        QTest::newRow("the path field") << u"PathFile"_s << false;
+        QTest::newRow("the password edit") << u"pswEdit"_s << false;
+        QTest::newRow("a check box") << u"cryptCheck"_s << false;
+        QTest::newRow("the page control") << u"Zorpc1"_s << false;
+    }
+    void escapeClosesOnlyWhenTheWindowHoldsTheFocus() {
+        QFETCH(QString, focused);
+        QFETCH(bool, closes);
+        QApplication::setActiveWindow(Zor);
+        QVERIFY(QTest::qWaitForWindowActive(Zor));
+        QWidget* target = Zor;
+        if (!focused.isEmpty()) {
+            target = TWindowFixture::Find<QWidget>(focused);
+            TWindowFixture::ShowPageOf(target);
+        }
+        target->setFocus();
+        QWidget* holder = target->focusProxy() != nullptr ? target->focusProxy() : target;
+        QTRY_COMPARE(QApplication::focusWidget(), holder);
+        QTest::keyClick(target, Qt::Key_A);
+        QVERIFY(Zor->isVisible());
+        QTest::keyClick(target, Qt::Key_Escape);
+        QCOMPARE(!Zor->isVisible(), closes);
+    }
+
+    void exitClosesTheWindow() {
+        Zor->exit1->trigger();
+        QVERIFY(!Zor->isVisible());
+    }
+
+    void menusHoldTheirItems() {
+        const QList<QAction*> top = Zor->menuBar()->actions();
+        QCOMPARE(top.size(), 1);
+        QCOMPARE(top.at(0)->text(), u"help"_s);
+        QCOMPARE(Zor->file1->actions(), QList<QAction*>{Zor->about2});
+        QCOMPARE(Zor->about2->text(), u"about"_s);
+        const QList<QAction*> popup = Zor->PM1->actions();
+        QCOMPARE(popup, (QList<QAction*>{Zor->open1, Zor->N1, Zor->about1, Zor->N2, Zor->exit1}));
+        QCOMPARE(Zor->open1->text(), u"open"_s);
+        QVERIFY(Zor->N1->isSeparator());
+        QCOMPARE(Zor->about1->text(), u"about"_s);
+        QVERIFY(Zor->N2->isSeparator());
+        QCOMPARE(Zor->exit1->text(), u"exit"_s);
+        QCOMPARE(Zor->centralWidget()->contextMenuPolicy(), Qt::CustomContextMenu);
+    }
+
+    void openDialogOffersTheHtmlFilter() {
+        Fixture.Choose(std::nullopt);
+        QCOMPARE(Fixture.Desktop->Filters, QStringList{u"HTML (*.html, *.htm) (*.html *.htm)"_s});
+    }
+
+    void controlsDoNotOverlapTheirNeighbours() {
+        // The widened captions of the left column end before the right column starts.
+        for (QCheckBox* box : Zor->Zorpanel2->findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(box->geometry().right() < Zor->psw->x(), qPrintable(box->objectName()));
+        QVERIFY(Zor->psw->geometry().right() < Zor->Zorpanel2->width());
+        for (QCheckBox* box : Zor->newwin->findChildren<QCheckBox*>())
+            QVERIFY2(box->geometry().right() < Zor->newwin->width() - 1, qPrintable(box->objectName()));
+        QVERIFY(Zor->toolbar->geometry().right() < Zor->status->x());
+        QVERIFY(Zor->status->geometry().right() < Zor->scrollbars->x());
+        QVERIFY(Zor->minL->geometry().right() < Zor->mintime->x());
+        QVERIFY(Zor->wLabel->geometry().right() < Zor->Width->x());
+        QVERIFY(Zor->hLabel->geometry().right() < Zor->Height->x());
+        for (QLabel* link : {About->email1, About->email2}) {
+            QVERIFY(link->x() >= 0);
+            QVERIFY(link->geometry().right() < About->width());
+        }
+    }
+
+    void noCaptionIsClipped() {
+        // Every caption fits its place with the fonts of this machine.
+        QStringList clipped;
+        for (QWidget* window : QList<QWidget*>{Zor, About}) {
+            for (auto* button : window->findChildren<QAbstractButton*>()) {
+                const bool pushButton = qobject_cast<QPushButton*>(button) != nullptr;
+                const int needed = pushButton ? button->fontMetrics().horizontalAdvance(button->text()) + 8
+                                              : button->sizeHint().width();
+                if (needed > button->width())
+                    clipped << button->objectName() + u" "_s + QString::number(needed) + u">"_s + QString::number(button->width());
+            }
+            for (auto* label : window->findChildren<QLabel*>()) {
+                if (label->pixmap().isNull() && label->sizeHint().width() > label->width())
+                    clipped << label->objectName() + u" "_s + QString::number(label->sizeHint().width()) + u">"_s + QString::number(label->width());
+                if (label->pixmap().isNull() && label->fontMetrics().height() > label->height())
+                    clipped << label->objectName() + u" (height)"_s;
+            }
+            for (auto* group : window->findChildren<QGroupBox*>()) {
+                if (group->fontMetrics().horizontalAdvance(group->title()) + 16 > group->width())
+                    clipped << group->objectName();
+            }
+        }
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u", "_s)));
+    }
+
+private:
+    TWindowFixture Fixture;
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

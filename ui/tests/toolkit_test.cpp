@@ -1,0 +1,319 @@
+// The toolkit layer: each piece behaves as the window relies on.
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+#include <atomic>
+
+#include "fake_desktop.h"
+#include "toolkit/desktop.h"
+#include "toolkit/mask_edit.h"
+#include "toolkit/memo.h"
+#include "toolkit/message_box.h"
+#include "toolkit/open_dialog.h"
+#include "toolkit/page_control.h"
+#include "toolkit/progress_bar.h"
+#include "toolkit/radio_button.h"
+#include "toolkit/speed_button.h"
+#include "toolkit/spin_edit.h"
+#include "toolkit/thread.h"
+
+using namespace Qt::StringLiterals;
+using namespace toolkit;
+
+namespace {
+
+// A worker whose step records the thread it ran on; the body notes when Synchronize returned.
+class TRecordingThread : public TThread {
+public:
+    std::atomic<int> StepsRun{0};
+    std::atomic<bool> StepOnGuiThread{false};
+    std::atomic<bool> ReturnedAfterStep{false};
+    std::atomic<bool> Raise{false};
+
+protected:
+    void Execute() override {
+        while (!Terminated()) {
+            Synchronize([this] {
+                StepOnGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+                ++StepsRun;
+                if (Raise) throw std::runtime_error("disk on fire");
+                Terminate();
+            });
+            ReturnedAfterStep = StepsRun.load() > 0;
+        }
+    }
+};
+
+}  // namespace
+
+class ToolkitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        Desktop = std::make_unique<TFakeDesktop>();
+        SetDesktop(Desktop.get());
+        QCoreApplication::setApplicationName(u"Zor-html"_s);
+    }
+    void cleanup() {
+        SetDesktop(nullptr);
+        Desktop.reset();
+    }
+
+    void progressBarStepItWrapsPastTheEnds_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("within the range") << 0 << 3 << 26 << 78;
+        QTest::newRow("one past the maximum starts over") << 100 << 1 << 1 << 1;
+        QTest::newRow("a hundred steps from full end full") << 100 << 1 << 100 << 100;
+        QTest::newRow("landing on the maximum stays") << 97 << 3 << 1 << 100;
+        QTest::newRow("step 3 past the maximum") << 99 << 3 << 1 << 2;
+        QTest::newRow("a negative step below the minimum") << 1 << -3 << 1 << 98;
+    }
+    void progressBarStepItWrapsPastTheEnds() {
+        QFETCH(int, start);
+        QFETCH(int, step);
+        QFETCH(int, steps);
+        QFETCH(int, expected);
+        TProgressBar bar;
+        bar.SetPosition(start);
+        bar.SetStep(step);
+        for (int i = 0; i < steps; ++i) bar.StepIt();
+        QCOMPARE(bar.Position(), expected);
+    }
+
+    void progressBarRunsOnceThroughItsRangeFromFull() {
+        TProgressBar bar;
+        bar.SetPosition(100);
+        bar.SetStep(1);
+        QList<int> seen;
+        for (int i = 0; i < 100; ++i) {
+            bar.StepIt();
+            seen << bar.Position();
+        }
+        QCOMPARE(seen.first(), 1);
+        QCOMPARE(seen.last(), 100);
+        for (int i = 1; i < seen.size(); ++i) QCOMPARE(seen.at(i), seen.at(i - 1) + 1);
+    }
+
+    void pageControlHidesTabsOneByOneAndKeepsThePages() {
+        TPageControl control;
+        QWidget* pages[3] = {new QWidget, new QWidget, new QWidget};
+        for (QWidget* page : pages) control.addTab(page, u"page"_s);
+        control.SetTabShown(pages[1], false);
+        QVERIFY(control.TabShown(pages[0]));
+        QVERIFY(!control.TabShown(pages[1]));
+        QVERIFY(control.TabShown(pages[2]));
+        QCOMPARE(control.count(), 3);
+        QCOMPARE(control.indexOf(pages[1]), 1);
+        control.SetTabShown(pages[1], true);
+        QVERIFY(control.TabShown(pages[1]));
+    }
+
+    void radioClickRunsOnlyWhenItBecomesChecked() {
+        QWidget group;
+        auto* first = new TRadioButton(u"first"_s, &group);
+        auto* second = new TRadioButton(u"second"_s, &group);
+        first->setGeometry(0, 0, 80, 20);
+        second->setGeometry(0, 30, 80, 20);
+        first->setChecked(true);
+        group.show();
+        QSignalSpy firstClicks(first, &TRadioButton::Click);
+        QSignalSpy secondClicks(second, &TRadioButton::Click);
+
+        QTest::mouseClick(first, Qt::LeftButton);  // already checked: nothing
+        QCOMPARE(firstClicks.count(), 0);
+
+        QTest::mouseClick(second, Qt::LeftButton);  // by the user
+        QCOMPARE(secondClicks.count(), 1);
+        QCOMPARE(firstClicks.count(), 0);  // unchecking runs nothing
+
+        first->setEnabled(false);
+        first->setChecked(true);  // by code, while disabled
+        QCOMPARE(firstClicks.count(), 1);
+        QVERIFY(!second->isChecked());
+        QCOMPARE(secondClicks.count(), 1);
+
+        first->setChecked(true);  // checked again: nothing
+        QCOMPARE(firstClicks.count(), 1);
+    }
+
+    void speedButtonTakesNoFocus() {
+        QWidget window;
+        auto* edit = new QLineEdit(&window);
+        auto* button = new TSpeedButton(u"go!"_s, &window);
+        button->move(0, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        edit->setFocus();
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        QVERIFY(edit->hasFocus());
+    }
+
+    void maskEditHandsOverEveryPlace_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("clearFirst");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("untouched") << QString() << false << u"0   "_s;
+        QTest::newRow("three digits from the first place") << u"640"_s << true << u"640 "_s;
+        QTest::newRow("four digits") << u"1024"_s << true << u"1024"_s;
+        QTest::newRow("emptied") << QString() << true << u"    "_s;
+        QTest::newRow("letters are refused") << u"a1b"_s << true << u"1   "_s;
+        QTest::newRow("at most four") << u"123456"_s << true << u"1234"_s;
+    }
+    void maskEditHandsOverEveryPlace() {
+        QFETCH(QString, typed);
+        QFETCH(bool, clearFirst);
+        QFETCH(QString, expected);
+        TMaskEdit edit(u"9999;1; "_s, u"0   "_s);
+        edit.show();
+        if (clearFirst) {
+            edit.selectAll();
+            QTest::keyClick(&edit, Qt::Key_Delete);
+            edit.home(false);
+        }
+        if (!typed.isEmpty()) QTest::keyClicks(&edit, typed);
+        QCOMPARE(edit.EditText(), expected);
+    }
+
+    void maskNotationIsTranslated() {
+        QCOMPARE(QtInputMask(u"9999;1; "_s), u"0000; "_s);
+        QCOMPARE(QtInputMask(u"0099;1;_"_s), u"9900;_"_s);
+    }
+
+    void spinEditKeepsItsRangeAndTwoTypedCharacters() {
+        TSpinEdit minutes(1, 10, 1, 2);
+        minutes.show();
+        QCOMPARE(minutes.text(), u"1"_s);
+        minutes.stepUp();
+        QCOMPARE(minutes.text(), u"2"_s);
+        minutes.setValue(10);
+        minutes.stepUp();
+        QCOMPARE(minutes.value(), 10);
+        minutes.setValue(1);
+        minutes.stepDown();
+        QCOMPARE(minutes.value(), 1);
+
+        TSpinEdit seconds(0, 59, 0, 2);
+        seconds.show();
+        seconds.selectAll();
+        QTest::keyClicks(&seconds, u"123"_s);
+        QCOMPARE(seconds.text(), u"12"_s);
+    }
+
+    void memoHandsOverCrLfLineEnds_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one line") << u"hello"_s << u"hello"_s;
+        QTest::newRow("two lines") << u"one\ntwo"_s << u"one\r\ntwo"_s;
+        QTest::newRow("only a line break") << u"\n"_s << u"\r\n"_s;
+        QTest::newRow("blank kept as typed") << u"a\u00a0b"_s << u"a\u00a0b"_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void memoHandsOverCrLfLineEnds() {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        TMemo memo;
+        memo.show();
+        for (const QChar c : typed) {
+            if (c == QLatin1Char('\n')) {
+                QTest::keyClick(&memo, Qt::Key_Return);
+            } else {
+                QTest::keyClicks(&memo, QString(c));
+            }
+        }
+        QCOMPARE(memo.Text(), expected);
+    }
+
+    void memoTakesAnyLineEnd() {
+        TMemo memo;
+        memo.SetText(u"a\r\nb\rc\nd"_s);
+        QCOMPARE(memo.Text(), u"a\r\nb\r\nc\r\nd"_s);
+    }
+
+    void classicFilterBecomesQtFilter_data() {
+        QTest::addColumn<QString>("classic");
+        QTest::addColumn<QString>("qt");
+        QTest::newRow("the window's filter") << u"HTML (*.html, *.htm)|*.html; *.htm"_s
+                                             << u"HTML (*.html, *.htm) (*.html *.htm)"_s;
+        QTest::newRow("two entries") << u"Pages|*.htm|All|*"_s << u"Pages (*.htm);;All (*)"_s;
+    }
+    void classicFilterBecomesQtFilter() {
+        QFETCH(QString, classic);
+        QFETCH(QString, qt);
+        QCOMPARE(QtFileFilter(classic), qt);
+    }
+
+    void openDialogHandsItsFilterToTheDesktop() {
+        TOpenDialog dialog(nullptr);
+        dialog.Filter = u"HTML (*.html, *.htm)|*.html; *.htm"_s;
+        Desktop->DialogAnswers = {u"/tmp/a.html"_s, std::nullopt};
+        QVERIFY(dialog.Execute());
+        QCOMPARE(dialog.FileName, u"/tmp/a.html"_s);
+        QCOMPARE(Desktop->Filters.value(0), u"HTML (*.html, *.htm) (*.html *.htm)"_s);
+        dialog.FileName.clear();
+        QVERIFY(!dialog.Execute());
+        QVERIFY(dialog.FileName.isEmpty());
+    }
+
+    void desktopTargetsBecomeUrls_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QUrl>("url");
+        QTest::newRow("a path") << u"/home/me/page one.html"_s << QUrl::fromLocalFile(u"/home/me/page one.html"_s);
+        QTest::newRow("mailto") << u"mailto:zor@example.org"_s << QUrl(u"mailto:zor@example.org"_s);
+        QTest::newRow("web address") << u"https://zor.example.org/"_s << QUrl(u"https://zor.example.org/"_s);
+    }
+    void desktopTargetsBecomeUrls() {
+        QFETCH(QString, target);
+        QFETCH(QUrl, url);
+        QCOMPARE(UrlForDesktop(target), url);
+    }
+
+    void messageBoxAndErrorReportGoThroughTheDesktop() {
+        MessageBox(nullptr, u"enter password!"_s, u"Error!"_s, TMessageIcon::Error);
+        ShowErrorReport(u"No space left on device"_s);
+        QCOMPARE(Desktop->Messages.size(), 2);
+        QCOMPARE(Desktop->Messages.at(0).Caption, u"Error!"_s);
+        QCOMPARE(Desktop->Messages.at(0).Text, u"enter password!"_s);
+        QCOMPARE(Desktop->Messages.at(1).Caption, u"Zor-html"_s);
+        QCOMPARE(Desktop->Messages.at(1).Text, u"No space left on device"_s);
+        QVERIFY(Desktop->Messages.at(1).Icon == TMessageIcon::Error);
+    }
+
+    void synchronizeRunsTheStepOnTheGuiThreadAndWaits() {
+        QPointer<TRecordingThread> worker = TThread::Start<TRecordingThread>();
+        TRecordingThread* raw = worker.data();
+        // The step needs the event loop: until it runs, the worker waits.
+        QTest::qSleep(50);
+        QCOMPARE(raw->StepsRun.load(), 0);
+        QVERIFY(!raw->ReturnedAfterStep);
+        QVERIFY(raw->StepOnGuiThread == false);
+        QTRY_COMPARE(raw->StepsRun.load(), 1);
+        QVERIFY(raw->StepOnGuiThread);
+        QTRY_VERIFY(worker.isNull());  // ended after one step and released itself
+    }
+
+    void anErrorInAStepIsReportedAndEndsTheWorker() {
+        auto* raw = new TRecordingThread;
+        raw->Raise = true;
+        QPointer<TRecordingThread> worker(raw);
+        connect(raw, &QThread::finished, raw, &QObject::deleteLater);
+        raw->start();
+        QTRY_VERIFY(worker.isNull());
+        QCOMPARE(Desktop->Messages.size(), 1);
+        QCOMPARE(Desktop->Messages.at(0).Text, u"disk on fire"_s);
+    }
+
+private:
+    std::unique_ptr<TFakeDesktop> Desktop;
+};
+
+QTEST_MAIN(ToolkitTest)
+#include "toolkit_test.moc"

@@ -1,0 +1,289 @@
+// The main window's controls, places, captions, first states and tab order.
+#include "zor1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QStatusBar>
+
+#include "toolkit/window_font.h"
+#include "zor/publisher.h"
+
+using namespace Qt::StringLiterals;
+
+TZor* Zor = nullptr;
+
+namespace {
+
+template <class TWidget>
+TWidget* Named(TWidget* widget, const QString& name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+// Linux fonts run wider than the ones the places were drawn for: a caption that would be
+// clipped widens its control to fit, nothing else changes.
+template <class TWidget>
+TWidget* WidenToFit(TWidget* widget) {
+    const int needed = widget->sizeHint().width();
+    if (needed > widget->width()) widget->resize(needed, widget->height());
+    return widget;
+}
+
+QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& caption, QRect place) {
+    auto* box = Named(new QCheckBox(caption, parent), name);
+    box->setGeometry(place);
+    return WidenToFit(box);
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const QString& name, const QString& caption, QRect place) {
+    auto* group = Named(new QGroupBox(caption, parent), name);
+    group->setGeometry(place);
+    return group;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, QRect place) {
+    auto* label = Named(new QLabel(caption, parent), name);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(place);
+    return WidenToFit(label);
+}
+
+toolkit::TSpeedButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, QRect place) {
+    auto* button = Named(new toolkit::TSpeedButton(caption, parent), name);
+    button->setGeometry(place);
+    // A push button needs its caption and a small margin on each side.
+    const int needed = button->fontMetrics().horizontalAdvance(caption) + 8;
+    if (needed > button->width()) button->resize(needed, button->height());
+    return button;
+}
+
+toolkit::TLabeledEdit* MakeInfoField(QWidget* parent, const QString& name, const QString& label,
+                                     toolkit::TLabelPosition side, QRect place) {
+    auto* edit = Named(new toolkit::TLabeledEdit(label, side, parent), name);
+    edit->EditLabel()->setObjectName(name + u"Label"_s);
+    edit->setReadOnly(true);
+    edit->Place(place.x(), place.y(), place.width(), place.height());
+    return edit;
+}
+
+QLabel* MakePicture(QWidget* parent, const QString& name, const QString& resource, QRect place) {
+    auto* picture = Named(new QLabel(parent), name);
+    picture->setPixmap(QPixmap(resource));
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picture->setGeometry(place);
+    return picture;
+}
+
+}  // namespace
+
+TZor::TZor(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      OpenFile(this) {
+    setObjectName(u"Zor"_s);
+    setWindowTitle(u"Zor-html"_s);
+    setWindowIcon(QIcon(u":/pictures/zor-html.png"_s));
+    setFont(toolkit::WindowFont());
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto* client = Named(new QWidget(this), u"client"_s);
+    client->setFixedSize(457, 325);
+    setCentralWidget(client);
+
+    Bevel1 = Named(new QFrame(client), u"Bevel1"_s);
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Bevel1->setGeometry(0, 0, 457, 305);
+    Image1 = MakePicture(client, u"Image1"_s, u":/pictures/image1.png"_s, {384, 8, 33, 33});
+    Image2 = MakePicture(client, u"Image2"_s, u":/pictures/image2.png"_s, {416, 8, 17, 33});
+    PB = Named(new toolkit::TProgressBar(client), u"PB"_s);
+    PB->setGeometry(8, 16, 355, 25);
+    PB->SetStep(3);
+    PB->SetPosition(0);
+    Zorpc1 = Named(new toolkit::TPageControl(client), u"Zorpc1"_s);
+    Zorpc1->setGeometry(8, 48, 441, 249);
+    InfoBar = Named(new QStatusBar(client), u"InfoBar"_s);
+    InfoBar->setSizeGripEnabled(false);
+    InfoBar->setGeometry(0, 305, 457, 20);
+
+    Zorpanel1 = Named(new QWidget, u"Zorpanel1"_s);
+    Zorpanel2 = Named(new QWidget, u"Zorpanel2"_s);
+    Zorpanel3 = Named(new QWidget, u"Zorpanel3"_s);
+    Zorpanel4 = Named(new QWidget, u"Zorpanel4"_s);
+    Zorpanel5 = Named(new QWidget, u"Zorpanel5"_s);
+    Zorpc1->addTab(Zorpanel1, u"file"_s);
+    Zorpc1->addTab(Zorpanel2, u"options"_s);
+    Zorpc1->addTab(Zorpanel3, u"comments"_s);
+    Zorpc1->addTab(Zorpanel4, u"install"_s);
+    Zorpc1->addTab(Zorpanel5, u"uninstall"_s);
+
+    CreatePageFile();
+    CreatePageOptions();
+    CreatePageComments();
+    CreatePageInstall();
+    CreatePageUninstall();
+    CreateMenus();
+
+    Zorpc1->SetTabShown(Zorpanel3, false);
+    Zorpc1->SetTabShown(Zorpanel5, false);
+    Zorpc1->setCurrentWidget(Zorpanel1);
+
+    OpenFile.Filter = u"HTML (*.html, *.htm)|*.html; *.htm"_s;
+
+    SetTabOrder();
+    ConnectHandlers();
+
+    // Fixed size: the client area plus the menu bar, nothing resizable.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    move(199, 144);
+}
+
+TZor::~TZor() {
+    if (Zor == this) Zor = nullptr;
+}
+
+void TZor::CreatePageFile() {
+    QWidget* page = Zorpanel1;
+    OpenFileButton = MakeButton(page, u"OpenFileButton"_s, u"open"_s, {24, 88, 81, 25});
+    PathFile = Named(new QLineEdit(page), u"PathFile"_s);
+    PathFile->setReadOnly(true);
+    PathFile->setGeometry(24, 128, 385, 21);
+
+    GB1 = MakeGroup(page, u"GB1"_s, QString(), {24, 8, 153, 65});
+    install = Named(new toolkit::TRadioButton(u"install"_s, GB1), u"install"_s);
+    install->setGeometry(16, 16, 49, 17);
+    WidenToFit(install);
+    install->setChecked(true);
+    uninstall = Named(new toolkit::TRadioButton(u"uninstall"_s, GB1), u"uninstall"_s);
+    uninstall->setGeometry(16, 40, 65, 17);
+    WidenToFit(uninstall);
+    uninstall->setEnabled(false);
+    GB1->hide();
+
+    fileinfoold = MakeGroup(page, u"fileinfoold"_s, u"file info"_s, {192, 8, 217, 104});
+    using toolkit::TLabelPosition;
+    filesizeold = MakeInfoField(fileinfoold, u"filesizeold"_s, u"file size:"_s, TLabelPosition::Left, {72, 16, 121, 21});
+    datetimeold = MakeInfoField(fileinfoold, u"datetimeold"_s, u"date & time:"_s, TLabelPosition::Left, {72, 43, 121, 21});
+    zorstatedold = MakeInfoField(fileinfoold, u"zorstatedold"_s, u"Zor:"_s, TLabelPosition::Left, {72, 71, 121, 21});
+    fileinfoold->hide();
+}
+
+void TZor::CreatePageOptions() {
+    QWidget* page = Zorpanel2;
+    // The right column stands 18 pixels further right than drawn, so that the widest caption
+    // of the left column ("disabled status bar text") fits beside it.
+    constexpr int RightColumn = 186;
+    cryptCheck = MakeCheck(page, u"cryptCheck"_s, u"only crypt"_s, {24, 8, 73, 17});
+    newwinCheck = MakeCheck(page, u"newwinCheck"_s, u"create new window"_s, {24, 27, 113, 17});
+    fullscreen = MakeCheck(page, u"fullscreen"_s, u"fullscreen"_s, {24, 47, 73, 17});
+    BAKcheck = MakeCheck(page, u"BAKcheck"_s, u"make .BAK"_s, {24, 67, 81, 17});
+    BAKcheck->setChecked(true);
+    CommentsCheck = MakeCheck(page, u"CommentsCheck"_s, u"insert comments"_s, {24, 88, 97, 17});
+    datecheck = MakeCheck(page, u"datecheck"_s, u"save old date && time"_s, {24, 108, 121, 17});
+    timerCheck = MakeCheck(page, u"timerCheck"_s, u"time for viewing"_s, {24, 127, 97, 17});
+    rightbuttonCheck = MakeCheck(page, u"rightbuttonCheck"_s, u"disabled right button"_s, {24, 146, 121, 17});
+    textselectCheck = MakeCheck(page, u"textselectCheck"_s, u"disabled text selection"_s, {24, 165, 129, 17});
+    statusbarCheck = MakeCheck(page, u"statusbarCheck"_s, u"disabled status bar text"_s, {24, 184, 129, 17});
+
+    psw = MakeGroup(page, u"psw"_s, u"password"_s, {RightColumn, 8, 241, 41});
+    SpeedButton1 = MakeButton(psw, u"SpeedButton1"_s, u"random"_s, {48, 13, 49, 19});
+    SpeedButton1->setFlat(true);
+    pswEdit = Named(new QLineEdit(psw), u"pswEdit"_s);
+    pswEdit->setMaxLength(32);
+    pswEdit->setGeometry(104, 12, 121, 21);
+
+    newwin = MakeGroup(page, u"newwin"_s, QString(), {RightColumn, 50, 241, 87});
+    wLabel = MakeLabel(newwin, u"wLabel"_s, u"width"_s, {19, 21, 25, 13});
+    Width = Named(new toolkit::TMaskEdit(u"9999;1; "_s, u"0   "_s, newwin), u"Width"_s);
+    Width->setGeometry(51, 13, 33, 21);
+    hLabel = MakeLabel(newwin, u"hLabel"_s, u"height"_s, {106, 21, 29, 13});
+    Height = Named(new toolkit::TMaskEdit(u"9999;1; "_s, u"0   "_s, newwin), u"Height"_s);
+    Height->setGeometry(144, 13, 33, 21);
+    // The three columns of window features start further left, so that the widened captions fit.
+    toolbar = MakeCheck(newwin, u"toolbar"_s, u"toolbar"_s, {8, 43, 57, 17});
+    status = MakeCheck(newwin, u"status"_s, u"status"_s, {80, 43, 57, 17});
+    scrollbars = MakeCheck(newwin, u"scrollbars"_s, u"scrollbars"_s, {158, 43, 65, 17});
+    location = MakeCheck(newwin, u"location"_s, u"location"_s, {8, 65, 65, 17});
+    menubar = MakeCheck(newwin, u"menubar"_s, u"menubar"_s, {80, 65, 65, 17});
+    resizable = MakeCheck(newwin, u"resizable"_s, u"resizable"_s, {158, 65, 65, 17});
+    newwin->hide();
+
+    timeGB = MakeGroup(page, u"timeGB"_s, u"timer"_s, {RightColumn, 138, 241, 73});
+    minL = MakeLabel(timeGB, u"minL"_s, u"min:"_s, {14, 17, 19, 13});  // 2 left: room for the widened caption
+    mintime = Named(new toolkit::TSpinEdit(1, 10, 1, 2, timeGB), u"mintime"_s);
+    mintime->setGeometry(40, 13, 41, 22);
+    secL = MakeLabel(timeGB, u"secL"_s, u"sec:"_s, {88, 17, 20, 13});
+    sectime = Named(new toolkit::TSpinEdit(0, 59, 0, 2, timeGB), u"sectime"_s);
+    sectime->setGeometry(112, 13, 41, 22);
+    afterl = MakeLabel(timeGB, u"afterl"_s, u"after:"_s, {8, 48, 24, 13});
+    http = Named(new QLineEdit(QString::fromUtf8(zor::PublisherHomePage.data(),
+                                                  static_cast<qsizetype>(zor::PublisherHomePage.size())),
+                               timeGB),
+                 u"http"_s);
+    http->setGeometry(40, 43, 185, 21);
+    timeGB->hide();
+}
+
+void TZor::CreatePageComments() {
+    QWidget* page = Zorpanel3;
+    check = MakeButton(page, u"check"_s, u"check"_s, {24, 24, 81, 25});
+    comments = Named(new toolkit::TMemo(page), u"comments"_s);
+    comments->SetText(u"This page is protected by Zor-html."_s);
+    comments->setGeometry(168, 16, 241, 137);
+}
+
+void TZor::CreatePageInstall() {
+    QWidget* page = Zorpanel4;
+    go = MakeButton(page, u"go"_s, u"go!"_s, {320, 24, 89, 25});
+    testhtml = MakeButton(page, u"testhtml"_s, u"test"_s, {320, 64, 89, 25});
+    testhtml->hide();
+    fileinfonew = MakeGroup(page, u"fileinfonew"_s, u"file info"_s, {24, 8, 217, 104});
+    using toolkit::TLabelPosition;
+    filesizenew = MakeInfoField(fileinfonew, u"filesizenew"_s, u":file size"_s, TLabelPosition::Right, {24, 16, 121, 21});
+    datetimenew = MakeInfoField(fileinfonew, u"datetimenew"_s, u":date & time"_s, TLabelPosition::Right, {24, 44, 121, 21});
+    zorstatednew = MakeInfoField(fileinfonew, u"zorstatednew"_s, u":Zor"_s, TLabelPosition::Right, {24, 71, 121, 21});
+    fileinfonew->hide();
+}
+
+void TZor::CreatePageUninstall() {
+    goun = MakeButton(Zorpanel5, u"goun"_s, u"restore original"_s, {256, 24, 153, 25});
+    goun->setEnabled(false);
+}
+
+void TZor::CreateMenus() {
+    file1 = Named(menuBar()->addMenu(u"help"_s), u"file1"_s);
+    about2 = Named(file1->addAction(u"about"_s), u"about2"_s);
+
+    PM1 = Named(new QMenu(this), u"PM1"_s);
+    open1 = Named(PM1->addAction(u"open"_s), u"open1"_s);
+    N1 = Named(PM1->addSeparator(), u"N1"_s);
+    about1 = Named(PM1->addAction(u"about"_s), u"about1"_s);
+    N2 = Named(PM1->addSeparator(), u"N2"_s);
+    exit1 = Named(PM1->addAction(u"exit"_s), u"exit1"_s);
+
+    centralWidget()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(centralWidget(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PM1->popup(centralWidget()->mapToGlobal(at)); });
+}
+
+void TZor::SetTabOrder() {
+    // Each container's controls in their order, a group's contents right after the group.
+    const QList<QWidget*> order = {
+        Zorpc1,
+        PathFile, install, uninstall, filesizeold, datetimeold, zorstatedold,
+        CommentsCheck, cryptCheck, rightbuttonCheck, newwinCheck,
+        toolbar, location, status, menubar, scrollbars, resizable, Width, Height,
+        pswEdit, BAKcheck, datecheck, fullscreen, timerCheck, sectime, mintime, http,
+        textselectCheck, statusbarCheck,
+        comments,
+        filesizenew, datetimenew, zorstatednew,
+    };
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order.at(i), order.at(i + 1));
+}

@@ -1,0 +1,165 @@
+#pragma once
+// The main window: the chosen file, every option, the job's outcome, and the two page sets.
+#include <QMainWindow>
+#include <QPointer>
+#include <cstdint>
+
+#include "toolkit/labeled_edit.h"
+#include "toolkit/mask_edit.h"
+#include "toolkit/memo.h"
+#include "toolkit/open_dialog.h"
+#include "toolkit/page_control.h"
+#include "toolkit/progress_bar.h"
+#include "toolkit/radio_button.h"
+#include "toolkit/speed_button.h"
+#include "toolkit/spin_edit.h"
+#include "zor/settings.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QStatusBar;
+
+class TZor : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TZor(QWidget* parent = nullptr);
+    ~TZor() override;
+
+    // Handlers, named after their control and event.
+    void OpenFileButtonClick();
+    void CommentsCheckClick();
+    void cryptCheckClick();
+    void newwinCheckClick();
+    void checkClick();
+    void testhtmlClick();
+    void goClick();
+    void about2Click();
+    void fullscreenClick();
+    void installClick();
+    void uninstallClick();
+    void FormKeyPress(QChar key);
+    void timerCheckClick();
+    void exit1Click();
+    void SpeedButton1Click();
+    void gounClick();
+
+    // Steps of the two workers, run on the user-interface thread.
+    void FinishProgress();
+    void InspectSelectedFile();
+
+    // The detector around the progress bar: 0 when the search starts, one step per find, full at the end.
+    bool IsProtectedPage(const QString& path);
+
+    // The option controls read into the record of one job.
+    zor::TProtectSettings ProtectSettingsFromControls() const;
+
+    // A name as if it had been confirmed in the open-file dialog (start-up with a FILE).
+    void ChooseFile(const QString& fileName);
+
+    // Controls, by the names they are known by.
+    QFrame* Bevel1;
+    QLabel* Image1;
+    QLabel* Image2;
+    toolkit::TProgressBar* PB;
+    toolkit::TPageControl* Zorpc1;
+    QStatusBar* InfoBar;
+
+    QWidget* Zorpanel1;
+    QWidget* Zorpanel2;
+    QWidget* Zorpanel3;
+    QWidget* Zorpanel4;
+    QWidget* Zorpanel5;
+
+    toolkit::TSpeedButton* OpenFileButton;
+    QLineEdit* PathFile;
+    QGroupBox* GB1;
+    toolkit::TRadioButton* install;
+    toolkit::TRadioButton* uninstall;
+    QGroupBox* fileinfoold;
+    toolkit::TLabeledEdit* filesizeold;
+    toolkit::TLabeledEdit* datetimeold;
+    toolkit::TLabeledEdit* zorstatedold;
+
+    QCheckBox* cryptCheck;
+    QCheckBox* newwinCheck;
+    QCheckBox* fullscreen;
+    QCheckBox* BAKcheck;
+    QCheckBox* CommentsCheck;
+    QCheckBox* datecheck;
+    QCheckBox* timerCheck;
+    QCheckBox* rightbuttonCheck;
+    QCheckBox* textselectCheck;
+    QCheckBox* statusbarCheck;
+    QGroupBox* psw;
+    toolkit::TSpeedButton* SpeedButton1;
+    QLineEdit* pswEdit;
+    QGroupBox* newwin;
+    QLabel* wLabel;
+    toolkit::TMaskEdit* Width;
+    QLabel* hLabel;
+    toolkit::TMaskEdit* Height;
+    QCheckBox* toolbar;
+    QCheckBox* status;
+    QCheckBox* scrollbars;
+    QCheckBox* location;
+    QCheckBox* menubar;
+    QCheckBox* resizable;
+    QGroupBox* timeGB;
+    QLabel* minL;
+    toolkit::TSpinEdit* mintime;
+    QLabel* secL;
+    toolkit::TSpinEdit* sectime;
+    QLabel* afterl;
+    QLineEdit* http;
+
+    toolkit::TSpeedButton* check;
+    toolkit::TMemo* comments;
+
+    toolkit::TSpeedButton* go;
+    toolkit::TSpeedButton* testhtml;
+    QGroupBox* fileinfonew;
+    toolkit::TLabeledEdit* filesizenew;
+    toolkit::TLabeledEdit* datetimenew;
+    toolkit::TLabeledEdit* zorstatednew;
+
+    toolkit::TSpeedButton* goun;
+
+    QMenu* file1;
+    QAction* about2;
+    QMenu* PM1;
+    QAction* open1;
+    QAction* N1;
+    QAction* about1;
+    QAction* N2;
+    QAction* exit1;
+
+    toolkit::TOpenDialog OpenFile;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CreatePageFile();
+    void CreatePageOptions();
+    void CreatePageComments();
+    void CreatePageInstall();
+    void CreatePageUninstall();
+    void CreateMenus();
+    void SetTabOrder();
+    void ConnectHandlers();
+    void ApplyFileChoice(bool confirmed);
+    void ReadChosenFileDate(const QString& fileName);
+    void ResetFilePage();
+};
+
+extern TZor* Zor;
+
+// The caption of `newwin` for the state of "only crypt".
+QString NewWindowCaption(bool onlyCrypt);
+// A date-time stamp in the system's short date, a blank and its long time; no time at midnight.
+QString DosDateTimeText(std::uint32_t stamp);

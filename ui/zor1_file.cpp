@@ -1,0 +1,149 @@
+// Choosing a file, reading its date, and the inspection step with the detector on the bar.
+#include <QDate>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTime>
+#include <system_error>
+
+#include "toolkit/text.h"
+#include "toolkit/thread.h"
+#include "zor/detector.h"
+#include "zor/dos_time.h"
+#include "zor/file_system.h"
+#include "zor/protect_job.h"
+#include "zor1.h"
+#include "zor_threads.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The long time format without a time zone: a DOS stamp carries none.
+QString LongTimeFormat(const QLocale& locale) {
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return format.trimmed();
+}
+
+}  // namespace
+
+QString DosDateTimeText(std::uint32_t stamp) {
+    const zor::TDosFields fields = zor::UnpackDosDateTime(stamp);
+    const QDate date(fields.Year, fields.Month, fields.Day);
+    const QTime time(fields.Hour, fields.Minute, fields.Second);
+    const QLocale locale;
+    QString text = locale.toString(date, QLocale::ShortFormat);
+    if (time != QTime(0, 0)) text += QLatin1Char(' ') + locale.toString(time, LongTimeFormat(locale));
+    return text;
+}
+
+void TZor::OpenFileButtonClick() {
+    OpenFile.FileName.clear();
+    const bool confirmed = OpenFile.Execute();
+    ApplyFileChoice(confirmed);
+}
+
+void TZor::ChooseFile(const QString& fileName) {
+    OpenFile.FileName = fileName;
+    ApplyFileChoice(!fileName.isEmpty());
+}
+
+void TZor::ApplyFileChoice(bool confirmed) {
+    const QString name = OpenFile.FileName;
+    const bool probed = confirmed && zor::ProbeFileSize(toolkit::NativePath(name));
+    if (probed) {
+        PathFile->setText(name);
+        testhtml->hide();
+        pswEdit->clear();
+        zorstatedold->clear();
+        filesizeold->clear();
+        go->setEnabled(true);
+        fileinfoold->show();
+        fileinfonew->hide();
+        ReadChosenFileDate(name);
+        InspectThread = toolkit::TThread::Start<TZorThread1>();
+        GB1->show();
+    } else if (!name.isEmpty()) {
+        filesizeold->clear();
+        zorstatedold->clear();
+        datetimeold->clear();
+        PathFile->setText(u"not possible open file"_s);
+        PB->SetPosition(0);
+        fileinfoold->hide();
+        GB1->hide();
+        Zorpc1->SetTabShown(Zorpanel2, false);
+        Zorpc1->SetTabShown(Zorpanel3, false);
+        Zorpc1->SetTabShown(Zorpanel4, false);
+        Zorpc1->SetTabShown(Zorpanel5, false);
+    }
+    if (name.isEmpty()) ResetFilePage();
+}
+
+void TZor::ResetFilePage() {
+    filesizeold->clear();
+    zorstatedold->clear();
+    datetimeold->clear();
+    PB->SetPosition(0);
+    fileinfoold->hide();
+    GB1->hide();
+    Zorpc1->SetTabShown(Zorpanel2, false);
+    Zorpc1->SetTabShown(Zorpanel3, false);
+    Zorpc1->SetTabShown(Zorpanel4, false);
+    Zorpc1->SetTabShown(Zorpanel5, false);
+    PathFile->clear();
+}
+
+void TZor::ReadChosenFileDate(const QString& fileName) {
+    const std::string path = toolkit::NativePath(fileName);
+    std::error_code error;
+    std::optional<zor::fs::TFile> file = zor::fs::TFile::Open(path, zor::fs::TOpenMode::ReadOnlyExclusive, error);
+    if (!file) {
+        // Another program holds the file: its date is still this file's, read through a shared
+        // open, so that "save old date && time" never stamps a previous file's date on it.
+        file = zor::fs::TFile::Open(path, zor::fs::TOpenMode::ReadWriteShared, error);
+    }
+    if (!file) return;
+    const std::uint32_t stamp = file->LastWriteDos();
+    zor::SetChosenFileDate(stamp);
+    datetimeold->setText(DosDateTimeText(stamp));
+    file->Close();
+}
+
+void TZor::InspectSelectedFile() {
+    PB->SetStep(3);
+    OpenFileButton->setEnabled(false);
+    const bool isProtected = IsProtectedPage(OpenFile.FileName);
+    const QString size = QString::number(zor::ProbedFileSize());
+    if (isProtected) {
+        zorstatedold->setText(u"stated"_s);
+        filesizeold->setText(size);
+        Zorpc1->SetTabShown(Zorpanel2, false);
+        Zorpc1->SetTabShown(Zorpanel4, false);
+        Zorpc1->SetTabShown(Zorpanel5, true);
+        uninstall->setChecked(true);
+        uninstall->setEnabled(true);
+        install->setChecked(false);
+        install->setEnabled(false);
+    } else {
+        filesizeold->setText(size);
+        zorstatedold->setText(u"not stated"_s);
+        Zorpc1->SetTabShown(Zorpanel2, true);
+        Zorpc1->SetTabShown(Zorpanel4, true);
+        Zorpc1->SetTabShown(Zorpanel5, false);
+        uninstall->setChecked(false);
+        uninstall->setEnabled(false);
+        install->setChecked(true);
+        install->setEnabled(true);
+    }
+    goun->setEnabled(isProtected);
+    OpenFileButton->setEnabled(true);
+    if (InspectThread) InspectThread->Terminate();
+}
+
+bool TZor::IsProtectedPage(const QString& path) {
+    const bool found = zor::SearchProtectedPageMarkers(
+        toolkit::NativePath(path), zor::ProbedFileSize(), [this] { PB->SetPosition(0); }, [this] { PB->StepIt(); });
+    if (PB->Position() < 100) PB->SetPosition(100);
+    return found;
+}

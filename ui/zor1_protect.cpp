@@ -1,0 +1,79 @@
+// "go!": the option controls into a settings record, the job, and its outcome on the window;
+// then the finishing step of the bar.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+
+#include "toolkit/message_box.h"
+#include "toolkit/text.h"
+#include "zor/cipher.h"
+#include "zor/protect_job.h"
+#include "zor1.h"
+#include "zor_threads.h"
+
+using namespace Qt::StringLiterals;
+
+zor::TProtectSettings TZor::ProtectSettingsFromControls() const {
+    using toolkit::EngineText;
+    zor::TProtectSettings settings;
+    // The page numbers the password by UTF-16 units; non-ASCII units get their own byte.
+    settings.Password = zor::PasswordBytesFromUtf16(pswEdit->text().toStdU16String());
+    settings.OnlyCrypt = cryptCheck->isChecked();
+    settings.NewWindow = newwinCheck->isChecked();
+    settings.WindowWidth = EngineText(Width->EditText());
+    settings.WindowHeight = EngineText(Height->EditText());
+    settings.ShowToolbar = toolbar->isChecked();
+    settings.ShowLocation = location->isChecked();
+    settings.ShowStatus = status->isChecked();
+    settings.ShowMenubar = menubar->isChecked();
+    settings.ShowScrollbars = scrollbars->isChecked();
+    settings.AllowResize = resizable->isChecked();
+    settings.Fullscreen = fullscreen->isChecked();
+    settings.InsertComments = CommentsCheck->isChecked();
+    settings.CommentsText = EngineText(comments->Text());
+    settings.DisableRightButton = rightbuttonCheck->isChecked();
+    settings.DisableTextSelection = textselectCheck->isChecked();
+    // A box ticked before the timer was turned on keeps its tick but does not count.
+    settings.DisableStatusBarText = statusbarCheck->isChecked() && statusbarCheck->isEnabled();
+    settings.ViewTimer = timerCheck->isChecked();
+    settings.TimerMinutes = EngineText(mintime->text());
+    settings.TimerSeconds = EngineText(sectime->text());
+    settings.TimerUrl = EngineText(http->text());
+    settings.MakeBak = BAKcheck->isChecked();
+    settings.KeepDateTime = datecheck->isChecked();
+    return settings;
+}
+
+void TZor::goClick() {
+    const zor::TProtectSettings settings = ProtectSettingsFromControls();
+    std::uint32_t chosenDate = zor::ChosenFileDate();
+    const zor::ProtectOutcome outcome = zor::ProtectFile(toolkit::NativePath(PathFile->text()), settings, chosenDate);
+    zor::SetChosenFileDate(chosenDate);
+
+    const QString message = toolkit::FromEngineText(outcome.Message);
+    if (outcome.Kind == zor::TOutcomeKind::Refused) {
+        toolkit::MessageBox(this, message, u"Error!"_s, toolkit::TMessageIcon::Error);
+    }
+    if (outcome.ContentRead) {
+        go->setEnabled(false);
+        FinishThread = toolkit::TThread::Start<TZorThread2>();
+    }
+    if (outcome.Kind == zor::TOutcomeKind::Failed) {
+        toolkit::ShowErrorReport(message);
+    } else if (outcome.Kind == zor::TOutcomeKind::Done) {
+        filesizenew->setText(QString::number(outcome.NewSize));
+        fileinfoold->hide();
+        fileinfonew->show();
+        zorstatednew->setText(u"stated"_s);
+        datetimenew->setText(DosDateTimeText(zor::ChosenFileDate()));
+        GB1->hide();
+    }
+}
+
+void TZor::FinishProgress() {
+    PB->SetStep(1);
+    // From the full bar the hundred steps start it over and run it once through its range.
+    for (int i = 0; i < 100; ++i) PB->StepIt();
+    testhtml->show();
+    if (FinishThread) FinishThread->Terminate();
+}
