@@ -1,0 +1,57 @@
+// zor check: "stated" or "not stated" for each file, as the window shows it.
+#include <exception>
+
+#include "command.h"
+#include "common_options.h"
+#include "exit_status.h"
+#include "file_list.h"
+#include "page_on_disk.h"
+#include "report.h"
+
+namespace zor::cli {
+
+namespace {
+
+class TCheckCommand final : public TCommand {
+public:
+    explicit TCheckCommand(CLI::App& app) {
+        Subcommand = app.add_subcommand("check", "Tell for each file whether it holds a protected page: "
+                                                 "exit status 0 when every file does, 1 otherwise");
+        AddCommonOptions(*Subcommand, Options);
+    }
+
+    int Run() override {
+        const auto files = ListFiles(Options.Paths, Options.Recursive);
+        TReport report(Options.Quiet, files.size());
+        bool allStated = true;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const TFileItem& file = files[i];
+            report.Starting(i, file.Path);
+            if (!file.Problem.empty()) {
+                report.Problem(file.Path, file.Problem);
+                allStated = false;
+                continue;
+            }
+            bool stated = false;
+            try {
+                stated = IsProtectedPageOnDisk(file.Path);
+            } catch (const std::exception& failure) {
+                report.Problem(file.Path, failure.what());
+                allStated = false;
+                continue;
+            }
+            report.Done(file.Path, stated ? "stated" : "not stated");
+            allStated = allStated && stated;
+        }
+        return allStated ? ExitAllDone : ExitSomeFileFailed;
+    }
+
+private:
+    TCommonOptions Options;
+};
+
+}  // namespace
+
+std::unique_ptr<TCommand> MakeCheckCommand(CLI::App& app) { return std::make_unique<TCheckCommand>(app); }
+
+}  // namespace zor::cli

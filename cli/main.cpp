@@ -1,0 +1,32 @@
+// zor: protects, checks and restores HTML pages from scripts, with the engine of the window.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "command.h"
+#include "exit_status.h"
+#include "zor/publisher.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Puts a password on HTML pages, tells protected pages, and restores them.", "zor"};
+    app.set_version_flag("--version", "zor " + std::string(zor::ProductVersion));
+    app.require_subcommand(1, 1);
+
+    std::vector<std::unique_ptr<zor::cli::TCommand>> commands;
+    commands.push_back(zor::cli::MakeProtectCommand(app));
+    commands.push_back(zor::cli::MakeCheckCommand(app));
+    commands.push_back(zor::cli::MakeRestoreCommand(app));
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // --help and --version end the parse with status 0; every other parse error is wrong usage.
+        return app.exit(error) == 0 ? zor::cli::ExitAllDone : zor::cli::ExitWrongUsage;
+    }
+    for (const auto& command : commands) {
+        if (command->WasChosen()) return command->Run();
+    }
+    return zor::cli::ExitWrongUsage;
+}

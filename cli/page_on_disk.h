@@ -1,0 +1,11 @@
+#pragma once
+// Whether a file holds a protected page, as the window tells it ("stated").
+#include <string>
+
+namespace zor::cli {
+
+// The size probe and the detector's marker search, as the window runs them on a chosen file.
+// A file that cannot be opened or read is not stated. Throws std::system_error as the detector does.
+bool IsProtectedPageOnDisk(const std::string& path);
+
+}  // namespace zor::cli

@@ -1,0 +1,100 @@
+#include "password_source.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "terminal_prompt.h"
+#include "zor/cipher.h"
+#include "zor/random_password.h"
+
+namespace zor::cli {
+
+namespace {
+
+constexpr const char* PasswordVariable = "ZOR_PASSWORD";
+
+// The first line of the stream, its line end (LF or CR LF) dropped.
+std::string FirstLine(std::istream& in) {
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+CLI::Option* AddPasswordOptions(CLI::App& command, TPasswordOptions& options, bool withRandom) {
+    CLI::Option* file = command.add_option("--password-file", options.File,
+                                           "Read the password from the first line of FILE (- for standard input)")
+                            ->type_name("FILE");
+    if (withRandom) {
+        command.add_flag("--random-password", options.Random,
+                         "Make a password of 5 to 9 characters and print it once on standard output")
+            ->excludes(file);
+    }
+    // Only there to say why a password on the command line is refused.
+    command.add_option("--password", options.Refused, "Refused: the password is never taken from the command line")
+        ->type_name("")
+        ->check(CLI::Validator(
+            [](const std::string&) {
+                return std::string("a password is never taken from the command line, where other users can "
+                                   "read it: use --password-file FILE, ZOR_PASSWORD or the prompt");
+            },
+            ""));
+    command.footer("The password is read from --password-file, else from the environment variable ZOR_PASSWORD, "
+                   "else asked on the terminal without echo. It is never taken from the command line.\n");
+    return file;
+}
+
+bool TPasswordSource::Obtain(std::string& utf8, std::string& problem) {
+    if (!Options.File.empty()) {
+        if (Options.File == "-") {
+            utf8 = FirstLine(std::cin);
+            return true;
+        }
+        std::ifstream in(Options.File, std::ios::binary);
+        if (!in) {
+            problem = "cannot read the password file " + Options.File + ": " + std::strerror(errno);
+            return false;
+        }
+        utf8 = FirstLine(in);
+        return true;
+    }
+    if (Options.Random) {
+        utf8 = RandomPassword();
+        // Printed once, alone on its line, so that a script can take it from the first line.
+        std::fprintf(stdout, "%s\n", utf8.c_str());
+        std::fflush(stdout);
+        return true;
+    }
+    if (const char* fromEnvironment = std::getenv(PasswordVariable)) {
+        utf8 = fromEnvironment;
+        return true;
+    }
+    if (!ReadLineWithoutEcho("Password: ", utf8, problem)) return false;
+    if (Prompt == TPromptKind::Twice) {
+        std::string again;
+        if (!ReadLineWithoutEcho("Password again: ", again, problem)) return false;
+        if (again != utf8) {
+            problem = "the two passwords typed differ";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TPasswordSource::Get(std::string& passwordBytes, std::string& problem) {
+    if (!Bytes) {
+        std::string utf8;
+        if (!Obtain(utf8, problem)) return false;
+        Bytes = PasswordBytesFromUtf8(utf8);
+    }
+    passwordBytes = *Bytes;
+    return true;
+}
+
+}  // namespace zor::cli

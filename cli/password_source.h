@@ -1,0 +1,38 @@
+#pragma once
+// Where a command's password comes from: never the command line, where other users of the
+// machine can read it, but a file or standard input, the environment, or the terminal.
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+namespace zor::cli {
+
+struct TPasswordOptions {
+    std::string File;  // "-" for standard input
+    bool Random = false;
+    std::string Refused;  // a --password given on the command line, only ever refused
+};
+
+// --password-file, and with `withRandom` --random-password; returns the --password-file option.
+CLI::Option* AddPasswordOptions(CLI::App& command, TPasswordOptions& options, bool withRandom);
+
+enum class TPromptKind { Once, Twice };
+
+class TPasswordSource {
+public:
+    TPasswordSource(const TPasswordOptions& options, TPromptKind prompt) : Options(options), Prompt(prompt) {}
+
+    // The password as the bytes the engine takes (non-ASCII through the page's numbering), asked
+    // for or read on first use only. False with `problem` when none can be had.
+    bool Get(std::string& passwordBytes, std::string& problem);
+
+private:
+    bool Obtain(std::string& utf8, std::string& problem);
+
+    TPasswordOptions Options;
+    TPromptKind Prompt;
+    std::optional<std::string> Bytes;
+};
+
+}  // namespace zor::cli

@@ -1,0 +1,274 @@
+// zor protect: each file protected exactly as "go!" protects the chosen file in the window.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <system_error>
+
+#include "command.h"
+#include "common_options.h"
+#include "exit_status.h"
+#include "file_list.h"
+#include "page_on_disk.h"
+#include "password_source.h"
+#include "report.h"
+#include "zor/file_system.h"
+#include "zor/protect_job.h"
+#include "zor/publisher.h"
+#include "zor/settings.h"
+
+namespace zor::cli {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// The masked edit hands over four characters: the digits typed from the first position, then blanks.
+std::string MaskedEditText(int value) {
+    std::string text = std::to_string(value);
+    text.resize(4, ' ');
+    return text;
+}
+
+// The memo holds lines separated by CR LF and nothing after the last line.
+std::string MemoText(std::string text) {
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) {
+        text.resize(text.size() - 2);
+    } else if (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    std::string memo;
+    memo.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) memo.push_back('\r');
+        memo.push_back(text[i]);
+    }
+    return memo;
+}
+
+// "M:S" with minutes 1 to 10 and seconds 0 to 59, as the window's spin edits allow.
+const std::regex TimerPattern("^([0-9]{1,2}):([0-9]{1,2})$");
+
+std::string CheckTimer(const std::string& text) {
+    std::smatch match;
+    if (std::regex_match(text, match, TimerPattern)) {
+        const int minutes = std::stoi(match[1]);
+        const int seconds = std::stoi(match[2]);
+        if (minutes >= 1 && minutes <= 10 && seconds >= 0 && seconds <= 59) return {};
+    }
+    return "the timer is M:S with minutes 1 to 10 and seconds 0 to 59";
+}
+
+// The file's last write, as the window reads it when the file is chosen.
+std::uint32_t LastWriteOf(const std::string& path) {
+    std::error_code error;
+    auto file = fs::TFile::Open(path, fs::TOpenMode::ReadWriteShared, error);
+    if (!file) return 0;
+    try {
+        return file->LastWriteDos();
+    } catch (const std::system_error&) {
+        return 0;
+    }
+}
+
+class TProtectCommand final : public TCommand {
+public:
+    explicit TProtectCommand(CLI::App& app) {
+        CLI::App& c = *(Subcommand = app.add_subcommand(
+                            "protect", "Put a password on each page, in place, as the window's \"go!\" does"));
+        AddCommonOptions(c, Options);
+        CLI::Option* passwordFile = AddPasswordOptions(c, Password, true);
+        CLI::Option* onlyCrypt = c.add_flag("--only-crypt", Settings.OnlyCrypt,
+                                            "No password: the page decodes itself when it loads");
+        onlyCrypt->excludes(passwordFile);
+        if (CLI::Option* random = c.get_option_no_throw("--random-password")) onlyCrypt->excludes(random);
+
+        CLI::Option* newWindow = c.add_flag("--new-window", Settings.NewWindow, "Show the page in a new window");
+        c.add_option("--width", Width, "Width of the new window (0 to 9999)")
+            ->type_name("N")
+            ->check(CLI::Range(0, 9999).description(""))
+            ->needs(newWindow);
+        c.add_option("--height", Height, "Height of the new window (0 to 9999)")
+            ->type_name("N")
+            ->check(CLI::Range(0, 9999).description(""))
+            ->needs(newWindow);
+        c.add_flag("--toolbar", Settings.ShowToolbar, "The new window has a toolbar")->needs(newWindow);
+        c.add_flag("--location", Settings.ShowLocation, "The new window has a location bar")->needs(newWindow);
+        c.add_flag("--status", Settings.ShowStatus, "The new window has a status bar")->needs(newWindow);
+        c.add_flag("--menubar", Settings.ShowMenubar, "The new window has a menu bar")->needs(newWindow);
+        c.add_flag("--scrollbars", Settings.ShowScrollbars, "The new window has scroll bars")->needs(newWindow);
+        c.add_flag("--resizable", Settings.AllowResize, "The new window can be resized")->needs(newWindow);
+        c.add_flag("--fullscreen", Settings.Fullscreen, "The page's window fills the screen");
+
+        CLI::Option* comments = c.add_option("--comments", CommentsText, "Show TEXT in an alert when the page opens")
+                                    ->type_name("TEXT");
+        CLI::Option* commentsFile = c.add_option("--comments-file", CommentsFile, "The comments' text from FILE")
+                                        ->type_name("FILE")
+                                        ->excludes(comments);
+        CommentsGiven = comments;
+        CommentsFileGiven = commentsFile;
+
+        c.add_flag("--no-context-menu", Settings.DisableRightButton, "The page shows no context menu");
+        c.add_flag("--no-selection", Settings.DisableTextSelection, "The page's text cannot be selected");
+        CLI::Option* noStatusText =
+            c.add_flag("--no-status-text", Settings.DisableStatusBarText, "The page keeps the status bar empty");
+        CLI::Option* timer = c.add_option("--timer", Timer, "Leave the page after M:S (minutes 1 to 10, seconds 0 to 59)")
+                                 ->type_name("M:S")
+                                 ->check(CLI::Validator(CheckTimer, ""));
+        timer->excludes(noStatusText);  // the timer counts down in the status bar
+        Settings.TimerUrl = std::string(PublisherHomePage);
+        c.add_option("--timer-url", Settings.TimerUrl, "Where the page goes when the time is up")
+            ->type_name("URL")
+            ->needs(timer)
+            ->capture_default_str();
+
+        c.add_flag("--no-backup", NoBackup, "Keep no copy of the file under NAME.BAK");
+        c.add_flag("--keep-date", Settings.KeepDateTime, "Give the page the date and time the file had");
+        c.add_option("-o,--output", OutputFolder,
+                     "Write the pages into DIR under the same names; the files stay as they are, no .BAK")
+            ->type_name("DIR");
+    }
+
+    int Run() override {
+        if (!CompleteSettings()) return ExitWrongUsage;
+        TPasswordSource passwords(Password, TPromptKind::Twice);
+        const auto files = ListFiles(Options.Paths, Options.Recursive);
+        TReport report(Options.Quiet, files.size());
+        std::set<std::string> outputsUsed;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const TFileItem& file = files[i];
+            report.Starting(i, file.Path);
+            if (!file.Problem.empty()) {
+                report.Problem(file.Path, file.Problem);
+                continue;
+            }
+            try {
+                // The window offers no "go!" for a page that is protected already.
+                if (IsProtectedPageOnDisk(file.Path)) {
+                    report.Done(file.Path, "skipped (already protected)");
+                    continue;
+                }
+                TProtectSettings settings = Settings;
+                if (!settings.OnlyCrypt) {
+                    std::string problem;
+                    if (!passwords.Get(settings.Password, problem)) {
+                        report.Note(problem);
+                        return ExitWrongUsage;
+                    }
+                }
+                if (OutputFolder.empty()) {
+                    ProtectInPlace(file, settings, report);
+                } else {
+                    ProtectIntoFolder(file, settings, report, outputsUsed);
+                }
+            } catch (const std::exception& failure) {
+                report.Problem(file.Path, failure.what());
+            }
+        }
+        return report.ExitStatus();
+    }
+
+private:
+    bool CompleteSettings() {
+        if (CommentsGiven->count() > 0) {
+            Settings.InsertComments = true;
+            Settings.CommentsText = MemoText(CommentsText);
+        } else if (CommentsFileGiven->count() > 0) {
+            std::ifstream in(CommentsFile, std::ios::binary);
+            if (!in) {
+                std::fprintf(stderr, "zor: cannot read the comments file %s\n", CommentsFile.c_str());
+                return false;
+            }
+            Settings.InsertComments = true;
+            Settings.CommentsText = MemoText({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+        }
+        Settings.WindowWidth = MaskedEditText(Width);
+        Settings.WindowHeight = MaskedEditText(Height);
+        if (!Timer.empty()) {
+            const auto colon = Timer.find(':');
+            Settings.ViewTimer = true;
+            // The spin edits' texts: plain numbers.
+            Settings.TimerMinutes = std::to_string(std::stoi(Timer.substr(0, colon)));
+            Settings.TimerSeconds = std::to_string(std::stoi(Timer.substr(colon + 1)));
+        }
+        Settings.MakeBak = !NoBackup && OutputFolder.empty();
+        return true;
+    }
+
+    static void Report(const TFileItem& file, const ProtectOutcome& outcome, const std::string& doneText,
+                       TReport& report) {
+        if (outcome.Kind == TOutcomeKind::Done) {
+            report.Done(file.Path, doneText);
+        } else {
+            report.Problem(file.Path, outcome.Message);
+        }
+    }
+
+    static void ProtectInPlace(const TFileItem& file, const TProtectSettings& settings, TReport& report) {
+        std::uint32_t chosenFileDate = LastWriteOf(file.Path);
+        Report(file, ProtectFile(file.Path, settings, chosenFileDate), "protected", report);
+    }
+
+    // The file is copied under a hidden name beside its place in the folder, protected there and
+    // only then renamed to its name: the folder never holds an unprotected copy under a page's name,
+    // and a refused or failed copy is removed.
+    void ProtectIntoFolder(const TFileItem& file, const TProtectSettings& settings, TReport& report,
+                           std::set<std::string>& outputsUsed) const {
+        if (!ProbeFileSize(file.Path)) {
+            report.Problem(file.Path, TextFileNotChosen);
+            return;
+        }
+        const stdfs::path target = stdfs::path(OutputFolder) / file.Relative;
+        if (!outputsUsed.insert(target.lexically_normal().string()).second) {
+            report.Problem(file.Path, "another file given goes to the same output name " + target.string());
+            return;
+        }
+        stdfs::create_directories(target.parent_path());
+        std::error_code sameError;
+        if (stdfs::equivalent(target, file.Path, sameError)) {
+            report.Problem(file.Path, "the output would replace the file itself");
+            return;
+        }
+        std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".zor-XXXXXX")).string();
+        const int fd = ::mkstemp(temporary.data());
+        if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create a file in " + OutputFolder);
+        ::close(fd);
+        ProtectOutcome outcome;
+        try {
+            stdfs::copy_file(file.Path, temporary, stdfs::copy_options::overwrite_existing);
+            stdfs::permissions(temporary, stdfs::status(file.Path).permissions());
+            std::uint32_t chosenFileDate = LastWriteOf(file.Path);
+            outcome = ProtectFile(temporary, settings, chosenFileDate);
+            if (outcome.Kind == TOutcomeKind::Done) stdfs::rename(temporary, target);
+        } catch (...) {
+            stdfs::remove(temporary, sameError);
+            throw;
+        }
+        if (outcome.Kind != TOutcomeKind::Done) stdfs::remove(temporary, sameError);
+        Report(file, outcome, "protected into " + target.string(), report);
+    }
+
+    TCommonOptions Options;
+    TPasswordOptions Password;
+    TProtectSettings Settings;
+    int Width = 0;
+    int Height = 0;
+    std::string CommentsText;
+    std::string CommentsFile;
+    CLI::Option* CommentsGiven = nullptr;
+    CLI::Option* CommentsFileGiven = nullptr;
+    std::string Timer;
+    bool NoBackup = false;
+    std::string OutputFolder;
+};
+
+}  // namespace
+
+std::unique_ptr<TCommand> MakeProtectCommand(CLI::App& app) { return std::make_unique<TProtectCommand>(app); }
+
+}  // namespace zor::cli

@@ -1,0 +1,34 @@
+#pragma once
+// What a command prints: one line per file on standard output, refusals and failures on
+// standard error, and a progress line on a terminal while many files are worked on.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zor::cli {
+
+class TReport {
+public:
+    TReport(bool quiet, std::size_t fileCount);
+    ~TReport();
+    TReport(const TReport&) = delete;
+    TReport& operator=(const TReport&) = delete;
+
+    void Starting(std::size_t index, const std::string& path);
+    void Done(const std::string& path, std::string_view text);     // "PATH: text" on standard output
+    void Problem(const std::string& path, std::string_view text);  // "PATH: text" on standard error
+    void Note(std::string_view text);                               // a line on standard error
+    bool AnyProblem() const { return SawProblem; }
+    int ExitStatus() const;
+
+private:
+    void ClearProgress();
+
+    bool Quiet;
+    bool ShowProgress;
+    std::size_t FileCount;
+    bool ProgressShown = false;
+    bool SawProblem = false;
+};
+
+}  // namespace zor::cli

@@ -1,0 +1,93 @@
+// zor restore: the original page back from a protected one, as the window's uninstall page does.
+#include <exception>
+#include <fstream>
+#include <iterator>
+
+#include "command.h"
+#include "common_options.h"
+#include "exit_status.h"
+#include "file_list.h"
+#include "page_on_disk.h"
+#include "password_source.h"
+#include "report.h"
+#include "zor/restore.h"
+
+namespace zor::cli {
+
+namespace {
+
+// Enough for the largest page the job writes; a bigger file is left to the restore to refuse.
+constexpr std::size_t PeekLimit = 8 * 1024 * 1024;
+
+std::string ReadHead(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    text.resize(PeekLimit);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+class TRestoreCommand final : public TCommand {
+public:
+    explicit TRestoreCommand(CLI::App& app) {
+        Subcommand = app.add_subcommand("restore", "Write the original page back in place of a protected page");
+        AddCommonOptions(*Subcommand, Options);
+        AddPasswordOptions(*Subcommand, Password, false);
+        Subcommand->add_flag("--no-backup", NoBackup, "Keep no copy of the protected page under NAME.BAK");
+    }
+
+    int Run() override {
+        // A wrong password is told apart by the page itself, so it is asked for once only.
+        TPasswordSource passwords(Password, TPromptKind::Once);
+        const auto files = ListFiles(Options.Paths, Options.Recursive);
+        TReport report(Options.Quiet, files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const TFileItem& file = files[i];
+            report.Starting(i, file.Path);
+            if (!file.Problem.empty()) {
+                report.Problem(file.Path, file.Problem);
+                continue;
+            }
+            try {
+                if (file.FoundInFolder && !IsProtectedPageOnDisk(file.Path)) {
+                    report.Done(file.Path, "skipped (not a protected page)");
+                    continue;
+                }
+                // Read the page first: a damaged page is told without asking, an "only crypt" page needs no password.
+                TParsedPage parsed;
+                std::string message;
+                if (!ParseProtectedPage(ReadHead(file.Path), parsed, message)) {
+                    const TRestoreOutcome outcome = RestoreFile(file.Path, {}, !NoBackup);
+                    report.Problem(file.Path, outcome.Message);
+                    continue;
+                }
+                std::string passwordBytes;
+                if (!parsed.OnlyCrypt && !passwords.Get(passwordBytes, message)) {
+                    report.Note(message);
+                    return ExitWrongUsage;
+                }
+                const TRestoreOutcome outcome = RestoreFile(file.Path, passwordBytes, !NoBackup);
+                if (outcome.Kind == TRestoreKind::Restored) {
+                    report.Done(file.Path, "restored");
+                } else {
+                    report.Problem(file.Path, outcome.Message);
+                }
+            } catch (const std::exception& failure) {
+                report.Problem(file.Path, failure.what());
+            }
+        }
+        return report.ExitStatus();
+    }
+
+private:
+    TCommonOptions Options;
+    TPasswordOptions Password;
+    bool NoBackup = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TCommand> MakeRestoreCommand(CLI::App& app) { return std::make_unique<TRestoreCommand>(app); }
+
+}  // namespace zor::cli
