@@ -21,8 +21,8 @@ bool CountProtectedPageMarkers(std::uint8_t* buffer, std::size_t length, const s
 
 // Searches `size` bytes of the file (the probed size) for the markers. `onFind` runs once per
 // find (26 for a protected page), `onSearchStart` once the file has been read and before the
-// first search. Returns false when the file cannot be opened or read in full, or a marker
-// is missing. A failed close after a successful open is raised as std::system_error.
+// first search. Returns false for a negative size, when the file cannot be opened (the same way
+// as ProbeFileSize opens it) or read in full, or a marker is missing. A failed close after a successful open is raised as std::system_error.
 bool SearchProtectedPageMarkers(const std::string& path, std::int64_t size,
                                 const std::function<void()>& onSearchStart,
                                 const std::function<void()>& onFind);

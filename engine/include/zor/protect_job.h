@@ -17,7 +17,8 @@ std::uint32_t ChosenFileDate();
 void SetChosenFileDate(std::uint32_t stamp);
 
 // Opens the existing file for reading and writing, shared; on success stores its size in
-// ProbedFileSize and returns true. An empty path or a failed open gives false.
+// ProbedFileSize and returns true. An empty path or a failed open gives false and leaves
+// ProbedFileSize as it was. A failure to size or close the open file is raised as std::system_error.
 bool ProbeFileSize(const std::string& path);
 
 enum class TOutcomeKind { Refused, Failed, Done };
@@ -39,6 +40,11 @@ inline constexpr const char* TextBigSize = "file of big size";
 
 // Protects the file at `path`. `chosenFileDate` is stamped back onto the page
 // (KeepDateTime) or replaced by the page's own stamp.
+// A file that cannot fit the content buffer together with its add-ons is refused ("file of big
+// size") before anything on disk changes. The page is written beside the file and renamed over it
+// when complete, with the file's permission bits, so a failure while writing leaves the file as it
+// was. A refusal or failure after the backup rename moves the backup back to `path`. A symbolic
+// link at `path` stays in place: the file it points to is protected, and its backup lies beside it.
 ProtectOutcome ProtectFile(const std::string& path, const TProtectSettings& settings,
                            std::uint32_t& chosenFileDate);
 
