@@ -70,3 +70,35 @@ public:
 
     std::unique_ptr<TFakeDesktop> Desktop;
 };
+
+// Small files for the tests.
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "zor/file_system.h"
+
+inline void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+inline QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+// The file's last write as the engine reads it.
+inline std::uint32_t FileStamp(const QString& path) {
+    std::error_code error;
+    auto file = zor::fs::TFile::Open(path.toStdString(), zor::fs::TOpenMode::ReadOnlyExclusive, error);
+    if (!file) qFatal("cannot open %s", qPrintable(path));
+    const std::uint32_t stamp = file->LastWriteDos();
+    file->Close();
+    return stamp;
+}
+
+inline const QByteArray OrdinaryPage = QByteArrayLiteral(
+    "<html><head><title>Hello</title></head>\r\n<body><p>The original page.</p></body></html>\r\n");

@@ -1,0 +1,169 @@
+// "go!": the job run on the chosen path and its outcome applied to the window.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+
+#include "window_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+class GoTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        Dir = std::make_unique<QTemporaryDir>();
+        Path = Dir->filePath(u"page.html"_s);
+        WriteFile(Path, OrdinaryPage);
+        Fixture.Create();
+    }
+    void cleanup() {
+        Fixture.Destroy();
+        Dir.reset();
+    }
+
+    void refusalShowsOneErrorBoxAndChangesNothingElse_data() {
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("emptyComments");
+        QTest::addColumn<bool>("backupTaken");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no file chosen") << false << u"pw"_s << false << false << u"file not choose"_s;
+        QTest::newRow("empty password") << true << QString() << false << false << u"enter password!"_s;
+        QTest::newRow("empty comments") << true << u"pw"_s << true << false << u"enter comments"_s;
+        QTest::newRow("empty password and comments") << true << QString() << true << false << u"enter password!"_s;
+        QTest::newRow("backup name taken") << true << u"pw"_s << false << true << u"cannot make .BAK file"_s;
+    }
+    void refusalShowsOneErrorBoxAndChangesNothingElse() {
+        QFETCH(bool, choose);
+        QFETCH(QString, password);
+        QFETCH(bool, emptyComments);
+        QFETCH(bool, backupTaken);
+        QFETCH(QString, message);
+        if (backupTaken) WriteFile(Path + u".BAK"_s, "an earlier backup");
+        if (choose) Fixture.Choose(Path);
+        if (emptyComments) {
+            TWindowFixture::ClickCheck(Zor->CommentsCheck);
+            Zor->comments->clear();
+        }
+        TWindowFixture::ShowPageOf(Zor->pswEdit);
+        QTest::keyClicks(Zor->pswEdit, password);
+        const int position = Zor->PB->Position();
+
+        TWindowFixture::ClickButton(Zor->go);
+        QCOMPARE(Fixture.Desktop->Messages.size(), 1);
+        QCOMPARE(Fixture.Desktop->Messages.at(0).Caption, u"Error!"_s);
+        QCOMPARE(Fixture.Desktop->Messages.at(0).Text, message);
+        QVERIFY(Fixture.Desktop->Messages.at(0).Icon == toolkit::TMessageIcon::Error);
+        QVERIFY(Zor->go->isEnabled());
+        QVERIFY(FinishThread.isNull());
+        QTest::qWait(50);
+        QVERIFY(Zor->testhtml->isHidden());
+        QVERIFY(Zor->fileinfonew->isHidden());
+        QCOMPARE(Zor->PB->Position(), position);
+        QCOMPARE(ReadFile(Path), OrdinaryPage);
+        if (backupTaken) QCOMPARE(ReadFile(Path + u".BAK"_s), QByteArray("an earlier backup"));
+        QCOMPARE(Fixture.Desktop->Messages.size(), 1);
+    }
+
+    void doneShowsSizeStatedAndDateThenTheBarRunsAndTestAppears() {
+        Fixture.Choose(Path);
+        QCOMPARE(Zor->PB->Position(), 100);
+        TWindowFixture::ShowPageOf(Zor->pswEdit);
+        QTest::keyClicks(Zor->pswEdit, u"secret"_s);
+        QSignalSpy bar(Zor->PB, &QProgressBar::valueChanged);
+
+        TWindowFixture::ClickButton(Zor->go);
+        // The handler has returned; the finishing step has not run yet.
+        QVERIFY(!Zor->go->isEnabled());
+        QVERIFY(!FinishThread.isNull());
+        QVERIFY(Zor->testhtml->isHidden());
+        QCOMPARE(bar.count(), 0);
+        QVERIFY(Fixture.Desktop->Messages.isEmpty());
+        QCOMPARE(Zor->filesizenew->text(), QString::number(QFileInfo(Path).size()));
+        QVERIFY(Zor->fileinfoold->isHidden());
+        QVERIFY(!Zor->fileinfonew->isHidden());
+        QCOMPARE(Zor->zorstatednew->text(), u"stated"_s);
+        QCOMPARE(zor::ChosenFileDate(), FileStamp(Path));
+        QCOMPARE(Zor->datetimenew->text(), DosDateTimeText(FileStamp(Path)));
+        QVERIFY(Zor->GB1->isHidden());
+        QCOMPARE(ReadFile(Path + u".BAK"_s), OrdinaryPage);
+
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QCOMPARE(bar.count(), 100);  // once through the range: 1, 2, ..., 100
+        for (int i = 0; i < bar.count(); ++i) QCOMPARE(bar.at(i).at(0).toInt(), i + 1);
+        QCOMPARE(Zor->PB->Step(), 1);
+        QVERIFY(!Zor->testhtml->isHidden());
+        QVERIFY(!Zor->go->isEnabled());
+    }
+
+    void keptDateIsShownAndStamped() {
+        const QDateTime old(QDate(2019, 3, 4), QTime(5, 6, 8));
+        {
+            QFile file(Path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        Fixture.Choose(Path);
+        const std::uint32_t chosen = zor::ChosenFileDate();
+        TWindowFixture::ClickCheck(Zor->datecheck);
+        TWindowFixture::ClickCheck(Zor->BAKcheck);
+        QTest::keyClicks(Zor->pswEdit, u"secret"_s);
+        TWindowFixture::ClickButton(Zor->go);
+        QCOMPARE(FileStamp(Path), chosen);
+        QCOMPARE(Zor->datetimenew->text(), DosDateTimeText(chosen));
+        QCOMPARE(Zor->datetimenew->text(), Zor->datetimeold->text());
+    }
+
+    void failureAfterTheReadIsReportedAndStillFinishes() {
+        Fixture.Choose(Path);
+        QTest::keyClicks(Zor->pswEdit, u"secret"_s);
+        TWindowFixture::ClickCheck(Zor->BAKcheck);
+        {
+            // No file of this process may grow past 100 bytes: writing the page fails.
+            const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit previous{};
+            getrlimit(RLIMIT_FSIZE, &previous);
+            rlimit small = previous;
+            small.rlim_cur = 100;
+            setrlimit(RLIMIT_FSIZE, &small);
+            TWindowFixture::ClickButton(Zor->go);
+            setrlimit(RLIMIT_FSIZE, &previous);
+            std::signal(SIGXFSZ, previousHandler);
+        }
+        QCOMPARE(Fixture.Desktop->Messages.size(), 1);
+        QCOMPARE(Fixture.Desktop->Messages.at(0).Caption, u"Zor-html"_s);
+        QVERIFY(!Fixture.Desktop->Messages.at(0).Text.isEmpty());
+        QVERIFY(Fixture.Desktop->Messages.at(0).Icon == toolkit::TMessageIcon::Error);
+        QVERIFY(!Zor->go->isEnabled());
+        QVERIFY(Zor->fileinfonew->isHidden());
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QVERIFY(!Zor->testhtml->isHidden());
+        QCOMPARE(ReadFile(Path), OrdinaryPage);
+    }
+
+    void goStaysDisabledUntilTheNextChoice() {
+        Fixture.Choose(Path);
+        QTest::keyClicks(Zor->pswEdit, u"secret"_s);
+        TWindowFixture::ClickButton(Zor->go);
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QVERIFY(!Zor->go->isEnabled());
+        const QString other = Dir->filePath(u"other.html"_s);
+        WriteFile(other, OrdinaryPage);
+        Fixture.Choose(other);
+        QVERIFY(Zor->go->isEnabled());
+        QVERIFY(Zor->testhtml->isHidden());
+        QVERIFY(Zor->pswEdit->text().isEmpty());
+    }
+
+private:
+    TWindowFixture Fixture;
+    std::unique_ptr<QTemporaryDir> Dir;
+    QString Path;
+};
+
+QTEST_MAIN(GoTest)
+#include "go_test.moc"
