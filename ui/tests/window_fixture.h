@@ -102,3 +102,15 @@ inline std::uint32_t FileStamp(const QString& path) {
 
 inline const QByteArray OrdinaryPage = QByteArrayLiteral(
     "<html><head><title>Hello</title></head>\r\n<body><p>The original page.</p></body></html>\r\n");
+
+// A page protected by the engine at `path` (password "secret", or "only crypt"), no backup.
+inline void MakeProtectedPage(const QString& path, bool onlyCrypt = false) {
+    WriteFile(path, OrdinaryPage);
+    zor::TProtectSettings settings;
+    settings.Password = onlyCrypt ? "" : "secret";
+    settings.OnlyCrypt = onlyCrypt;
+    settings.MakeBak = false;
+    std::uint32_t date = 0;
+    const zor::ProtectOutcome outcome = zor::ProtectFile(path.toStdString(), settings, date);
+    if (outcome.Kind != zor::TOutcomeKind::Done) qFatal("cannot protect %s", qPrintable(path));
+}

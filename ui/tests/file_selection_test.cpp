@@ -1,0 +1,300 @@
+// Choosing a file, its date and size, the inspection and the page set it offers;
+// the random password and the page test.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSet>
+#include <QTest>
+#include <sys/stat.h>
+
+#include "zor/dos_time.h"
+#include "zor/random_password.h"
+#include "window_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A state no choice makes by itself, so that "kept" can be told from "set".
+void PrepareEarlierState() {
+    Zor->pswEdit->setText(u"typed before"_s);
+    Zor->testhtml->show();
+    Zor->fileinfonew->show();
+    Zor->go->setEnabled(false);
+    Zor->PB->SetPosition(50);
+    Zor->PB->SetStep(7);
+    Zor->PathFile->setText(u"/earlier/choice.html"_s);
+    Zor->filesizeold->setText(u"99"_s);
+    Zor->datetimeold->setText(u"earlier"_s);
+    Zor->zorstatedold->setText(u"earlier"_s);
+    Zor->fileinfoold->show();
+    Zor->GB1->show();
+}
+
+void SetLastWrite(const QString& path, const QDateTime& when) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(when, QFileDevice::FileModificationTime))
+        qFatal("cannot set the time of %s", qPrintable(path));
+}
+
+}  // namespace
+
+class FileSelectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void init() {
+        Dir = std::make_unique<QTemporaryDir>();
+        Ordinary = Dir->filePath(u"ordinary.html"_s);
+        Protected = Dir->filePath(u"protected.html"_s);
+        WriteFile(Ordinary, OrdinaryPage);
+        MakeProtectedPage(Protected);
+        Fixture.Create();
+    }
+    void cleanup() {
+        Fixture.Destroy();
+        Dir.reset();
+    }
+
+    void windowFollowsTheStateTable_data() {
+        QTest::addColumn<QString>("choice");  // cancel, missing, protected, ordinary
+        QTest::addColumn<QString>("path");    // expected PathFile: "", "not possible", "full"
+        QTest::addColumn<bool>("informed");   // size, date, state filled; file info and GB1 shown
+        QTest::addColumn<QString>("stated");
+        QTest::addColumn<int>("radios");      // 0 kept, 1 uninstall checked, 2 install checked
+        QTest::addColumn<QString>("tabs");    // options, install, uninstall: "+" shown, "-" hidden
+        QTest::addColumn<bool>("goEnabled");
+        QTest::addColumn<bool>("reset");      // password, test, new info, go kept
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("step");
+        QTest::newRow("cancelled") << u"cancel"_s << QString() << false << QString() << 0 << u"---"_s << false
+                                   << false << 0 << 7;
+        QTest::newRow("cannot be opened") << u"missing"_s << u"not possible open file"_s << false << QString() << 0
+                                          << u"---"_s << false << false << 0 << 7;
+        QTest::newRow("protected") << u"protected"_s << u"full"_s << true << u"stated"_s << 1 << u"--+"_s << false
+                                   << true << 100 << 3;
+        QTest::newRow("ordinary") << u"ordinary"_s << u"full"_s << true << u"not stated"_s << 2 << u"++-"_s << true
+                                  << true << 100 << 3;
+    }
+    void windowFollowsTheStateTable() {
+        QFETCH(QString, choice);
+        QFETCH(QString, path);
+        QFETCH(bool, informed);
+        QFETCH(QString, stated);
+        QFETCH(int, radios);
+        QFETCH(QString, tabs);
+        QFETCH(bool, goEnabled);
+        QFETCH(bool, reset);
+        QFETCH(int, position);
+        QFETCH(int, step);
+        PrepareEarlierState();
+        std::optional<QString> answer;
+        if (choice == u"missing"_s) answer = Dir->filePath(u"missing.html"_s);
+        if (choice == u"protected"_s) answer = Protected;
+        if (choice == u"ordinary"_s) answer = Ordinary;
+        const bool installBefore = Zor->install->isChecked();
+        const bool uninstallEnabledBefore = Zor->uninstall->isEnabled();
+        const std::uint32_t dateBefore = zor::ChosenFileDate();
+        Fixture.Choose(answer);
+
+        QCOMPARE(Zor->PathFile->text(), path == u"full"_s ? *answer : path);
+        QCOMPARE(Zor->filesizeold->text(), informed ? QString::number(QFileInfo(*answer).size()) : QString());
+        QCOMPARE(Zor->datetimeold->text().isEmpty(), !informed);
+        QCOMPARE(Zor->zorstatedold->text(), stated);
+        QCOMPARE(!Zor->fileinfoold->isHidden(), informed);
+        QCOMPARE(!Zor->GB1->isHidden(), informed);
+        if (radios == 0) {
+            QCOMPARE(Zor->install->isChecked(), installBefore);
+            QCOMPARE(Zor->uninstall->isEnabled(), uninstallEnabledBefore);
+        } else {
+            QCOMPARE(Zor->uninstall->isChecked(), radios == 1);
+            QCOMPARE(Zor->uninstall->isEnabled(), radios == 1);
+            QCOMPARE(Zor->install->isChecked(), radios == 2);
+            QCOMPARE(Zor->install->isEnabled(), radios == 2);
+        }
+        QCOMPARE(Zor->Zorpc1->TabShown(Zor->Zorpanel2), tabs.at(0) == u'+');
+        QCOMPARE(Zor->Zorpc1->TabShown(Zor->Zorpanel4), tabs.at(1) == u'+');
+        QCOMPARE(Zor->Zorpc1->TabShown(Zor->Zorpanel5), tabs.at(2) == u'+');
+        QVERIFY(!Zor->Zorpc1->TabShown(Zor->Zorpanel3));
+        QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel1));
+        QCOMPARE(Zor->go->isEnabled(), goEnabled);
+        QCOMPARE(Zor->pswEdit->text().isEmpty(), reset);
+        QCOMPARE(Zor->testhtml->isHidden(), reset);
+        QCOMPARE(Zor->fileinfonew->isHidden(), reset);
+        QCOMPARE(Zor->PB->Position(), position);
+        QCOMPARE(Zor->PB->Step(), step);
+        QVERIFY(Zor->OpenFileButton->isEnabled());
+        if (informed) {
+            QCOMPARE(zor::ProbedFileSize(), QFileInfo(*answer).size());
+            QCOMPARE(zor::ChosenFileDate(), FileStamp(*answer));
+        } else {
+            QCOMPARE(zor::ChosenFileDate(), dateBefore);
+        }
+    }
+
+    void afterTheHandlerTheInspectionIsStillToCome() {
+        PrepareEarlierState();
+        Fixture.Desktop->DialogAnswers.append(Ordinary);
+        QTest::mouseClick(Zor->OpenFileButton, Qt::LeftButton);
+        // Path, date and the group shown; the inspection runs once the handler has returned.
+        QCOMPARE(Zor->PathFile->text(), Ordinary);
+        QVERIFY(!Zor->datetimeold->text().isEmpty());
+        QVERIFY(Zor->filesizeold->text().isEmpty());
+        QVERIFY(Zor->zorstatedold->text().isEmpty());
+        QVERIFY(!Zor->GB1->isHidden());
+        QVERIFY(!Zor->fileinfoold->isHidden());
+        QVERIFY(Zor->fileinfonew->isHidden());
+        QVERIFY(Zor->go->isEnabled());
+        QCOMPARE(Zor->PB->Position(), 50);
+        QVERIFY(!InspectThread.isNull());
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QCOMPARE(Zor->zorstatedold->text(), u"not stated"_s);
+    }
+
+    void openButtonIsDisabledWhileTheInspectionRuns() {
+        bool enabledDuringSearch = true;
+        QObject::connect(Zor->PB, &QProgressBar::valueChanged, Zor,
+                         [&] { enabledDuringSearch = enabledDuringSearch && Zor->OpenFileButton->isEnabled(); });
+        Fixture.Choose(Protected);
+        QVERIFY(!enabledDuringSearch);
+        QVERIFY(Zor->OpenFileButton->isEnabled());
+        QVERIFY(Zor->open1->isEnabled());
+    }
+
+    void popupItemOpenChoosesToo() {
+        Fixture.Desktop->DialogAnswers.append(Ordinary);
+        Zor->open1->trigger();
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QCOMPARE(Zor->PathFile->text(), Ordinary);
+        QCOMPARE(Zor->zorstatedold->text(), u"not stated"_s);
+    }
+
+    void twoProtectedPagesInARow() {
+        Fixture.Choose(Protected);
+        QVERIFY(Zor->uninstall->isChecked());
+        QVERIFY(!Zor->go->isEnabled());
+        const QString second = Dir->filePath(u"second.html"_s);
+        MakeProtectedPage(second, true);
+        Fixture.Choose(second);
+        // uninstall was checked already: no handler ran, so "go!" stays enabled on the hidden tab.
+        QCOMPARE(Zor->zorstatedold->text(), u"stated"_s);
+        QVERIFY(Zor->uninstall->isChecked());
+        QVERIFY(Zor->go->isEnabled());
+        QVERIFY(!Zor->Zorpc1->TabShown(Zor->Zorpanel4));
+        QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel5));
+        QVERIFY(Zor->goun->isEnabled());
+    }
+
+    void insertCommentsThenCancelThenAnOrdinaryPage() {
+        TWindowFixture::ClickCheck(Zor->CommentsCheck);
+        QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel3));
+        Fixture.Choose(std::nullopt);
+        QVERIFY(!Zor->Zorpc1->TabShown(Zor->Zorpanel3));
+        Fixture.Choose(Ordinary);
+        // install was still checked: installClick did not run, so "comments" stays hidden.
+        QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel2));
+        QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel4));
+        QVERIFY(!Zor->Zorpc1->TabShown(Zor->Zorpanel3));
+    }
+
+    void protectedThenOrdinaryWithCommentsBringsTheCommentsBack() {
+        TWindowFixture::ClickCheck(Zor->CommentsCheck);
+        Fixture.Choose(Protected);
+        QVERIFY(!Zor->Zorpc1->TabShown(Zor->Zorpanel3));
+        Fixture.Choose(Ordinary);
+        QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel3));
+        QVERIFY(Zor->go->isEnabled());
+        QVERIFY(!Zor->goun->isEnabled());
+    }
+
+    void anEmptyFileIsNotStated() {
+        const QString empty = Dir->filePath(u"empty.html"_s);
+        WriteFile(empty, QByteArray());
+        Fixture.Choose(empty);
+        QCOMPARE(Zor->filesizeold->text(), u"0"_s);
+        QCOMPARE(Zor->zorstatedold->text(), u"not stated"_s);
+        QCOMPARE(Zor->PB->Position(), 100);
+    }
+
+    void aReadOnlyFileCannotBeChosen() {
+        const QString readOnly = Dir->filePath(u"read-only.html"_s);
+        WriteFile(readOnly, OrdinaryPage);
+        QCOMPARE(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+        Fixture.Choose(readOnly);
+        QCOMPARE(Zor->PathFile->text(), u"not possible open file"_s);
+        QVERIFY(Zor->fileinfoold->isHidden());
+        QVERIFY(Zor->GB1->isHidden());
+        QVERIFY(InspectThread.isNull());
+    }
+
+    void dateIsShownInTheSystemFormats_data() {
+        QTest::addColumn<QDateTime>("written");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("afternoon") << QDateTime(QDate(2023, 6, 15), QTime(13, 45, 58)) << u"6/15/23 1:45:58 PM"_s;
+        QTest::newRow("odd seconds round down") << QDateTime(QDate(2023, 6, 15), QTime(9, 5, 7)) << u"6/15/23 9:05:06 AM"_s;
+        QTest::newRow("exactly midnight: no time") << QDateTime(QDate(2023, 6, 15), QTime(0, 0, 0)) << u"6/15/23"_s;
+        QTest::newRow("a second after midnight") << QDateTime(QDate(2023, 6, 15), QTime(0, 0, 2)) << u"6/15/23 12:00:02 AM"_s;
+    }
+    void dateIsShownInTheSystemFormats() {
+        QFETCH(QDateTime, written);
+        QFETCH(QString, shown);
+        SetLastWrite(Ordinary, written);
+        Fixture.Choose(Ordinary);
+        QCOMPARE(Zor->datetimeold->text(), shown);
+        const zor::TDosFields fields = zor::UnpackDosDateTime(zor::ChosenFileDate());
+        QCOMPARE(fields.Year, written.date().year());
+        QCOMPARE(fields.Hour, written.time().hour());
+    }
+
+    void randomPasswordUsesEveryLengthAndCharacter() {
+        TWindowFixture::ShowPageOf(Zor->SpeedButton1);
+        QTest::keyClicks(Zor->pswEdit, u"typed by hand"_s);
+        const QString set = u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ/-"_s;
+        QSet<qsizetype> lengths;
+        QSet<QChar> characters;
+        for (int press = 0; press < 3000; ++press) {
+            QTest::mouseClick(Zor->SpeedButton1, Qt::LeftButton);
+            const QString password = Zor->pswEdit->text();
+            QVERIFY2(password.size() >= 5 && password.size() <= 9, qPrintable(password));
+            for (const QChar c : password) {
+                QVERIFY(set.contains(c));
+                characters.insert(c);
+            }
+            lengths.insert(password.size());
+        }
+        QCOMPARE(lengths, (QSet<qsizetype>{5, 6, 7, 8, 9}));
+        QCOMPARE(characters.size(), 64);
+        QVERIFY(!Zor->pswEdit->text().contains(u"typed"_s));
+    }
+
+    void testOpensTheRewrittenPageNotTheBackup() {
+        Fixture.Choose(Ordinary);
+        QVERIFY(Zor->BAKcheck->isChecked());
+        QTest::keyClicks(Zor->pswEdit, u"secret"_s);
+        TWindowFixture::ClickButton(Zor->go);
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QVERIFY(QFileInfo::exists(Ordinary + u".BAK"_s));
+        TWindowFixture::ClickButton(Zor->testhtml);
+        QCOMPARE(Fixture.Desktop->Opened, QStringList{Ordinary});
+        QVERIFY(Fixture.Desktop->Messages.isEmpty());
+    }
+
+    void startUpWithAFileChoosesIt() {
+        Zor->ChooseFile(Protected);
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QCOMPARE(Zor->PathFile->text(), Protected);
+        QCOMPARE(Zor->zorstatedold->text(), u"stated"_s);
+        QVERIFY(Fixture.Desktop->Filters.isEmpty());
+    }
+
+private:
+    TWindowFixture Fixture;
+    std::unique_ptr<QTemporaryDir> Dir;
+    QString Ordinary;
+    QString Protected;
+};
+
+QTEST_MAIN(FileSelectionTest)
+#include "file_selection_test.moc"
