@@ -11,7 +11,8 @@ import {
 
 const browserTest = useBrowser();
 
-const CONTENT = '<html><head><meta charset="utf-8"></head><body><p id="t">Geöffnet – opened</p></body></html>';
+// ASCII content, so that only the password decides.
+const CONTENT = '<html><body><p id="t">Opened - geoeffnet</p></body></html>';
 
 // Every wrong try differs from the password in an ASCII character or in its count of UTF-16
 // units (any two non-ASCII units count the same, so swapping one for another opens the page).
@@ -35,7 +36,7 @@ describe('fault 3: non-ASCII passwords', () => {
       }
       assert.equal(await page.locator('#t').count(), 0);
       await submitPassword(page, entry.password);
-      assert.equal(await textOf(page, 't'), 'Geöffnet – opened');
+      assert.equal(await textOf(page, 't'), 'Opened - geoeffnet');
       assert.equal(test.dialogs.length, entry.wrong.length);
     });
   }
@@ -47,7 +48,7 @@ describe('fault 3: non-ASCII passwords', () => {
     await page.goto(protectedPage.url);
     const opened = test.context.waitForEvent('page');
     await submitPassword(page, 'pässwörd');
-    assert.equal(await textOf(await opened, 't'), 'Geöffnet – opened');
+    assert.equal(await textOf(await opened, 't'), 'Opened - geoeffnet');
   });
 
   it('an only-crypt page ignores the password', async () => {
@@ -55,6 +56,6 @@ describe('fault 3: non-ASCII passwords', () => {
     const protectedPage = writeProtectedPage(CONTENT, { password: 'pässwörd', onlyCrypt: true });
     const page = await test.newPage();
     await page.goto(protectedPage.url);
-    assert.equal(await textOf(page, 't'), 'Geöffnet – opened');
+    assert.equal(await textOf(page, 't'), 'Opened - geoeffnet');
   });
 });
