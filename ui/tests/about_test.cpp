@@ -1,0 +1,122 @@
+// The About box: placed beside the main window at each showing, closed by "ok" or Esc,
+// its links handed to the desktop exactly.
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "window_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs `whileShown` once the box is up in its modal loop; closes it by force if that leaves it open.
+void ShowAbout(QAction* item, const std::function<void()>& whileShown) {
+    QTimer::singleShot(0, About, [whileShown] {
+        whileShown();
+        if (About->isVisible()) {
+            QTest::qWait(0);
+            if (About->isVisible()) {
+                About->reject();
+                QFAIL("the About box stayed open");
+            }
+        }
+    });
+    item->trigger();
+}
+
+}  // namespace
+
+class AboutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Fixture.Create(); }
+    void cleanup() { Fixture.Destroy(); }
+
+    void boxIsModalWithoutACloseBox() {
+        QCOMPARE(About->windowTitle(), u"About"_s);
+        QVERIFY(About->isHidden());
+        QVERIFY(About->isModal());
+        QVERIFY(!(About->windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(!(About->windowFlags() & Qt::WindowSystemMenuHint));
+        QCOMPARE(About->size(), QSize(225, 273));
+        QCOMPARE(About->Image1->pixmap().size(), QSize(48, 48));
+        QCOMPARE(QImage(u":/pictures/about-logo.png"_s).depth(), 1);  // one bit per pixel
+        QCOMPARE(About->Image1->size(), QSize(46, 45));
+        QCOMPARE(About->L4->text() + About->L5->text(), u"Zor-html v1.2"_s);
+        QVERIFY(About->L4->font().bold());
+        QCOMPARE(About->SpeedButton1->text(), u"ok"_s);
+        for (QWidget* child : About->findChildren<QWidget*>()) QCOMPARE(child->focusPolicy() & Qt::TabFocus, 0);
+    }
+
+    void boxIsPlacedBesideTheMainWindowAtEachShowing_data() {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("main menu") << u"about2"_s;
+        QTest::newRow("popup menu") << u"about1"_s;
+    }
+    void boxIsPlacedBesideTheMainWindowAtEachShowing() {
+        QFETCH(QString, item);
+        auto* action = Zor->findChild<QAction*>(item);
+        QVERIFY(action != nullptr);
+        for (const QPoint& at : {QPoint(40, 30), QPoint(300, 210)}) {
+            Zor->move(at);
+            QPoint shownAt;
+            bool shown = false;
+            ShowAbout(action, [&] {
+                shown = About->isVisible();
+                shownAt = About->pos();
+                QTest::keyClick(About, Qt::Key_Escape);
+            });
+            QVERIFY(shown);
+            QCOMPARE(shownAt, Zor->pos() + QPoint(114, 10));
+            QVERIFY(About->isHidden());
+        }
+    }
+
+    void escapeClosesWhateverWasClickedBefore() {
+        bool closed = false;
+        ShowAbout(Zor->about2, [&] {
+            QTest::mouseClick(About->email, Qt::LeftButton);
+            QTest::mouseClick(About->www, Qt::LeftButton);
+            QTest::keyClick(About, Qt::Key_A);
+            const bool stillOpen = About->isVisible();
+            QTest::keyClick(About, Qt::Key_Escape);
+            closed = stillOpen && !About->isVisible();
+        });
+        QVERIFY(closed);
+        QVERIFY(Fixture.Desktop->Opened.isEmpty());  // the plain labels do nothing
+    }
+
+    void okCloses() {
+        ShowAbout(Zor->about2, [] { QTest::mouseClick(About->SpeedButton1, Qt::LeftButton); });
+        QVERIFY(About->isHidden());
+        QVERIFY(Zor->isVisible());
+    }
+
+    void linksAreHandedOverExactly() {
+        bool stayedOpen = false;
+        ShowAbout(Zor->about2, [&] {
+            QTest::mouseClick(About->email1, Qt::LeftButton);
+            QTest::mouseClick(About->email2, Qt::LeftButton);
+            stayedOpen = About->isVisible();
+            QTest::keyClick(About, Qt::Key_Escape);
+        });
+        QVERIFY(stayedOpen);
+        const QString home = QString::fromUtf8(zor::PublisherHomePage.data(), zor::PublisherHomePage.size());
+        const QString mail = QString::fromUtf8(zor::PublisherEmail.data(), zor::PublisherEmail.size());
+        QCOMPARE(About->email1->text(), home);
+        QCOMPARE(About->email2->text(), mail);
+        QCOMPARE(Fixture.Desktop->Opened, (QStringList{home, u"mailto:"_s + mail}));
+        QCOMPARE(About->email1->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(About->email1->font().underline());
+    }
+
+private:
+    TWindowFixture Fixture;
+};
+
+QTEST_MAIN(AboutTest)
+#include "about_test.moc"

@@ -1,0 +1,136 @@
+// "restore original" on the uninstall page: a page protected in the window, restored in the window.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "window_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+class UninstallTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        Dir = std::make_unique<QTemporaryDir>();
+        Path = Dir->filePath(u"page.html"_s);
+        WriteFile(Path, OrdinaryPage);
+        Fixture.Create();
+    }
+    void cleanup() {
+        Fixture.Destroy();
+        Dir.reset();
+    }
+
+    void restoreGivesBackTheOriginal_data() {
+        QTest::addColumn<bool>("onlyCrypt");
+        QTest::addColumn<QString>("addOn");
+        const QStringList addOns = {QString(),           u"fullscreen"_s,     u"CommentsCheck"_s,
+                                    u"rightbuttonCheck"_s, u"textselectCheck"_s, u"statusbarCheck"_s,
+                                    u"timerCheck"_s,      u"newwinCheck"_s};
+        for (const bool onlyCrypt : {false, true}) {
+            for (const QString& addOn : addOns) {
+                const QString tag = (onlyCrypt ? u"only crypt, "_s : u"password, "_s) +
+                                    (addOn.isEmpty() ? u"no add-on"_s : addOn);
+                QTest::newRow(tag.toUtf8().constData()) << onlyCrypt << addOn;
+            }
+        }
+    }
+    void restoreGivesBackTheOriginal() {
+        QFETCH(bool, onlyCrypt);
+        QFETCH(QString, addOn);
+        ProtectInTheWindow(onlyCrypt, addOn, u"s\u00e9cret"_s);
+
+        Fixture.Desktop->PasswordAnswers.append(u"s\u00e9cret"_s);
+        TWindowFixture::ClickButton(Zor->goun);
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QCOMPARE(Fixture.Desktop->PasswordQuestions, onlyCrypt ? 0 : 1);
+        QVERIFY2(Fixture.Desktop->Messages.isEmpty(),
+                 qPrintable(Fixture.Desktop->Messages.value(0).Text));
+        QCOMPARE(ReadFile(Path), OrdinaryPage);
+        QCOMPARE(Zor->zorstatedold->text(), u"not stated"_s);
+        QCOMPARE(Zor->filesizeold->text(), QString::number(OrdinaryPage.size()));
+        QVERIFY(Zor->install->isChecked());
+        QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel4));
+        QVERIFY(!Zor->Zorpc1->TabShown(Zor->Zorpanel5));
+        QVERIFY(!Zor->goun->isEnabled());
+        QVERIFY(Zor->go->isEnabled());
+    }
+
+    void makeBakKeepsTheProtectedPage() {
+        ProtectInTheWindow(false, QString(), u"secret"_s);
+        const QByteArray protectedPage = ReadFile(Path);
+        TWindowFixture::ClickCheck(Zor->BAKcheck);  // ticked again for the restore
+        QVERIFY(Zor->BAKcheck->isChecked());
+        Fixture.Desktop->PasswordAnswers.append(u"secret"_s);
+        TWindowFixture::ClickButton(Zor->goun);
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QCOMPARE(ReadFile(Path), OrdinaryPage);
+        QCOMPARE(ReadFile(Path + u".BAK"_s), protectedPage);
+    }
+
+    void wrongPasswordChangesNothing() {
+        ProtectInTheWindow(false, QString(), u"secret"_s);
+        const QByteArray protectedPage = ReadFile(Path);
+        Fixture.Desktop->PasswordAnswers.append(u"Secret"_s);
+        TWindowFixture::ClickButton(Zor->goun);
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QCOMPARE(Fixture.Desktop->Messages.size(), 1);
+        QCOMPARE(Fixture.Desktop->Messages.at(0).Caption, u"Error!"_s);
+        QVERIFY(Fixture.Desktop->Messages.at(0).Text.contains(u"password"_s));
+        QVERIFY(Fixture.Desktop->Messages.at(0).Icon == toolkit::TMessageIcon::Error);
+        QCOMPARE(ReadFile(Path), protectedPage);
+        QVERIFY(!QFileInfo::exists(Path + u".BAK"_s));
+        QCOMPARE(Zor->zorstatedold->text(), u"stated"_s);
+        QVERIFY(Zor->goun->isEnabled());
+    }
+
+    void cancelledPasswordQuestionChangesNothing() {
+        ProtectInTheWindow(false, QString(), u"secret"_s);
+        const QByteArray protectedPage = ReadFile(Path);
+        Fixture.Desktop->PasswordAnswers.append(std::nullopt);
+        TWindowFixture::ClickButton(Zor->goun);
+        QCOMPARE(Fixture.Desktop->PasswordQuestions, 1);
+        QVERIFY(Fixture.Desktop->Messages.isEmpty());
+        QCOMPARE(ReadFile(Path), protectedPage);
+        QCOMPARE(Zor->zorstatedold->text(), u"stated"_s);
+    }
+
+    void restoreIsOfferedOnlyForAProtectedPage() {
+        Fixture.Choose(Path);
+        QVERIFY(!Zor->goun->isEnabled());
+        ProtectInTheWindow(false, QString(), u"secret"_s);
+        QVERIFY(Zor->goun->isEnabled());
+    }
+
+private:
+    // The original at Path protected through the window and chosen again, so it shows "stated".
+    void ProtectInTheWindow(bool onlyCrypt, const QString& addOn, const QString& password) {
+        Fixture.Choose(Path);
+        if (onlyCrypt) TWindowFixture::ClickCheck(Zor->cryptCheck);
+        if (!addOn.isEmpty()) TWindowFixture::ClickCheck(TWindowFixture::Find<QCheckBox>(addOn));
+        if (addOn == u"CommentsCheck"_s) Zor->comments->SetText(u"first line\nsecond line"_s);
+        if (!onlyCrypt) {
+            Zor->pswEdit->clear();
+            for (const QChar c : password)
+                QTest::sendKeyEvent(QTest::Click, Zor->pswEdit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        TWindowFixture::ClickCheck(Zor->BAKcheck);  // the page replaces the file, no backup
+        QVERIFY(!Zor->BAKcheck->isChecked());
+        TWindowFixture::ClickButton(Zor->go);
+        QVERIFY2(Fixture.Desktop->Messages.isEmpty(), qPrintable(Fixture.Desktop->Messages.value(0).Text));
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QVERIFY(ReadFile(Path) != OrdinaryPage);
+        Fixture.Choose(Path);
+        QCOMPARE(Zor->zorstatedold->text(), u"stated"_s);
+        QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel5));
+        QVERIFY(Zor->goun->isEnabled());
+    }
+
+    TWindowFixture Fixture;
+    std::unique_ptr<QTemporaryDir> Dir;
+    QString Path;
+};
+
+QTEST_MAIN(UninstallTest)
+#include "uninstall_test.moc"
