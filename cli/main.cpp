@@ -1,4 +1,5 @@
 // zor: protects, checks and restores HTML pages from scripts, with the engine of the window.
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 int main(int argc, char** argv) {
     CLI::App app{"Puts a password on HTML pages, tells protected pages, and restores them.", "zor"};
     app.set_version_flag("--version", "zor " + std::string(zor::ProductVersion));
-    app.require_subcommand(1, 1);
+    // At most one command; none at all is told after the parse, so that a misspelt command is
+    // reported as such rather than as a missing one.
+    app.require_subcommand(0, 1);
 
     std::vector<std::unique_ptr<zor::cli::TCommand>> commands;
     commands.push_back(zor::cli::MakeProtectCommand(app));
@@ -28,5 +31,6 @@ int main(int argc, char** argv) {
     for (const auto& command : commands) {
         if (command->WasChosen()) return command->Run();
     }
+    std::fputs("zor: a command is needed: protect, check or restore\nRun with --help for more information.\n", stderr);
     return zor::cli::ExitWrongUsage;
 }

@@ -21,7 +21,7 @@ volatile std::sig_atomic_t EchoOff = 0;
 constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 
 extern "C" void RestoreEchoAndResignal(int signalNumber) {
-    if (EchoOff) ::tcsetattr(TerminalFd, TCSAFLUSH, &SavedSettings);
+    if (EchoOff) ::tcsetattr(TerminalFd, TCSANOW, &SavedSettings);
     EchoOff = 0;
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
@@ -54,15 +54,16 @@ bool ReadLineWithoutEcho(const char* prompt, std::string& line, std::string& pro
     sigemptyset(&restore.sa_mask);
     for (std::size_t i = 0; i < std::size(InterruptSignals); ++i) ::sigaction(InterruptSignals[i], &restore, &previous[i]);
 
-    WriteAll(fd, prompt);
+    // Echo goes off before the prompt shows, so that nothing typed in answer to it is echoed;
+    // input typed ahead is kept, for a program that answers the prompt.
     struct termios quiet {};
-    const bool haveSettings = ::tcgetattr(fd, &SavedSettings) == 0;
-    if (haveSettings) {
+    if (::tcgetattr(fd, &SavedSettings) == 0) {
         quiet = SavedSettings;
         quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHOE | ECHOK | ECHONL));
         quiet.c_lflag |= ICANON;
-        EchoOff = ::tcsetattr(fd, TCSAFLUSH, &quiet) == 0 ? 1 : 0;
+        EchoOff = ::tcsetattr(fd, TCSADRAIN, &quiet) == 0 ? 1 : 0;
     }
+    WriteAll(fd, prompt);
 
     bool gotLine = false;
     for (;;) {
@@ -78,7 +79,7 @@ bool ReadLineWithoutEcho(const char* prompt, std::string& line, std::string& pro
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
 
-    if (EchoOff) ::tcsetattr(fd, TCSAFLUSH, &SavedSettings);
+    if (EchoOff) ::tcsetattr(fd, TCSADRAIN, &SavedSettings);
     EchoOff = 0;
     WriteAll(fd, "\n");
     for (std::size_t i = 0; i < std::size(InterruptSignals); ++i) ::sigaction(InterruptSignals[i], &previous[i], nullptr);

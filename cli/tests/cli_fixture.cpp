@@ -1,0 +1,138 @@
+#include "cli_fixture.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "zor/addons.h"
+#include "zor/cipher.h"
+#include "zor/content_buffer.h"
+#include "zor/page_writer.h"
+#include "zor/restore.h"
+#include "zor/text_writer.h"
+
+namespace zor::clitest {
+
+namespace stdfs = std::filesystem;
+
+const std::string SamplePage =
+    "<html><head><title>Sample</title></head>\r\n<body><p id=\"t\">Hello, \"world\" &amp; all</p>\r\n"
+    "<script>var x = '<\\/b>';</script></body></html>\r\n";
+
+void CliTest::SetUp() {
+    std::string pattern = (stdfs::temp_directory_path() / "zor-cli-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    Folder = pattern;
+}
+
+void CliTest::TearDown() {
+    std::error_code ignored;
+    stdfs::permissions(Folder, stdfs::perms::owner_all, stdfs::perm_options::add, ignored);
+    stdfs::remove_all(Folder, ignored);
+}
+
+std::string CliTest::PathOf(const std::string& name) const { return (Folder / name).string(); }
+
+void CliTest::Write(const std::string& name, std::string_view bytes) const {
+    stdfs::create_directories((Folder / name).parent_path());
+    std::ofstream(PathOf(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string CliTest::Read(const std::string& name) const {
+    std::ifstream in(PathOf(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool CliTest::Exists(const std::string& name) const { return stdfs::exists(Folder / name); }
+
+std::vector<std::string> CliTest::Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : stdfs::recursive_directory_iterator(Folder)) {
+        if (entry.is_regular_file()) names.push_back(entry.path().lexically_relative(Folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TRun CliTest::Zor(const std::vector<std::string>& args, TRunOptions options) const {
+    options.Folder = Folder.string();
+    return RunZor(args, options);
+}
+
+TRun CliTest::ZorWithPassword(const std::vector<std::string>& args, const std::string& password) const {
+    TRunOptions options;
+    options.Variables["ZOR_PASSWORD"] = password;
+    return Zor(args, options);
+}
+
+namespace {
+
+std::uint8_t HexPair(const std::string& hex, std::size_t at) {
+    return static_cast<std::uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16));
+}
+
+TKey SeedOf(const TParsedPage& parsed) {
+    TKey seed{};
+    for (std::size_t i = 0; i < seed.size(); ++i) seed[i] = HexPair(parsed.SeedHex, 2 * i);
+    return seed;
+}
+
+std::string Enciphered(const TParsedPage& parsed) {
+    std::string bytes(parsed.HexText.size() / 2, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(HexPair(parsed.HexText, 2 * i));
+    return bytes;
+}
+
+}  // namespace
+
+::testing::AssertionResult DecipheredContent(const std::string& page, const std::string& passwordBytes,
+                                             std::string& content) {
+    TParsedPage parsed;
+    std::string message;
+    if (!ParseProtectedPage(page, parsed, message)) return ::testing::AssertionFailure() << message;
+    const TKey seed = SeedOf(parsed);
+    TKey key = seed;
+    if (!parsed.OnlyCrypt) MixPassword(key, seed, passwordBytes);
+    content = Enciphered(parsed);
+    const std::int32_t checksum =
+        DecipherContent(reinterpret_cast<std::uint8_t*>(content.data()), content.size(), key);
+    if (checksum != parsed.Checksum) return ::testing::AssertionFailure() << "the checksum does not match";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult IsPageOf(const std::string& page, const std::string& original,
+                                    const TProtectSettings& settings) {
+    TParsedPage parsed;
+    std::string message;
+    if (!ParseProtectedPage(page, parsed, message)) return ::testing::AssertionFailure() << message;
+    if (parsed.OnlyCrypt != settings.OnlyCrypt) return ::testing::AssertionFailure() << "the page's mode differs";
+
+    const std::string enciphered = Enciphered(parsed);
+    TStringSink sink;
+    {
+        TBufferedWriter writer(sink);
+        StartProtectedPage(writer);
+        FinishProtectedPage(writer, reinterpret_cast<const std::uint8_t*>(enciphered.data()), enciphered.size(),
+                            SeedOf(parsed), parsed.Checksum, settings);
+        writer.Flush();
+    }
+    if (sink.Text != page) return ::testing::AssertionFailure() << "the page's script or body differs";
+
+    std::string content;
+    if (auto deciphered = DecipheredContent(page, settings.Password, content); !deciphered) return deciphered;
+    auto expected = std::make_unique<TContentBuffer>();
+    std::copy(original.begin(), original.end(), expected->begin());
+    const std::int32_t length = AppendAddOns(*expected, static_cast<std::int32_t>(original.size()), settings);
+    if (length < 0) return ::testing::AssertionFailure() << "the add-ons do not fit";
+    const std::string expectedContent(reinterpret_cast<const char*>(expected->data()), static_cast<std::size_t>(length));
+    if (content != expectedContent) {
+        return ::testing::AssertionFailure() << "the content differs:\n  page: " << content.substr(original.size())
+                                             << "\n  expected: " << expectedContent.substr(original.size());
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace zor::clitest

@@ -1,0 +1,48 @@
+#pragma once
+// A temporary folder per test, files in it, and what a protected page written by zor must be.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zor/settings.h"
+#include "zor_runner.h"
+
+namespace zor::clitest {
+
+class CliTest : public ::testing::Test {
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Paths are relative to the test's folder.
+    std::string PathOf(const std::string& name) const;
+    void Write(const std::string& name, std::string_view bytes) const;
+    std::string Read(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+    // Every file below the folder, relative names, sorted.
+    std::vector<std::string> Files() const;
+
+    // zor run in the test's folder.
+    TRun Zor(const std::vector<std::string>& args, TRunOptions options = {}) const;
+    TRun ZorWithPassword(const std::vector<std::string>& args, const std::string& password) const;
+
+    std::filesystem::path Folder;
+};
+
+// An ordinary page with bytes of every kind a page may hold.
+extern const std::string SamplePage;
+
+// The whole deciphered content of a page (file bytes and add-ons), or a failure.
+::testing::AssertionResult DecipheredContent(const std::string& page, const std::string& passwordBytes,
+                                             std::string& content);
+
+// The page is exactly what the window's job writes for `original` with `settings`: the same
+// script and body around the page's own seed and hex text, and the same add-ons behind the
+// file's bytes once deciphered with the settings' password.
+::testing::AssertionResult IsPageOf(const std::string& page, const std::string& original,
+                                    const TProtectSettings& settings);
+
+}  // namespace zor::clitest

@@ -1,0 +1,153 @@
+// Where zor takes the password from: a file, standard input, the environment, the terminal.
+#include "cli_fixture.h"
+#include "zor/cipher.h"
+#include "zor/random_password.h"
+#include "zor/restore.h"
+
+namespace zor::clitest {
+namespace {
+
+using PasswordSourceTest = CliTest;
+
+// The page opens with exactly this password: right password restores, a near miss does not.
+::testing::AssertionResult OpensWith(const std::string& page, const std::string& passwordBytes) {
+    std::string original;
+    const TRestoreOutcome outcome = RestoreFromPage(page, passwordBytes, original);
+    if (outcome.Kind != TRestoreKind::Restored) return ::testing::AssertionFailure() << outcome.Message;
+    if (original != SamplePage) return ::testing::AssertionFailure() << "another content";
+    if (RestoreFromPage(page, passwordBytes + "x", original).Kind != TRestoreKind::WrongPassword) {
+        return ::testing::AssertionFailure() << "a longer password opens it too";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(PasswordSourceTest, FileStandardInputAndEnvironment) {
+    Write("pw.txt", "from file\r\nsecond line\n");
+    Write("pw-no-newline.txt", "no newline");
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Options;
+        TRunOptions Run;
+        std::string Password;  // as typed (UTF-8)
+    };
+    TRunOptions withInput;
+    withInput.Input = "from input\nsecond line\n";
+    TRunOptions withVariable;
+    withVariable.Variables["ZOR_PASSWORD"] = "from environment";
+    TRunOptions fileBeatsVariable = withVariable;
+    TRunOptions nonAscii;
+    nonAscii.Variables["ZOR_PASSWORD"] = "pässwörd 🔑";
+    const TCase cases[] = {
+        {"file, first line without its CR LF", {"--password-file", "pw.txt"}, {}, "from file"},
+        {"file without a line end", {"--password-file", "pw-no-newline.txt"}, {}, "no newline"},
+        {"standard input", {"--password-file", "-"}, withInput, "from input"},
+        {"environment", {}, withVariable, "from environment"},
+        {"a file before the environment", {"--password-file", "pw.txt"}, fileBeatsVariable, "from file"},
+        {"non-ASCII through the page's numbering", {}, nonAscii, "pässwörd 🔑"},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        Write("page.html", SamplePage);
+        std::vector<std::string> args{"protect", "--no-backup"};
+        args.insert(args.end(), test.Options.begin(), test.Options.end());
+        args.push_back("page.html");
+        const TRun run = Zor(args, test.Run);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_TRUE(OpensWith(Read("page.html"), PasswordBytesFromUtf8(test.Password)));
+
+        TRunOptions typed;
+        typed.Input = test.Password + "\n";
+        const TRun restore = Zor({"restore", "--no-backup", "--password-file", "-", "page.html"}, typed);
+        EXPECT_EQ(restore.Status, 0) << restore.Err;
+        EXPECT_EQ(Read("page.html"), SamplePage);
+    }
+}
+
+TEST_F(PasswordSourceTest, RandomPasswordIsPrintedOnceAndOpensEveryPage) {
+    Write("a.html", SamplePage);
+    Write("b.html", SamplePage);
+    const TRun run = Zor({"protect", "--random-password", "--no-backup", "a.html", "b.html"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::string password = run.Out.substr(0, run.Out.find('\n'));
+    EXPECT_EQ(run.Out, password + "\na.html: protected\nb.html: protected\n");
+    EXPECT_GE(password.size(), 5u);
+    EXPECT_LE(password.size(), 9u);
+    EXPECT_EQ(password.find_first_not_of(RandomPasswordCharacters), std::string::npos);
+    EXPECT_TRUE(OpensWith(Read("a.html"), password));
+    EXPECT_TRUE(OpensWith(Read("b.html"), password));
+
+    // Quiet keeps the password, the one line a script needs.
+    Write("c.html", SamplePage);
+    const TRun quiet = Zor({"protect", "-q", "--random-password", "--no-backup", "c.html"});
+    ASSERT_EQ(quiet.Status, 0);
+    EXPECT_TRUE(OpensWith(Read("c.html"), quiet.Out.substr(0, quiet.Out.size() - 1)));
+}
+
+TEST_F(PasswordSourceTest, NoPasswordToBeHadIsWrongUsageAndChangesNothing) {
+    Write("page.html", SamplePage);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"protect", "page.html"}, "no terminal to ask on"},
+        {{"protect", "--password-file", "missing.txt", "page.html"}, "cannot read the password file missing.txt"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(message);
+        const TRun run = Zor(args);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_NE(run.Err.find(message), std::string::npos) << run.Err;
+        EXPECT_EQ(Files(), std::vector<std::string>{"page.html"});
+        EXPECT_EQ(Read("page.html"), SamplePage);
+    }
+}
+
+// ---------------------------------------------------------------- the terminal
+
+TEST_F(PasswordSourceTest, TerminalPromptAsksTwiceWithoutEcho) {
+    Write("page.html", SamplePage);
+    TRunOptions inFolder;
+    inFolder.Folder = Folder.string();
+    const TTerminalRun run = RunZorOnTerminal({"protect", "--no-backup", "page.html"},
+                                              {{"Password: ", "typed secret\n"}, {"Password again: ", "typed secret\n"}},
+                                              inFolder);
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_EQ(run.Output.find("typed secret"), std::string::npos) << "the password was echoed";
+    EXPECT_NE(run.Output.find("page.html: protected"), std::string::npos) << run.Output;
+    EXPECT_TRUE(OpensWith(Read("page.html"), "typed secret"));
+
+    // Restoring asks once: a wrong password is told by the page itself.
+    const TTerminalRun restore = RunZorOnTerminal({"restore", "--no-backup", "page.html"},
+                                                  {{"Password: ", "typed secret\n"}}, inFolder);
+    ASSERT_EQ(restore.Status, 0) << restore.Output;
+    EXPECT_EQ(restore.Output.find("Password again"), std::string::npos);
+    EXPECT_EQ(restore.Output.find("typed secret"), std::string::npos);
+    EXPECT_EQ(Read("page.html"), SamplePage);
+}
+
+TEST_F(PasswordSourceTest, TerminalPromptWithTwoDifferentPasswordsChangesNothing) {
+    Write("page.html", SamplePage);
+    TRunOptions inFolder;
+    inFolder.Folder = Folder.string();
+    const TTerminalRun run = RunZorOnTerminal({"protect", "page.html"},
+                                              {{"Password: ", "one\n"}, {"Password again: ", "two\n"}}, inFolder);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Output.find("the two passwords typed differ"), std::string::npos) << run.Output;
+    EXPECT_EQ(Files(), std::vector<std::string>{"page.html"});
+    EXPECT_EQ(Read("page.html"), SamplePage);
+}
+
+TEST_F(PasswordSourceTest, ProgressLineOnlyOnATerminal) {
+    for (int i = 0; i < 6; ++i) Write("site/p" + std::to_string(i) + ".html", SamplePage);
+    TRunOptions options;
+    options.Folder = Folder.string();
+    options.Variables["ZOR_PASSWORD"] = "pw";
+    const TTerminalRun onTerminal = RunZorOnTerminal({"check", "-r", "site"}, {}, options);
+    EXPECT_EQ(onTerminal.Status, 1);
+    EXPECT_NE(onTerminal.Output.find("zor: 6/6 p5.html"), std::string::npos) << onTerminal.Output;
+    EXPECT_NE(onTerminal.Output.find("site/p5.html: not stated"), std::string::npos);
+
+    const TRun piped = Zor({"check", "-r", "site"});
+    EXPECT_EQ(piped.Err, "");
+    EXPECT_EQ(piped.Out.find("zor: "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zor::clitest

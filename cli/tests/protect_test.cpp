@@ -1,0 +1,358 @@
+// zor protect on real files: the pages the window would write, the folders, the refusals.
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+
+#include "cli_fixture.h"
+#include "zor/protect_job.h"
+#include "zor/publisher.h"
+#include "zor/restore.h"
+
+namespace zor::clitest {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+using ProtectTest = CliTest;
+
+struct TOptionCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::function<void(TProtectSettings&)> Expect;  // on top of the window's defaults, password "pw"
+};
+
+TEST_F(ProtectTest, EveryOptionReachesThePageAsTheWindowWouldWriteIt) {
+    Write("comments.txt", "first line\nsecond \"line\" </script>\n");
+    const TOptionCase cases[] = {
+        {"defaults", {}, [](TProtectSettings&) {}},
+        {"only crypt", {"--only-crypt"}, [](TProtectSettings& s) {
+             s.OnlyCrypt = true;
+             s.Password.clear();
+         }},
+        {"new window with its size and features",
+         {"--new-window", "--width", "640", "--height", "48", "--toolbar", "--location", "--status", "--menubar",
+          "--scrollbars", "--resizable"},
+         [](TProtectSettings& s) {
+             s.NewWindow = true;
+             s.WindowWidth = "640 ";
+             s.WindowHeight = "48  ";
+             s.ShowToolbar = s.ShowLocation = s.ShowStatus = s.ShowMenubar = s.ShowScrollbars = s.AllowResize = true;
+         }},
+        {"new window of the full width", {"--new-window", "--width", "9999", "--scrollbars"}, [](TProtectSettings& s) {
+             s.NewWindow = true;
+             s.WindowWidth = "9999";
+             s.ShowScrollbars = true;
+         }},
+        {"fullscreen", {"--fullscreen"}, [](TProtectSettings& s) { s.Fullscreen = true; }},
+        {"fullscreen new window", {"--fullscreen", "--new-window", "--width", "300"}, [](TProtectSettings& s) {
+             s.Fullscreen = s.NewWindow = true;
+             s.WindowWidth = "300 ";
+         }},
+        {"comments in lines", {"--comments", "a\nb"}, [](TProtectSettings& s) {
+             s.InsertComments = true;
+             s.CommentsText = "a\r\nb";
+         }},
+        {"comments from a file", {"--comments-file", "comments.txt"}, [](TProtectSettings& s) {
+             s.InsertComments = true;
+             s.CommentsText = "first line\r\nsecond \"line\" </script>";
+         }},
+        {"no context menu", {"--no-context-menu"}, [](TProtectSettings& s) { s.DisableRightButton = true; }},
+        {"no selection", {"--no-selection"}, [](TProtectSettings& s) { s.DisableTextSelection = true; }},
+        {"no status text", {"--no-status-text"}, [](TProtectSettings& s) { s.DisableStatusBarText = true; }},
+        {"timer with the default address", {"--timer", "1:0"}, [](TProtectSettings& s) {
+             s.ViewTimer = true;
+             s.TimerMinutes = "1";
+             s.TimerSeconds = "0";
+             s.TimerUrl = std::string(PublisherHomePage);
+         }},
+        {"timer with an address", {"--timer", "10:59", "--timer-url", "https://example.net/after?a=1&b=2"},
+         [](TProtectSettings& s) {
+             s.ViewTimer = true;
+             s.TimerMinutes = "10";
+             s.TimerSeconds = "59";
+             s.TimerUrl = "https://example.net/after?a=1&b=2";
+         }},
+        {"leading zeros of the timer", {"--timer", "05:07"}, [](TProtectSettings& s) {
+             s.ViewTimer = true;
+             s.TimerMinutes = "5";
+             s.TimerSeconds = "7";
+         }},
+        {"every add-on at once",
+         {"--fullscreen", "--comments", "hi", "--no-context-menu", "--no-selection", "--timer", "2:30"},
+         [](TProtectSettings& s) {
+             s.Fullscreen = s.InsertComments = s.DisableRightButton = s.DisableTextSelection = s.ViewTimer = true;
+             s.CommentsText = "hi";
+             s.TimerMinutes = "2";
+             s.TimerSeconds = "30";
+         }},
+    };
+    for (const TOptionCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        Write("page.html", SamplePage);
+        stdfs::remove(PathOf("page.html.BAK"));
+        std::vector<std::string> args{"protect"};
+        args.insert(args.end(), test.Args.begin(), test.Args.end());
+        args.push_back("page.html");
+
+        const TRun run = ZorWithPassword(args, "pw");
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out, "page.html: protected\n");
+        EXPECT_EQ(run.Err, "");
+
+        TProtectSettings expected;
+        expected.Password = "pw";
+        test.Expect(expected);
+        EXPECT_TRUE(IsPageOf(Read("page.html"), SamplePage, expected));
+        EXPECT_EQ(Read("page.html.BAK"), SamplePage);
+    }
+}
+
+TEST_F(ProtectTest, NoBackupAndKeepDate) {
+    Write("a.html", SamplePage);
+    Write("b.html", SamplePage);
+    // 2001-02-03 04:05:06 local time, an even second so that the DOS stamp holds it exactly.
+    std::tm old{};
+    old.tm_year = 101;
+    old.tm_mon = 1;
+    old.tm_mday = 3;
+    old.tm_hour = 4;
+    old.tm_min = 5;
+    old.tm_sec = 6;
+    old.tm_isdst = -1;
+    const std::time_t oldTime = std::mktime(&old);
+    const utimbuf times{oldTime, oldTime};
+    ASSERT_EQ(::utime(PathOf("a.html").c_str(), &times), 0);
+    ASSERT_EQ(::utime(PathOf("b.html").c_str(), &times), 0);
+
+    const TRun run = ZorWithPassword({"protect", "--no-backup", "--keep-date", "a.html"}, "pw");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"a.html", "b.html"}));
+    struct stat status {};
+    ASSERT_EQ(::stat(PathOf("a.html").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtime, oldTime);
+
+    ASSERT_EQ(ZorWithPassword({"protect", "b.html"}, "pw").Status, 0);
+    ASSERT_EQ(::stat(PathOf("b.html").c_str(), &status), 0);
+    EXPECT_GT(status.st_mtime, std::time(nullptr) - 3600);
+}
+
+TEST_F(ProtectTest, RecursiveGoesThroughANestedTreeAndSkipsProtectedPages) {
+    Write("site/index.html", "<p>index</p>");
+    Write("site/sub/page.htm", "<p>page</p>");
+    Write("site/sub/deeper/UPPER.HTML", "<p>upper</p>");
+    Write("site/sub/notes.txt", "not a page");
+    Write("site/sub/done.html", "<p>done</p>");
+    ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "site/sub/done.html"}, "other").Status, 0);
+    const std::string donePage = Read("site/sub/done.html");
+
+    const TRun run = ZorWithPassword({"protect", "-r", "site"}, "pw");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out,
+              "site/index.html: protected\n"
+              "site/sub/deeper/UPPER.HTML: protected\n"
+              "site/sub/done.html: skipped (already protected)\n"
+              "site/sub/page.htm: protected\n");
+    EXPECT_EQ(Read("site/sub/notes.txt"), "not a page");
+    EXPECT_EQ(Read("site/sub/done.html"), donePage);
+    EXPECT_FALSE(Exists("site/sub/done.html.BAK"));
+
+    const std::pair<const char*, const char*> pages[] = {
+        {"site/index.html", "<p>index</p>"}, {"site/sub/page.htm", "<p>page</p>"}, {"site/sub/deeper/UPPER.HTML", "<p>upper</p>"}};
+    for (const auto& [name, original] : pages) {
+        SCOPED_TRACE(name);
+        std::string restored;
+        EXPECT_EQ(RestoreFromPage(Read(name), "pw", restored).Kind, TRestoreKind::Restored);
+        EXPECT_EQ(restored, original);
+        EXPECT_EQ(Read(std::string(name) + ".BAK"), original);
+    }
+    const TRun check = Zor({"check", "-r", "site"});
+    EXPECT_EQ(check.Status, 0) << check.Out;
+}
+
+TEST_F(ProtectTest, NamedProtectedPageIsSkippedUnchanged) {
+    Write("a.html", SamplePage);
+    ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "a.html"}, "pw").Status, 0);
+    const std::string page = Read("a.html");
+
+    const TRun run = ZorWithPassword({"protect", "a.html"}, "pw");
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, "a.html: skipped (already protected)\n");
+    EXPECT_EQ(Read("a.html"), page);
+    EXPECT_FALSE(Exists("a.html.BAK"));
+}
+
+TEST_F(ProtectTest, OutputWritesPagesUnderTheSameNamesAndLeavesTheOriginals) {
+    Write("src/a.html", "<p>a</p>");
+    Write("src/sub/b.htm", "<p>b</p>");
+    Write("single.html", "<p>single</p>");
+    ::chmod(PathOf("src/a.html").c_str(), 0640);
+
+    const TRun run = ZorWithPassword({"protect", "-r", "src", "single.html", "-o", "out"}, "pw");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out,
+              "src/a.html: protected into out/a.html\n"
+              "src/sub/b.htm: protected into out/sub/b.htm\n"
+              "single.html: protected into out/single.html\n");
+    // No .BAK, no leftover working copies, originals untouched.
+    EXPECT_EQ(Files(), (std::vector<std::string>{"out/a.html", "out/single.html", "out/sub/b.htm", "single.html",
+                                                 "src/a.html", "src/sub/b.htm"}));
+    EXPECT_EQ(Read("src/a.html"), "<p>a</p>");
+    EXPECT_EQ(Read("single.html"), "<p>single</p>");
+    TProtectSettings expected;
+    expected.Password = "pw";
+    EXPECT_TRUE(IsPageOf(Read("out/a.html"), "<p>a</p>", expected));
+    EXPECT_TRUE(IsPageOf(Read("out/sub/b.htm"), "<p>b</p>", expected));
+    EXPECT_TRUE(IsPageOf(Read("out/single.html"), "<p>single</p>", expected));
+    EXPECT_EQ(stdfs::status(PathOf("out/a.html")).permissions() & stdfs::perms::all,
+              stdfs::status(PathOf("src/a.html")).permissions() & stdfs::perms::all);
+
+    // A second run replaces the earlier pages.
+    Write("src/a.html", "<p>a2</p>");
+    ASSERT_EQ(ZorWithPassword({"protect", "src/a.html", "-o", "out"}, "pw").Status, 0);
+    EXPECT_TRUE(IsPageOf(Read("out/a.html"), "<p>a2</p>", expected));
+}
+
+TEST_F(ProtectTest, OutputFolderNeverKeepsAnUnprotectedCopy) {
+    Write("src/a.html", "<p>secret</p>");
+    Write("src/big.html", std::string(700 * 1024, 'x'));
+    const TRun run = ZorWithPassword({"protect", "-r", "src", "-o", "out", "--comments", ""}, "pw");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "src/a.html: enter comments\nsrc/big.html: enter comments\n");
+    for (const std::string& name : Files()) EXPECT_EQ(name.rfind("out/", 0), std::string::npos) << name;
+}
+
+TEST_F(ProtectTest, OutputIntoTheSourceFolderIsRefused) {
+    Write("a.html", "<p>a</p>");
+    const TRun run = ZorWithPassword({"protect", "a.html", "-o", "."}, "pw");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "a.html: the output would replace the file itself\n");
+    EXPECT_EQ(Files(), std::vector<std::string>{"a.html"});
+    EXPECT_EQ(Read("a.html"), "<p>a</p>");
+}
+
+struct TRefusalCase {
+    const char* Name;
+    std::function<void(const CliTest&)> Prepare;
+    std::vector<std::string> Options;
+    std::string Password;
+    std::string Path;
+    std::string Message;
+    bool NextFileToo = false;  // the refusal comes from the call's settings, so the next file gets it too
+};
+
+TEST_F(ProtectTest, EachRefusalIsReportedAndTheNextFileIsStillProtected) {
+    const TRefusalCase cases[] = {
+        {"missing file", [](const CliTest&) {}, {}, "pw", "missing.html", TextFileNotChosen},
+        {"empty password", [](const CliTest&) {}, {}, "", "page.html", TextEnterPassword, true},
+        {"empty comments", [](const CliTest&) {}, {"--comments", ""}, "pw", "page.html", TextEnterComments, true},
+        {"backup name taken", [](const CliTest& t) { t.Write("page.html.BAK", "older"); }, {}, "pw", "page.html",
+         TextCannotMakeBak},
+        {"too big for the content buffer", [](const CliTest& t) { t.Write("page.html", std::string(655360, 'x')); },
+         {}, "pw", "page.html", TextBigSize},
+        {"read-only file", [](const CliTest& t) { ::chmod(t.PathOf("page.html").c_str(), 0444); }, {}, "pw",
+         "page.html", TextFileNotChosen},
+        {"folder without -r", [](const CliTest& t) { t.Write("folder/x.html", "x"); }, {}, "pw", "folder",
+         "is a folder (use -r to go through it)"},
+    };
+    for (const TRefusalCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        TearDown();
+        SetUp();
+        Write("page.html", SamplePage);
+        Write("next.html", SamplePage);
+        test.Prepare(*this);
+        const auto filesBefore = Files();
+        const std::string before = Exists(test.Path) && !std::filesystem::is_directory(PathOf(test.Path)) ? Read(test.Path) : "";
+
+        std::vector<std::string> args{"protect"};
+        args.insert(args.end(), test.Options.begin(), test.Options.end());
+        args.push_back(test.Path);
+        args.push_back("next.html");
+        TRunOptions options;
+        options.Variables["ZOR_PASSWORD"] = test.Password;
+        const TRun run = Zor(args, options);
+
+        EXPECT_EQ(run.Status, 1);
+        if (test.NextFileToo) {
+            EXPECT_EQ(run.Err, test.Path + ": " + test.Message + "\nnext.html: " + test.Message + "\n");
+            EXPECT_EQ(run.Out, "");
+        } else {
+            // The work goes on with the next file.
+            EXPECT_EQ(run.Err, test.Path + ": " + test.Message + "\n");
+            EXPECT_EQ(run.Out, "next.html: protected\n");
+            EXPECT_TRUE(Exists("next.html.BAK"));
+        }
+        if (Exists(test.Path) && !std::filesystem::is_directory(PathOf(test.Path))) {
+            EXPECT_EQ(Read(test.Path), before);
+        }
+        if (run.Out.empty()) {
+            EXPECT_EQ(Files(), filesBefore);
+        }
+    }
+}
+
+TEST_F(ProtectTest, WrongUsageChangesNothingAndExitsWithTwo) {
+    Write("page.html", SamplePage);
+    Write("pw.txt", "pw\n");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"protect", "--timer", "0:30", "page.html"}, "--timer"},
+        {{"protect", "--timer", "11:00", "page.html"}, "--timer"},
+        {{"protect", "--timer", "5:60", "page.html"}, "--timer"},
+        {{"protect", "--timer", "5", "page.html"}, "--timer"},
+        {{"protect", "--timer", "a:b", "page.html"}, "--timer"},
+        {{"protect", "--new-window", "--width", "10000", "page.html"}, "--width"},
+        {{"protect", "--new-window", "--height", "-1", "page.html"}, "--height"},
+        {{"protect", "--width", "640", "page.html"}, "--new-window"},
+        {{"protect", "--toolbar", "page.html"}, "--new-window"},
+        {{"protect", "--timer-url", "https://x.example/", "page.html"}, "--timer"},
+        {{"protect", "--timer", "1:0", "--no-status-text", "page.html"}, "--no-status-text"},
+        {{"protect", "--comments", "a", "--comments-file", "pw.txt", "page.html"}, "--comments"},
+        {{"protect", "--only-crypt", "--password-file", "pw.txt", "page.html"}, "--only-crypt"},
+        {{"protect", "--password-file", "pw.txt", "--random-password", "page.html"}, "--random-password"},
+        {{"protect", "--comments-file", "missing.txt", "page.html"}, "comments file"},
+        {{"protect", "--password", "pw", "page.html"}, "never taken from the command line"},
+        {{"protect"}, "PATH"},
+        {{"unknown", "page.html"}, "not expected"},
+        {{}, "a command is needed"},
+    };
+    for (const auto& [args, messagePart] : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const TRun run = ZorWithPassword(args, "pw");
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_NE(run.Err.find(messagePart), std::string::npos) << run.Err;
+        EXPECT_EQ(Files(), (std::vector<std::string>{"page.html", "pw.txt"}));
+        EXPECT_EQ(Read("page.html"), SamplePage);
+    }
+}
+
+TEST_F(ProtectTest, HelpAndVersion) {
+    TRun run = Zor({"--version"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, "zor " + std::string(ProductVersion) + "\n");
+
+    run = Zor({"--help"});
+    EXPECT_EQ(run.Status, 0);
+    for (const char* command : {"protect", "check", "restore"}) EXPECT_NE(run.Out.find(command), std::string::npos);
+
+    const std::pair<const char*, const char*> commands[] = {
+        {"protect", "--only-crypt"}, {"check", "--recursive"}, {"restore", "--no-backup"}};
+    for (const auto& [command, option] : commands) {
+        run = Zor({command, "--help"});
+        EXPECT_EQ(run.Status, 0) << command;
+        EXPECT_NE(run.Out.find(option), std::string::npos) << command << ": " << run.Out;
+    }
+}
+
+TEST_F(ProtectTest, QuietPrintsOnlyProblems) {
+    Write("a.html", SamplePage);
+    const TRun run = ZorWithPassword({"protect", "-q", "a.html", "missing.html"}, "pw");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "missing.html: file not choose\n");
+}
+
+}  // namespace
+}  // namespace zor::clitest

@@ -1,0 +1,84 @@
+// zor restore: the originals back from the pages, the refusals.
+#include "cli_fixture.h"
+
+namespace zor::clitest {
+namespace {
+
+using RestoreTest = CliTest;
+
+TEST_F(RestoreTest, RoundTripsInBothModesWithEveryAddOn) {
+    const std::vector<std::string> addOns{"--new-window", "--fullscreen", "--comments", "see\nyou",
+                                          "--no-context-menu", "--no-selection", "--timer", "1:30"};
+    for (const bool onlyCrypt : {false, true}) {
+        SCOPED_TRACE(onlyCrypt ? "only crypt" : "password");
+        TearDown();
+        SetUp();
+        Write("page.html", SamplePage);
+        std::vector<std::string> args{"protect", "--no-backup", "page.html"};
+        args.insert(args.end(), addOns.begin(), addOns.end());
+        if (onlyCrypt) args.push_back("--only-crypt");
+        ASSERT_EQ(ZorWithPassword(args, "pw").Status, 0);
+        const std::string page = Read("page.html");
+
+        // The only-crypt page needs no password: none is given, and there is no terminal to ask on.
+        const TRun run = onlyCrypt ? Zor({"restore", "page.html"}) : ZorWithPassword({"restore", "page.html"}, "pw");
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out, "page.html: restored\n");
+        EXPECT_EQ(Read("page.html"), SamplePage);
+        EXPECT_EQ(Read("page.html.BAK"), page);
+        EXPECT_EQ(Zor({"check", "page.html"}).Out, "page.html: not stated\n");
+    }
+}
+
+TEST_F(RestoreTest, NoBackupLeavesOnlyTheOriginal) {
+    Write("page.html", SamplePage);
+    ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "page.html"}, "pw").Status, 0);
+    ASSERT_EQ(ZorWithPassword({"restore", "--no-backup", "page.html"}, "pw").Status, 0);
+    EXPECT_EQ(Files(), std::vector<std::string>{"page.html"});
+    EXPECT_EQ(Read("page.html"), SamplePage);
+}
+
+TEST_F(RestoreTest, RefusalsChangeNothingAndTheWorkGoesOn) {
+    Write("page.html", SamplePage);
+    Write("ordinary.html", SamplePage);
+    Write("taken.html", SamplePage);
+    ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "page.html", "taken.html"}, "pw").Status, 0);
+    Write("taken.html.BAK", "older backup");
+    Write("next.html", SamplePage);
+    ASSERT_EQ(Zor({"protect", "--only-crypt", "--no-backup", "next.html"}).Status, 0);
+    const std::string page = Read("page.html");
+    const std::string taken = Read("taken.html");
+
+    TRun run = ZorWithPassword({"restore", "page.html", "ordinary.html", "taken.html", "missing.html", "next.html"}, "wrong");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "next.html: restored\n");
+    EXPECT_NE(run.Err.find("page.html: wrong password"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("ordinary.html: not a protected page"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("missing.html: not possible open file"), std::string::npos) << run.Err;
+    EXPECT_EQ(Read("page.html"), page);
+    EXPECT_EQ(Read("ordinary.html"), SamplePage);
+    EXPECT_FALSE(Exists("page.html.BAK"));
+
+    run = ZorWithPassword({"restore", "taken.html"}, "pw");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "taken.html: cannot make .BAK file\n");
+    EXPECT_EQ(Read("taken.html"), taken);
+    EXPECT_EQ(Read("taken.html.BAK"), "older backup");
+}
+
+TEST_F(RestoreTest, RecursiveRestoresPagesAndSkipsTheRest) {
+    Write("site/a.html", "<p>a</p>");
+    Write("site/sub/b.htm", "<p>b</p>");
+    ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "-r", "site"}, "pw").Status, 0);
+    Write("site/sub/plain.html", "<p>plain</p>");
+
+    const TRun run = ZorWithPassword({"restore", "--no-backup", "-r", "site"}, "pw");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "site/a.html: restored\nsite/sub/b.htm: restored\nsite/sub/plain.html: skipped (not a protected page)\n");
+    EXPECT_EQ(Read("site/a.html"), "<p>a</p>");
+    EXPECT_EQ(Read("site/sub/b.htm"), "<p>b</p>");
+    EXPECT_EQ(Read("site/sub/plain.html"), "<p>plain</p>");
+}
+
+}  // namespace
+}  // namespace zor::clitest
