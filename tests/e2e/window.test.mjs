@@ -1,0 +1,73 @@
+// The whole road through the window: an ordinary page chosen with "open", a password typed and
+// options ticked, "go!", the written page opened in Chromium with that password, and the page
+// chosen again, now "stated". The window is the real one, driven on the offscreen platform by
+// window_drive (ui/tests).
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { describe, it } from 'node:test';
+import { openWithPassword, textOf, useBrowser, writeFile } from './harness.mjs';
+
+const browserTest = useBrowser();
+
+const PAGE = '<html><head><title>Window page</title></head>'
+  + '<body><p id="t">Chosen, protected and read again.</p></body></html>';
+
+function windowDriver() {
+  const driver = process.env.ZOR_WINDOW_DRIVE
+    || (process.env.ZOR_BUILD_DIR && path.join(process.env.ZOR_BUILD_DIR, 'ui', 'tests', 'window_drive'));
+  assert.ok(driver && fs.existsSync(driver), 'set ZOR_WINDOW_DRIVE to the built window_drive (or ZOR_BUILD_DIR)');
+  return driver;
+}
+
+// Runs the driver and returns what the window showed, as an object of name -> values.
+function driveWindow(mode, filePath, password) {
+  const result = spawnSync(windowDriver(), [mode, filePath], {
+    input: password === undefined ? '' : `${password}\n`,
+    encoding: 'utf8',
+    env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' },
+    timeout: 60_000,
+  });
+  assert.equal(result.status, 0, `window_drive ${mode} failed: ${result.stderr}`);
+  const shown = {};
+  for (const line of result.stdout.split('\n')) {
+    const at = line.indexOf('=');
+    if (at > 0) (shown[line.slice(0, at)] ??= []).push(line.slice(at + 1));
+  }
+  return shown;
+}
+
+describe('the window, from choosing a page to reading it in the browser', () => {
+  it('protects the chosen page with the typed password and shows it "stated" when chosen again', async () => {
+    const test = browserTest();
+    const file = writeFile('window.html', PAGE);
+    const password = 'Gö-Secret-5';
+
+    const first = driveWindow('protect', file.path, password);
+    assert.deepEqual(first.zorstatedold, ['not stated']);
+    assert.deepEqual(first.zorstatednew, ['stated']);
+    assert.deepEqual(first.testhtml, ['shown']);
+    assert.equal(first.message, undefined, `the window showed ${first.message}`);
+    assert.equal(fs.readFileSync(`${file.path}.BAK`, 'latin1'), PAGE);
+    assert.equal(first.filesizenew[0], String(fs.statSync(file.path).size));
+
+    const page = await test.newPage();
+    await openWithPassword(page, file.url, password);
+    assert.equal(await textOf(page, 't'), 'Chosen, protected and read again.');
+    assert.equal(await page.title(), 'Window page');
+    // "insert comments": the two lines of the memo in one alert.
+    const dialogs = await test.waitForDialogs(1);
+    assert.deepEqual(dialogs, [{ type: 'alert', message: 'first line\nsecond line' }]);
+    // "disabled right button": the context menu is refused.
+    const refused = await page.evaluate(() => {
+      const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2 });
+      return !document.body.dispatchEvent(event);
+    });
+    assert.equal(refused, true);
+
+    const second = driveWindow('inspect', file.path);
+    assert.deepEqual(second.PathFile, [file.path]);
+    assert.deepEqual(second.zorstatedold, ['stated']);
+  });
+});

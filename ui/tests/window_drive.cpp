@@ -1,0 +1,84 @@
+// Drives the real window as a user would, for the end-to-end browser test:
+//   window_drive protect FILE   "open" FILE, the password from standard input, "disabled right
+//                               button", "insert comments" with two lines, "go!", wait for "test"
+//   window_drive inspect FILE   "open" FILE and wait for the inspection
+// Prints what the window shows as `name=value` lines. Runs on the offscreen platform.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "fake_desktop.h"
+#include "zor1.h"
+#include "zor2.h"
+#include "zor_threads.h"
+
+namespace {
+
+bool WaitForWorkers() {
+    return QTest::qWaitFor([] { return InspectThread.isNull() && FinishThread.isNull(); }, 20000);
+}
+
+void Click(QAbstractButton* button, QWidget* page) {
+    Zor->Zorpc1->setCurrentWidget(page);
+    QTest::mouseClick(button, Qt::LeftButton, {}, qobject_cast<QCheckBox*>(button) ? QPoint(6, button->height() / 2)
+                                                                                   : button->rect().center());
+}
+
+void Print(const char* name, const QString& value) { std::printf("%s=%s\n", name, qPrintable(value)); }
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zor-html"));
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: window_drive protect|inspect FILE\n");
+        return 2;
+    }
+    const QString mode = QString::fromLocal8Bit(argv[1]);
+    const QString file = QString::fromLocal8Bit(argv[2]);
+
+    TFakeDesktop desktop;
+    toolkit::SetDesktop(&desktop);
+    Zor = new TZor;
+    About = new TAbout(Zor);
+    Zor->show();
+
+    desktop.DialogAnswers.append(file);
+    Click(Zor->OpenFileButton, Zor->Zorpanel1);
+    if (!WaitForWorkers()) return 3;
+    Print("PathFile", Zor->PathFile->text());
+    Print("zorstatedold", Zor->zorstatedold->text());
+    Print("filesizeold", Zor->filesizeold->text());
+
+    if (mode == QStringLiteral("protect")) {
+        std::string line;
+        std::getline(std::cin, line);
+        const QString password = QString::fromStdString(line);
+        Zor->Zorpc1->setCurrentWidget(Zor->Zorpanel2);
+        for (const QChar c : password)
+            QTest::sendKeyEvent(QTest::Click, Zor->pswEdit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        Click(Zor->rightbuttonCheck, Zor->Zorpanel2);
+        Click(Zor->CommentsCheck, Zor->Zorpanel2);
+        Zor->Zorpc1->setCurrentWidget(Zor->Zorpanel3);
+        Zor->comments->clear();
+        QTest::keyClicks(Zor->comments, QStringLiteral("first line"));
+        QTest::keyClick(Zor->comments, Qt::Key_Return);
+        QTest::keyClicks(Zor->comments, QStringLiteral("second line"));
+        Click(Zor->go, Zor->Zorpanel4);
+        if (!WaitForWorkers()) return 3;
+        Print("zorstatednew", Zor->zorstatednew->text());
+        Print("filesizenew", Zor->filesizenew->text());
+        Print("testhtml", Zor->testhtml->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"));
+    }
+    for (const TShownMessage& message : desktop.Messages) Print("message", message.Caption + QStringLiteral(": ") + message.Text);
+
+    delete Zor;
+    toolkit::SetDesktop(nullptr);
+    return 0;
+}
