@@ -146,6 +146,22 @@ describe('fault 1: the decoded page shows the original\'s text', () => {
     });
   }
 
+  it('a browser without TextDecoder still gets one character per byte', async () => {
+    const test = browserTest();
+    await test.context.addInitScript(() => {
+      delete window.TextDecoder;
+    });
+    const latin = 'Grüße aus Köln: façade, naïve';
+    const protectedPage = writeProtectedPage(
+      pageBytes({ head: '<meta charset="iso-8859-1">', title: 'T', text: latin, encode: windows1252 }),
+      { password: 'enc-4' },
+    );
+    const page = await test.newPage();
+    await openWithPassword(page, protectedPage.url, 'enc-4');
+    assert.equal(await page.evaluate(() => typeof TextDecoder), 'undefined');
+    assert.equal(await textOf(page, 't'), latin);
+  });
+
   it('a charset declared by the content neither reloads nor re-decodes the page', async () => {
     // The protected page itself declares windows-1251; the content declares UTF-8.
     const test = browserTest();
