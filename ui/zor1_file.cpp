@@ -19,11 +19,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The long time format without a time zone: a DOS stamp carries none.
+// The long time format without a time zone: a DOS stamp carries none. Quoted text stays.
 QString LongTimeFormat(const QLocale& locale) {
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return format.trimmed();
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString result;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        if (quoted || c != QLatin1Char('t')) result += c;
+    }
+    return result.trimmed();
 }
 
 }  // namespace

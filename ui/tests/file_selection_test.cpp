@@ -43,9 +43,8 @@ void SetLastWrite(const QString& path, const QDateTime& when) {
 class FileSelectionTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-
     void init() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         Dir = std::make_unique<QTemporaryDir>();
         Ordinary = Dir->filePath(u"ordinary.html"_s);
         Protected = Dir->filePath(u"protected.html"_s);
@@ -230,16 +229,25 @@ private slots:
     }
 
     void dateIsShownInTheSystemFormats_data() {
+        QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QDateTime>("written");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("afternoon") << QDateTime(QDate(2023, 6, 15), QTime(13, 45, 58)) << u"6/15/23 1:45:58 PM"_s;
-        QTest::newRow("odd seconds round down") << QDateTime(QDate(2023, 6, 15), QTime(9, 5, 7)) << u"6/15/23 9:05:06 AM"_s;
-        QTest::newRow("exactly midnight: no time") << QDateTime(QDate(2023, 6, 15), QTime(0, 0, 0)) << u"6/15/23"_s;
-        QTest::newRow("a second after midnight") << QDateTime(QDate(2023, 6, 15), QTime(0, 0, 2)) << u"6/15/23 12:00:02 AM"_s;
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        const QLocale german(QLocale::German, QLocale::Germany);
+        QTest::newRow("afternoon") << us << QDateTime(QDate(2023, 6, 15), QTime(13, 45, 58)) << u"6/15/23 1:45:58 PM"_s;
+        QTest::newRow("odd seconds round down") << us << QDateTime(QDate(2023, 6, 15), QTime(9, 5, 7))
+                                                << u"6/15/23 9:05:06 AM"_s;
+        QTest::newRow("exactly midnight: no time") << us << QDateTime(QDate(2023, 6, 15), QTime(0, 0, 0)) << u"6/15/23"_s;
+        QTest::newRow("a second after midnight") << us << QDateTime(QDate(2023, 6, 15), QTime(0, 0, 2))
+                                                 << u"6/15/23 12:00:02 AM"_s;
+        QTest::newRow("another system's formats") << german << QDateTime(QDate(2023, 6, 15), QTime(13, 45, 58))
+                                                  << u"15.06.23 13:45:58"_s;
     }
     void dateIsShownInTheSystemFormats() {
+        QFETCH(QLocale, locale);
         QFETCH(QDateTime, written);
         QFETCH(QString, shown);
+        QLocale::setDefault(locale);
         SetLastWrite(Ordinary, written);
         Fixture.Choose(Ordinary);
         QCOMPARE(Zor->datetimeold->text(), shown);
