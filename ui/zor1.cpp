@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "toolkit/window_font.h"
 #include "zor/publisher.h"
@@ -72,6 +73,25 @@ toolkit::TLabeledEdit* MakeInfoField(QWidget* parent, const QString& name, const
     edit->setReadOnly(true);
     edit->Place(place.x(), place.y(), place.width(), place.height());
     return edit;
+}
+
+// Labels beside their fields must stay inside the group: where a label would cross the group's
+// edge, the group grows on that side by as much, and its fields move with the frame.
+void GrowGroupToHoldLabels(QGroupBox* group, const QList<toolkit::TLabeledEdit*>& fields) {
+    constexpr int Margin = 4;
+    int leftOverflow = 0;
+    int rightOverflow = 0;
+    for (const toolkit::TLabeledEdit* field : fields) {
+        const QRect label = field->EditLabel()->geometry();
+        leftOverflow = std::max(leftOverflow, Margin - label.left());
+        rightOverflow = std::max(rightOverflow, label.right() + 1 + Margin - group->width());
+    }
+    if (leftOverflow == 0 && rightOverflow == 0) return;
+    const QRect place = group->geometry();
+    group->setGeometry(place.x() - leftOverflow, place.y(), place.width() + leftOverflow + rightOverflow, place.height());
+    for (toolkit::TLabeledEdit* field : fields) {
+        field->Place(field->x() + leftOverflow, field->y(), field->width(), field->height());
+    }
 }
 
 QLabel* MakePicture(QWidget* parent, const QString& name, const QString& resource, QRect place) {
@@ -172,6 +192,7 @@ void TZor::CreatePageFile() {
     filesizeold = MakeInfoField(fileinfoold, u"filesizeold"_s, u"file size:"_s, TLabelPosition::Left, {72, 16, 121, 21});
     datetimeold = MakeInfoField(fileinfoold, u"datetimeold"_s, u"date & time:"_s, TLabelPosition::Left, {72, 43, 121, 21});
     zorstatedold = MakeInfoField(fileinfoold, u"zorstatedold"_s, u"Zor:"_s, TLabelPosition::Left, {72, 71, 121, 21});
+    GrowGroupToHoldLabels(fileinfoold, {filesizeold, datetimeold, zorstatedold});
     fileinfoold->hide();
 }
 
@@ -249,6 +270,7 @@ void TZor::CreatePageInstall() {
     filesizenew = MakeInfoField(fileinfonew, u"filesizenew"_s, u":file size"_s, TLabelPosition::Right, {24, 16, 121, 21});
     datetimenew = MakeInfoField(fileinfonew, u"datetimenew"_s, u":date & time"_s, TLabelPosition::Right, {24, 44, 121, 21});
     zorstatednew = MakeInfoField(fileinfonew, u"zorstatednew"_s, u":Zor"_s, TLabelPosition::Right, {24, 71, 121, 21});
+    GrowGroupToHoldLabels(fileinfonew, {filesizenew, datetimenew, zorstatednew});
     fileinfonew->hide();
 }
 

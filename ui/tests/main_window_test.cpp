@@ -8,7 +8,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 
 #include "toolkit/memo.h"
@@ -113,9 +115,17 @@ private slots:
         QFETCH(int, checked);
         auto* widget = TWindowFixture::Find<QWidget>(name);
         // A caption wider than its place on this machine's fonts widens the control, nothing else.
-        QCOMPARE(widget->pos(), place.topLeft());
+        if (widget == Zor->fileinfoold || Zor->fileinfoold->isAncestorOf(widget)) {
+            QVERIFY(qAbs(widget->x() - place.x()) <= 16);  // the group grew to the left
+            QCOMPARE(widget->y(), place.y());
+        } else {
+            QCOMPARE(widget->pos(), place.topLeft());
+        }
         QCOMPARE(widget->height(), place.height());
         if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLabel*>(widget)) {
+            QVERIFY(widget->width() >= place.width());
+        } else if (widget == Zor->fileinfoold || widget == Zor->fileinfonew || Zor->fileinfoold->isAncestorOf(widget)) {
+            // The file-information groups grow where their labels need room (checked below).
             QVERIFY(widget->width() >= place.width());
         } else {
             QCOMPARE(widget->width(), place.width());
@@ -446,6 +456,21 @@ private slots:
             }
         }
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u", "_s)));
+    }
+
+    void everyControlLiesInsideItsParent() {
+        QStringList outside;
+        for (QWidget* window : QList<QWidget*>{Zor, About}) {
+            for (QWidget* widget : window->findChildren<QWidget*>()) {
+                const QString name = widget->objectName();
+                if (name.isEmpty() || name.startsWith(u"qt_"_s) || widget->isWindow()) continue;
+                // Pages and tab-bar parts are placed by the page control itself.
+                if (qobject_cast<QStackedWidget*>(widget->parentWidget()) || qobject_cast<QTabBar*>(widget->parentWidget()))
+                    continue;
+                if (!widget->parentWidget()->rect().contains(widget->geometry())) outside << name;
+            }
+        }
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u", "_s)));
     }
 
 private:

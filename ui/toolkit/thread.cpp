@@ -23,11 +23,17 @@ void TThread::Synchronize(const std::function<void()>& step) {
             ShowErrorReport(QString::fromLocal8Bit(error.what()));
         }
     };
-    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr) {
+        // The program is ending: there is no user-interface thread left to run the step.
+        Terminate();
+        return;
+    }
+    if (QThread::currentThread() == application->thread()) {
         runStep();
         return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), runStep, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(application, runStep, Qt::BlockingQueuedConnection);
 }
 
 }  // namespace toolkit
