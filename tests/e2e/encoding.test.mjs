@@ -40,9 +40,10 @@ const utf8 = (text) => Buffer.from(text, 'utf8');
 const utf16le = (text) => Buffer.from(text, 'utf16le');
 
 // A page with a title and a paragraph #t, encoded with `encode`; `head` goes first in <head>.
-function pageBytes({ head = '', title, text, encode, prefix = Buffer.alloc(0) }) {
+// `body` goes first in <body>.
+function pageBytes({ head = '', body = '', title, text, encode, prefix = Buffer.alloc(0) }) {
   const html = `<html><head>${head}<title>${title}</title></head>`
-    + `<body><h1>Heading</h1><p id="t">${text}</p></body></html>`;
+    + `<body>${body}<h1>Heading</h1><p id="t">${text}</p></body></html>`;
   return Buffer.concat([prefix, encode(html)]);
 }
 
@@ -95,9 +96,36 @@ const CASES = [
     text: RUSSIAN,
     encode: windows1251,
   },
+  {
+    name: 'a declaration inside a script is ignored',
+    head: '<script>var example = \'<meta charset="windows-1251">\';</script><meta charset="utf-8">',
+    text: MIXED,
+    encode: utf8,
+  },
+  {
+    name: 'a declaration behind more than 1024 bytes of head counts',
+    head: `<style>/* ${'-'.repeat(1500)} */</style><script>var s = "${'x'.repeat(300)}";</script><meta charset="windows-1251">`,
+    text: RUSSIAN,
+    encode: windows1251,
+  },
+  {
+    name: 'a declaration in the body within 1024 bytes counts',
+    body: '<p>intro</p><meta charset="windows-1251">',
+    text: RUSSIAN,
+    encode: windows1251,
+  },
+  {
+    name: 'a declaration in the body behind 1024 bytes is ignored',
+    body: `<p>${'padding '.repeat(140)}</p><meta charset="windows-1251">`,
+    text: MIXED,
+    encode: utf8,
+  },
   { name: 'an unknown charset label falls back', head: '<meta charset="x-no-such-charset">', text: MIXED, encode: utf8 },
   { name: 'a declared UTF-16 means UTF-8', head: '<meta charset="utf-16">', text: MIXED, encode: utf8 },
 ];
+
+const UTF8_DECLARED = CASES.find((fixture) => fixture.name === 'UTF-8 declared with meta charset');
+const WINDOWS_1251_DECLARED = CASES.find((fixture) => fixture.name === 'windows-1251 declared with http-equiv');
 
 // Title and text of a page opened directly from its file.
 async function shownDirectly(page, url) {
@@ -133,7 +161,7 @@ describe('fault 1: the decoded page shows the original\'s text', () => {
   for (const mode of MODES) {
     it(`decodes UTF-8 and windows-1251 content alike with ${mode.name}`, async () => {
       const test = browserTest();
-      for (const fixture of [CASES[0], CASES[6]]) {
+      for (const fixture of [UTF8_DECLARED, WINDOWS_1251_DECLARED]) {
         const protectedPage = writeProtectedPage(pageBytes({ ...fixture, title: 'T' }), mode.options);
         const page = await test.newPage();
         const shown = mode.options.newWindow ? nextWindow(test.context) : Promise.resolve(page);
@@ -165,7 +193,7 @@ describe('fault 1: the decoded page shows the original\'s text', () => {
   it('a charset declared by the content neither reloads nor re-decodes the page', async () => {
     // The protected page itself declares windows-1251; the content declares UTF-8.
     const test = browserTest();
-    const protectedPage = writeProtectedPage(pageBytes({ ...CASES[0], title: 'T' }), { password: 'enc-3' });
+    const protectedPage = writeProtectedPage(pageBytes({ ...UTF8_DECLARED, title: 'T' }), { password: 'enc-3' });
     const page = await test.newPage();
     let navigations = 0;
     page.on('framenavigated', (frame) => {
