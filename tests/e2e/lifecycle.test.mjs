@@ -13,7 +13,8 @@ import {
 
 const browserTest = useBrowser();
 
-// A page that fills its fields from its own handlers, as many real pages do.
+// A page that fills its fields from its own handlers and writes part of itself, as many real
+// pages do.
 const CONTENT = `<html><head><meta charset="utf-8"><title>Events</title>
 <script>
 document.addEventListener('DOMContentLoaded', function () {
@@ -25,9 +26,12 @@ window.addEventListener('load', function () {
 </script></head>
 <body onload="document.getElementById('onload').value = 'body onload ran'">
 <input id="ready" value="not ready"><input id="loaded" value="not loaded"><input id="onload" value="not loaded">
+<script>document.write('<p id="written">written by the page</p>');</script>
 </body></html>`;
 
-const FILLED = { ready: 'ready', loaded: 'loaded', onload: 'body onload ran', readyState: 'complete' };
+const FILLED = {
+  ready: 'ready', loaded: 'loaded', onload: 'body onload ran', written: 'written by the page', readyState: 'complete',
+};
 
 const MODES = [
   { name: 'password, same window', options: { password: 'events' } },
@@ -58,6 +62,7 @@ describe('fault 5: the decoded document is closed', () => {
         ready: document.getElementById('ready').value,
         loaded: document.getElementById('loaded').value,
         onload: document.getElementById('onload').value,
+        written: document.getElementById('written')?.textContent,
         readyState: document.readyState,
       }));
       assert.deepEqual(state, FILLED);
