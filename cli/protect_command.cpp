@@ -28,11 +28,16 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-// The masked edit hands over four characters: the digits typed from the first position, then blanks.
-std::string MaskedEditText(int value) {
-    std::string text = std::to_string(value);
-    text.resize(4, ' ');
-    return text;
+// The masked edit hands over four characters: the digits as typed from the first position, then blanks.
+std::string MaskedEditText(std::string digits) {
+    digits.resize(4, ' ');
+    return digits;
+}
+
+// 0 to 9999 as the masked edit takes it: one to four digits, nothing else (no sign, no base prefix).
+std::string CheckWindowSize(const std::string& text) {
+    static const std::regex digits("^[0-9]{1,4}$");
+    return std::regex_match(text, digits) ? std::string() : std::string("a window size is 0 to 9999, in digits");
 }
 
 // The memo holds lines separated by CR LF and nothing after the last line.
@@ -91,11 +96,11 @@ public:
         CLI::Option* newWindow = c.add_flag("--new-window", Settings.NewWindow, "Show the page in a new window");
         c.add_option("--width", Width, "Width of the new window (0 to 9999)")
             ->type_name("N")
-            ->check(CLI::Range(0, 9999).description(""))
+            ->check(CLI::Validator(CheckWindowSize, ""))
             ->needs(newWindow);
         c.add_option("--height", Height, "Height of the new window (0 to 9999)")
             ->type_name("N")
-            ->check(CLI::Range(0, 9999).description(""))
+            ->check(CLI::Validator(CheckWindowSize, ""))
             ->needs(newWindow);
         c.add_flag("--toolbar", Settings.ShowToolbar, "The new window has a toolbar")->needs(newWindow);
         c.add_flag("--location", Settings.ShowLocation, "The new window has a location bar")->needs(newWindow);
@@ -256,8 +261,8 @@ private:
     TCommonOptions Options;
     TPasswordOptions Password;
     TProtectSettings Settings;
-    int Width = 0;
-    int Height = 0;
+    std::string Width = "0";
+    std::string Height = "0";
     std::string CommentsText;
     std::string CommentsFile;
     CLI::Option* CommentsGiven = nullptr;

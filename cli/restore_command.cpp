@@ -1,5 +1,7 @@
 // zor restore: the original page back from a protected one, as the window's uninstall page does.
+#include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -20,9 +22,11 @@ namespace {
 constexpr std::size_t PeekLimit = 8 * 1024 * 1024;
 
 std::string ReadHead(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) return {};
+    std::string text(static_cast<std::size_t>(std::min<std::uintmax_t>(size, PeekLimit)), '\0');
     std::ifstream in(path, std::ios::binary);
-    std::string text;
-    text.resize(PeekLimit);
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
     return text;

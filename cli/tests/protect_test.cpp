@@ -46,6 +46,11 @@ TEST_F(ProtectTest, EveryOptionReachesThePageAsTheWindowWouldWriteIt) {
              s.WindowWidth = "9999";
              s.ShowScrollbars = true;
          }},
+        {"window size digits as typed", {"--new-window", "--width", "0640", "--height", "0"}, [](TProtectSettings& s) {
+             s.NewWindow = true;
+             s.WindowWidth = "0640";
+             s.WindowHeight = "0   ";
+         }},
         {"fullscreen", {"--fullscreen"}, [](TProtectSettings& s) { s.Fullscreen = true; }},
         {"fullscreen new window", {"--fullscreen", "--new-window", "--width", "300"}, [](TProtectSettings& s) {
              s.Fullscreen = s.NewWindow = true;
@@ -305,6 +310,8 @@ TEST_F(ProtectTest, WrongUsageChangesNothingAndExitsWithTwo) {
         {{"protect", "--timer", "a:b", "page.html"}, "--timer"},
         {{"protect", "--new-window", "--width", "10000", "page.html"}, "--width"},
         {{"protect", "--new-window", "--height", "-1", "page.html"}, "--height"},
+        {{"protect", "--new-window", "--height", "0x10", "page.html"}, "--height"},
+        {{"protect", "--new-window", "--width", "+5", "page.html"}, "--width"},
         {{"protect", "--width", "640", "page.html"}, "--new-window"},
         {{"protect", "--toolbar", "page.html"}, "--new-window"},
         {{"protect", "--timer-url", "https://x.example/", "page.html"}, "--timer"},
