@@ -40,12 +40,15 @@ std::string CheckWindowSize(const std::string& text) {
     return std::regex_match(text, digits) ? std::string() : std::string("a window size is 0 to 9999, in digits");
 }
 
-// The memo holds lines separated by CR LF and nothing after the last line.
-std::string MemoText(std::string text) {
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) {
-        text.resize(text.size() - 2);
-    } else if (!text.empty() && text.back() == '\n') {
-        text.pop_back();
+// The memo holds lines separated by CR LF. A text file's own final line end is not part of
+// the comments; a line break at the end of --comments is kept, as the memo keeps one typed there.
+std::string MemoText(std::string text, bool dropFinalLineEnd) {
+    if (dropFinalLineEnd) {
+        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) {
+            text.resize(text.size() - 2);
+        } else if (!text.empty() && text.back() == '\n') {
+            text.pop_back();
+        }
     }
     std::string memo;
     memo.reserve(text.size());
@@ -182,7 +185,7 @@ private:
     bool CompleteSettings() {
         if (CommentsGiven->count() > 0) {
             Settings.InsertComments = true;
-            Settings.CommentsText = MemoText(CommentsText);
+            Settings.CommentsText = MemoText(CommentsText, false);
         } else if (CommentsFileGiven->count() > 0) {
             std::ifstream in(CommentsFile, std::ios::binary);
             if (!in) {
@@ -190,7 +193,8 @@ private:
                 return false;
             }
             Settings.InsertComments = true;
-            Settings.CommentsText = MemoText({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+            Settings.CommentsText =
+                MemoText({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, true);
         }
         Settings.WindowWidth = MaskedEditText(Width);
         Settings.WindowHeight = MaskedEditText(Height);

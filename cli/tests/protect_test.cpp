@@ -60,6 +60,10 @@ TEST_F(ProtectTest, EveryOptionReachesThePageAsTheWindowWouldWriteIt) {
              s.InsertComments = true;
              s.CommentsText = "a\r\nb";
          }},
+        {"comments ending in a line break", {"--comments", "a\n"}, [](TProtectSettings& s) {
+             s.InsertComments = true;
+             s.CommentsText = "a\r\n";
+         }},
         {"comments from a file", {"--comments-file", "comments.txt"}, [](TProtectSettings& s) {
              s.InsertComments = true;
              s.CommentsText = "first line\r\nsecond \"line\" </script>";
