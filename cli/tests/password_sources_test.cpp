@@ -1,4 +1,6 @@
 // Where zor takes the password from: a file, standard input, the environment, the terminal.
+#include <csignal>
+
 #include "cli_fixture.h"
 #include "zor/cipher.h"
 #include "zor/random_password.h"
@@ -132,6 +134,22 @@ TEST_F(PasswordSourceTest, TerminalPromptWithTwoDifferentPasswordsChangesNothing
     EXPECT_NE(run.Output.find("the two passwords typed differ"), std::string::npos) << run.Output;
     EXPECT_EQ(Files(), std::vector<std::string>{"page.html"});
     EXPECT_EQ(Read("page.html"), SamplePage);
+}
+
+TEST_F(PasswordSourceTest, TerminalEchoComesBackWhenThePromptIsInterrupted) {
+    Write("page.html", SamplePage);
+    TRunOptions inFolder;
+    inFolder.Folder = Folder.string();
+    // Ctrl-C at the prompt: the terminal's interrupt character.
+    const TTerminalRun run = RunZorOnTerminal({"protect", "page.html"}, {{"Password: ", "\x03"}}, inFolder);
+    EXPECT_EQ(run.Signal, SIGINT) << run.Output;
+    EXPECT_TRUE(run.EchoAtEnd);
+    EXPECT_EQ(Read("page.html"), SamplePage);
+
+    const TTerminalRun finished = RunZorOnTerminal({"protect", "page.html"},
+                                                   {{"Password: ", "a\n"}, {"Password again: ", "a\n"}}, inFolder);
+    EXPECT_EQ(finished.Status, 0) << finished.Output;
+    EXPECT_TRUE(finished.EchoAtEnd);
 }
 
 TEST_F(PasswordSourceTest, ProgressLineOnlyOnATerminal) {

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -146,8 +147,14 @@ TTerminalRun RunZorOnTerminal(const std::vector<std::string>& args, const std::v
         if (::poll(&fd, 1, 1000) <= 0) continue;
         if (!ReadSome(master, run.Output)) break;  // EIO once the program has ended
     }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    termios settings{};
+    run.EchoAtEnd = ::tcgetattr(master, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
     ::close(master);
-    run.Status = WaitFor(pid);
     return run;
 }
 
