@@ -112,7 +112,8 @@ TZor::TZor(QWidget* parent)
     setWindowTitle(u"Zor-html"_s);
     setWindowIcon(QIcon(u":/pictures/zor-html.png"_s));
     setFont(toolkit::WindowFont());
-    setFocusPolicy(Qt::StrongFocus);
+    // The window itself can hold the focus (a click on its surface), outside the tab order.
+    setFocusPolicy(Qt::ClickFocus);
 
     auto* client = Named(new QWidget(this), u"client"_s);
     client->setFixedSize(457, 325);

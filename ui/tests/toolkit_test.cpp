@@ -183,6 +183,20 @@ private slots:
         QCOMPARE(edit.EditText(), expected);
     }
 
+    void maskEditSelectsNothingOnEntry() {
+        QWidget window;
+        auto* before = new QLineEdit(&window);
+        auto* edit = new TMaskEdit(u"9999;1; "_s, u"0   "_s, &window);
+        edit->move(0, 30);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTRY_VERIFY(edit->hasFocus());
+        QVERIFY(!edit->hasSelectedText());
+    }
+
     void maskNotationIsTranslated() {
         QCOMPARE(QtInputMask(u"9999;1; "_s), u"0000; "_s);
         QCOMPARE(QtInputMask(u"0099;1;_"_s), u"9900;_"_s);

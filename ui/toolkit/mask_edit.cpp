@@ -44,6 +44,11 @@ TMaskEdit::TMaskEdit(const QString& classicMask, const QString& text, QWidget* p
     setText(text);
 }
 
+void TMaskEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    deselect();
+}
+
 QString TMaskEdit::EditText() const {
     QString shown = displayText();
     if (shown.size() < Places) shown += QString(Places - shown.size(), Blank);

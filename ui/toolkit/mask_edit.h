@@ -17,6 +17,10 @@ public:
     // The text with every mask position present, blanks included ("640 ").
     QString EditText() const;
 
+protected:
+    // Entering the edit keeps the caret where it lands and selects nothing.
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
     int Places = 0;
     QChar Blank = QLatin1Char(' ');
