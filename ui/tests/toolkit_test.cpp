@@ -1,5 +1,6 @@
 // The toolkit layer: each piece behaves as the window relies on.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -8,6 +9,7 @@
 
 #include "fake_desktop.h"
 #include "toolkit/desktop.h"
+#include "toolkit/labeled_edit.h"
 #include "toolkit/mask_edit.h"
 #include "toolkit/memo.h"
 #include "toolkit/message_box.h"
@@ -195,6 +197,17 @@ private slots:
         QTest::keyClick(before, Qt::Key_Tab);
         QTRY_VERIFY(edit->hasFocus());
         QVERIFY(!edit->hasSelectedText());
+    }
+
+    void readOnlyLabeledEditShowsTheStartOfALongText() {
+        QWidget parent;
+        auto* edit = new TLabeledEdit(u"date & time:"_s, TLabelPosition::Left, &parent);
+        edit->setReadOnly(true);
+        edit->Place(80, 0, 40, 21);
+        edit->setText(u"15 December 2026 03:26:46"_s);
+        QCOMPARE(edit->cursorPosition(), 0);
+        QCOMPARE(edit->EditLabel()->text(), u"date & time:"_s);
+        QCOMPARE(edit->EditLabel()->geometry().right() + 1 + 5, 80);
     }
 
     void maskNotationIsTranslated() {

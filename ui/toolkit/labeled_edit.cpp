@@ -11,6 +11,10 @@ constexpr int LabelSpacing = 5;
 TLabeledEdit::TLabeledEdit(const QString& labelText, TLabelPosition position, QWidget* parent)
     : QLineEdit(parent), Label(new QLabel(labelText, parent)), Position(position) {
     Label->setTextFormat(Qt::PlainText);
+    // A read-only field shows the start of a text too long for it, not its end.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (isReadOnly()) setCursorPosition(0);
+    });
 }
 
 void TLabeledEdit::Place(int left, int top, int width, int height) {
