@@ -14,6 +14,12 @@ const browserTest = useBrowser();
 const PAGE = '<html><head><title>Window page</title></head>'
   + '<body><p id="t">Chosen, protected and read again.</p></body></html>';
 
+// A build without the window (ZOR_BUILD_UI=OFF) has no driver: the test is skipped there.
+function windowBuilt() {
+  const cache = process.env.ZOR_BUILD_DIR && path.join(process.env.ZOR_BUILD_DIR, 'CMakeCache.txt');
+  return !(cache && fs.existsSync(cache) && /^ZOR_BUILD_UI:BOOL=OFF$/m.test(fs.readFileSync(cache, 'utf8')));
+}
+
 function windowDriver() {
   const driver = process.env.ZOR_WINDOW_DRIVE
     || (process.env.ZOR_BUILD_DIR && path.join(process.env.ZOR_BUILD_DIR, 'ui', 'tests', 'window_drive'));
@@ -39,7 +45,9 @@ function driveWindow(mode, filePath, password) {
 }
 
 describe('the window, from choosing a page to reading it in the browser', () => {
-  it('protects the chosen page with the typed password and shows it "stated" when chosen again', async () => {
+  it('protects the chosen page with the typed password and shows it "stated" when chosen again', {
+    skip: !windowBuilt() && 'the window is not built (ZOR_BUILD_UI=OFF)',
+  }, async () => {
     const test = browserTest();
     const file = writeFile('window.html', PAGE);
     const password = 'Gö-Secret-5';
