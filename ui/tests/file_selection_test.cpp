@@ -152,6 +152,21 @@ private slots:
         QCOMPARE(Zor->zorstatedold->text(), u"not stated"_s);
     }
 
+    // A second choice before the first inspection ran replaces InspectThread: the first worker
+    // must still end after its step rather than hand it over again and again.
+    void replacedInspectionWorkerDoesNotRunItsStepForever() {
+        Fixture.Desktop->DialogAnswers = {Protected, Ordinary};
+        QTest::mouseClick(Zor->OpenFileButton, Qt::LeftButton);
+        QPointer<TZorThread1> first = InspectThread;
+        QTest::mouseClick(Zor->OpenFileButton, Qt::LeftButton);
+        QVERIFY(InspectThread != first);
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QVERIFY(first.isNull());
+        QCOMPARE(Zor->PathFile->text(), Ordinary);
+        QCOMPARE(Zor->zorstatedold->text(), u"not stated"_s);
+        QVERIFY(Zor->install->isChecked());
+    }
+
     void openButtonIsDisabledWhileTheInspectionRuns() {
         bool enabledDuringSearch = true;
         QObject::connect(Zor->PB, &QProgressBar::valueChanged, Zor,

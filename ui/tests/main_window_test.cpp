@@ -1,5 +1,6 @@
 // The main window at start, its option rules, page sets, comments preview, keys and menus.
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -408,6 +409,14 @@ private slots:
         QVERIFY(Zor->N2->isSeparator());
         QCOMPARE(Zor->exit1->text(), u"exit"_s);
         QCOMPARE(Zor->centralWidget()->contextMenuPolicy(), Qt::CustomContextMenu);
+    }
+
+    void rightClickOnTheSurfaceOpensThePopupMenu() {
+        const QPoint at(200, 10);  // on the bevel, above the page control
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Zor->Bevel1->mapToGlobal(at));
+        QApplication::sendEvent(Zor->Bevel1, &event);
+        QTRY_VERIFY(Zor->PM1->isVisible());
+        Zor->PM1->hide();
     }
 
     void openDialogOffersTheHtmlFilter() {
