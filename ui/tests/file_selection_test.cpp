@@ -167,6 +167,25 @@ private slots:
         QVERIFY(Zor->install->isChecked());
     }
 
+    void barFollowsTheMarkerSearch_data() {
+        QTest::addColumn<bool>("isProtected");
+        QTest::addColumn<QList<int>>("positions");
+        QList<int> everyFind = {0};
+        for (int find = 1; find <= 26; ++find) everyFind << 3 * find;
+        everyFind << 100;
+        QTest::newRow("protected: 26 finds of step 3, then full") << true << everyFind;
+        QTest::newRow("ordinary: start, then full") << false << QList<int>{0, 100};
+    }
+    void barFollowsTheMarkerSearch() {
+        QFETCH(bool, isProtected);
+        QFETCH(QList<int>, positions);
+        Zor->PB->SetPosition(50);
+        QList<int> seen;
+        QObject::connect(Zor->PB, &QProgressBar::valueChanged, Zor, [&](int value) { seen << value; });
+        Fixture.Choose(isProtected ? Protected : Ordinary);
+        QCOMPARE(seen, positions);
+    }
+
     void openButtonIsDisabledWhileTheInspectionRuns() {
         bool enabledDuringSearch = true;
         QObject::connect(Zor->PB, &QProgressBar::valueChanged, Zor,
