@@ -33,7 +33,16 @@ void TThread::Synchronize(const std::function<void()>& step) {
         runStep();
         return;
     }
-    QMetaObject::invokeMethod(application, runStep, Qt::BlockingQueuedConnection);
+    bool ran = false;
+    QMetaObject::invokeMethod(
+        application,
+        [&] {
+            ran = true;
+            runStep();
+        },
+        Qt::BlockingQueuedConnection);
+    // A step dropped unrun (the event loop is gone as the program ends) ends the worker too.
+    if (!ran) Terminate();
 }
 
 }  // namespace toolkit
