@@ -18,7 +18,23 @@ namespace {
 
 constexpr std::string_view Password = "pw";
 
-// A real page with a fixed key, so that every run sees the same one and a crash reproduces.
+// A page written with a fixed key seed, so that every run sees the same one and a crash reproduces.
+std::string PageWithFixedSeed(const zor::TProtectSettings& settings, const zor::TKey& seed, std::string_view file) {
+    zor::TKey key = seed;
+    if (!settings.OnlyCrypt) zor::MixPassword(key, seed, settings.Password);
+    static zor::TContentBuffer buffer{};
+    file.copy(reinterpret_cast<char*>(buffer.data()), file.size());
+    const auto n = static_cast<std::size_t>(
+        zor::AppendAddOns(buffer, static_cast<std::int32_t>(file.size()), settings));
+    const std::int32_t checksum = zor::EncipherContent(buffer.data(), n, key);
+    zor::TStringSink sink;
+    zor::TBufferedWriter writer(sink);
+    zor::StartProtectedPage(writer);
+    zor::FinishProtectedPage(writer, buffer.data(), n, seed, checksum, settings);
+    writer.Flush();
+    return sink.Text;
+}
+
 const std::string& RealPage(bool onlyCrypt) {
     static const std::string pages[2] = {
         [] {
@@ -28,38 +44,14 @@ const std::string& RealPage(bool onlyCrypt) {
             settings.CommentsText = "hi";
             zor::TKey seed{};
             for (std::size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<std::uint8_t>(i * 7);
-            zor::TKey key = seed;
-            zor::MixPassword(key, seed, settings.Password);
-            static zor::TContentBuffer buffer{};
-            const std::string_view file = "<html><body>fuzz</body></html>";
-            file.copy(reinterpret_cast<char*>(buffer.data()), file.size());
-            const auto n = static_cast<std::size_t>(
-                zor::AppendAddOns(buffer, static_cast<std::int32_t>(file.size()), settings));
-            const std::int32_t checksum = zor::EncipherContent(buffer.data(), n, key);
-            zor::TStringSink sink;
-            zor::TBufferedWriter writer(sink);
-            zor::StartProtectedPage(writer);
-            zor::FinishProtectedPage(writer, buffer.data(), n, seed, checksum, settings);
-            writer.Flush();
-            return sink.Text;
+            return PageWithFixedSeed(settings, seed, "<html><body>fuzz</body></html>");
         }(),
         [] {
             zor::TProtectSettings settings;
             settings.OnlyCrypt = true;
             zor::TKey seed{};
             for (std::size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<std::uint8_t>(254 - i);
-            static zor::TContentBuffer buffer{};
-            const std::string_view file = "<p>only crypt</p>";
-            file.copy(reinterpret_cast<char*>(buffer.data()), file.size());
-            const auto n = static_cast<std::size_t>(
-                zor::AppendAddOns(buffer, static_cast<std::int32_t>(file.size()), settings));
-            const std::int32_t checksum = zor::EncipherContent(buffer.data(), n, seed);
-            zor::TStringSink sink;
-            zor::TBufferedWriter writer(sink);
-            zor::StartProtectedPage(writer);
-            zor::FinishProtectedPage(writer, buffer.data(), n, seed, checksum, settings);
-            writer.Flush();
-            return sink.Text;
+            return PageWithFixedSeed(settings, seed, "<p>only crypt</p>");
         }(),
     };
     return pages[onlyCrypt ? 1 : 0];
