@@ -154,7 +154,7 @@ private:
     void ConnectHandlers();
     void ApplyFileChoice(bool confirmed);
     void ReadChosenFileDate(const QString& fileName);
-    void ResetFilePage();
+    void ClearFilePage();
 };
 
 extern TZor* Zor;

@@ -70,22 +70,18 @@ void TZor::ApplyFileChoice(bool confirmed) {
         InspectThread = toolkit::TThread::Start<TZorThread1>();
         GB1->show();
     } else if (!name.isEmpty()) {
-        filesizeold->clear();
-        zorstatedold->clear();
-        datetimeold->clear();
+        ClearFilePage();
         PathFile->setText(u"not possible open file"_s);
-        PB->SetPosition(0);
-        fileinfoold->hide();
-        GB1->hide();
-        Zorpc1->SetTabShown(Zorpanel2, false);
-        Zorpc1->SetTabShown(Zorpanel3, false);
-        Zorpc1->SetTabShown(Zorpanel4, false);
-        Zorpc1->SetTabShown(Zorpanel5, false);
     }
-    if (name.isEmpty()) ResetFilePage();
+    if (name.isEmpty()) {
+        ClearFilePage();
+        PathFile->clear();
+    }
 }
 
-void TZor::ResetFilePage() {
+// What a cancelled choice and a file that cannot be opened both leave: no file information,
+// an empty bar and every tab but "file" hidden.
+void TZor::ClearFilePage() {
     filesizeold->clear();
     zorstatedold->clear();
     datetimeold->clear();
@@ -96,7 +92,6 @@ void TZor::ResetFilePage() {
     Zorpc1->SetTabShown(Zorpanel3, false);
     Zorpc1->SetTabShown(Zorpanel4, false);
     Zorpc1->SetTabShown(Zorpanel5, false);
-    PathFile->clear();
 }
 
 void TZor::ReadChosenFileDate(const QString& fileName) {
