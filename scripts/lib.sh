@@ -32,8 +32,14 @@ ensure_build_tools() {
     ensure_packages "${BUILD_PACKAGES[@]}"
 }
 
+# Configures with every part on (options are cached, so each run states them) and builds the
+# given targets, or everything.
 configure_and_build() {
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE="${ZOR_BUILD_TYPE:-RelWithDebInfo}" \
-        -DZOR_WARNINGS_AS_ERRORS=ON "$@"
-    cmake --build "$BUILD" -j "$JOBS"
+        -DZOR_WARNINGS_AS_ERRORS=ON -DZOR_BUILD_UI=ON -DZOR_BUILD_TESTS=ON -DZOR_BUILD_BENCH=ON
+    if [ "$#" -gt 0 ]; then
+        cmake --build "$BUILD" -j "$JOBS" --target "$@"
+    else
+        cmake --build "$BUILD" -j "$JOBS"
+    fi
 }
