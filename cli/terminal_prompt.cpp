@@ -13,18 +13,42 @@ namespace zor::cli {
 
 namespace {
 
-// What a signal handler needs to give the terminal its echo back.
+// What a signal handler needs to give the terminal its echo back, and to take it away again.
 int TerminalFd = -1;
 struct termios SavedSettings {};
+struct termios QuietSettings {};
 volatile std::sig_atomic_t EchoOff = 0;
 
 constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 
+extern "C" void RestoreEchoAndResignal(int signalNumber);
+
+void CatchSignal(int signalNumber, struct sigaction* previous) {
+    struct sigaction catcher {};
+    catcher.sa_handler = RestoreEchoAndResignal;
+    sigemptyset(&catcher.sa_mask);
+    ::sigaction(signalNumber, &catcher, previous);
+}
+
 extern "C" void RestoreEchoAndResignal(int signalNumber) {
-    if (EchoOff) ::tcsetattr(TerminalFd, TCSANOW, &SavedSettings);
+    const int savedErrno = errno;
+    const bool wasOff = EchoOff != 0;
+    if (wasOff) ::tcsetattr(TerminalFd, TCSANOW, &SavedSettings);
     EchoOff = 0;
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
+    if (signalNumber != SIGTSTP) return;  // the default action ends the program on return
+
+    // A stop (Ctrl-Z): the shell gets an echoing terminal while the program is stopped. The stop
+    // takes effect once the signal is unblocked; when the program goes on, the rest of the
+    // password is still to be typed, so the echo goes off again and the next stop is caught too.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    CatchSignal(SIGTSTP, nullptr);
+    if (wasOff && ::tcsetattr(TerminalFd, TCSANOW, &QuietSettings) == 0) EchoOff = 1;
+    errno = savedErrno;
 }
 
 void WriteAll(int fd, const char* text) {
@@ -49,19 +73,15 @@ bool ReadLineWithoutEcho(const char* prompt, std::string& line, std::string& pro
     }
     TerminalFd = fd;
     struct sigaction previous[std::size(InterruptSignals)] {};
-    struct sigaction restore {};
-    restore.sa_handler = RestoreEchoAndResignal;
-    sigemptyset(&restore.sa_mask);
-    for (std::size_t i = 0; i < std::size(InterruptSignals); ++i) ::sigaction(InterruptSignals[i], &restore, &previous[i]);
+    for (std::size_t i = 0; i < std::size(InterruptSignals); ++i) CatchSignal(InterruptSignals[i], &previous[i]);
 
     // Echo goes off before the prompt shows, so that nothing typed in answer to it is echoed;
     // input typed ahead is kept, for a program that answers the prompt.
-    struct termios quiet {};
     if (::tcgetattr(fd, &SavedSettings) == 0) {
-        quiet = SavedSettings;
-        quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHOE | ECHOK | ECHONL));
-        quiet.c_lflag |= ICANON;
-        EchoOff = ::tcsetattr(fd, TCSADRAIN, &quiet) == 0 ? 1 : 0;
+        QuietSettings = SavedSettings;
+        QuietSettings.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHOE | ECHOK | ECHONL));
+        QuietSettings.c_lflag |= ICANON;
+        EchoOff = ::tcsetattr(fd, TCSADRAIN, &QuietSettings) == 0 ? 1 : 0;
     }
     WriteAll(fd, prompt);
 

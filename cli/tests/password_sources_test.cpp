@@ -152,6 +152,23 @@ TEST_F(PasswordSourceTest, TerminalEchoComesBackWhenThePromptIsInterrupted) {
     EXPECT_TRUE(finished.EchoAtEnd);
 }
 
+TEST_F(PasswordSourceTest, PasswordTypedAfterAStopAtThePromptIsNotEchoed) {
+    Write("page.html", SamplePage);
+    TRunOptions inFolder;
+    inFolder.Folder = Folder.string();
+    // Ctrl-Z at the prompt, then the password once the program has dealt with the stop. Without
+    // a job-control shell the stop itself is discarded, and the program reads on at once.
+    const TTerminalRun run = RunZorOnTerminal({"protect", "--no-backup", "page.html"},
+                                              {{"Password: ", "\x1a"},
+                                               {"", "typed secret\n", 500},
+                                               {"Password again: ", "typed secret\n"}},
+                                              inFolder);
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_EQ(run.Output.find("typed secret"), std::string::npos) << "the password was echoed";
+    EXPECT_TRUE(run.EchoAtEnd);
+    EXPECT_TRUE(OpensWith(Read("page.html"), "typed secret"));
+}
+
 TEST_F(PasswordSourceTest, ProgressLineOnlyOnATerminal) {
     for (int i = 0; i < 6; ++i) Write("site/p" + std::to_string(i) + ".html", SamplePage);
     TRunOptions options;

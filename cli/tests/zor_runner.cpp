@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -133,6 +134,9 @@ TTerminalRun RunZorOnTerminal(const std::vector<std::string>& args, const std::v
             const std::size_t at = run.Output.find(steps[step].Expect, searchFrom);
             if (at != std::string::npos) {
                 searchFrom = at + steps[step].Expect.size();
+                if (steps[step].PauseMilliseconds > 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(steps[step].PauseMilliseconds));
+                }
                 const std::string& send = steps[step].Send;
                 if (::write(master, send.data(), send.size()) != static_cast<ssize_t>(send.size())) break;
                 ++step;

@@ -22,10 +22,12 @@ struct TRunOptions {
 // Runs zor in a new session, so it has no terminal to ask on.
 TRun RunZor(const std::vector<std::string>& args, const TRunOptions& options = {});
 
-// One step of a terminal conversation: wait until the output holds `expect`, then type `send`.
+// One step of a terminal conversation: wait until the output holds `expect`, then, after
+// `PauseMilliseconds` more (time for the program to act on what was typed before), type `send`.
 struct TTerminalStep {
     std::string Expect;
     std::string Send;
+    int PauseMilliseconds = 0;
 };
 
 struct TTerminalRun {
