@@ -2,7 +2,8 @@
 //   window_drive protect FILE   "open" FILE, the password from standard input, "disabled right
 //                               button", "insert comments" with two lines, "go!", wait for "test"
 //   window_drive inspect FILE   "open" FILE and wait for the inspection
-// Prints what the window shows as `name=value` lines. Runs on the offscreen platform.
+// Prints what the window shows as `name=value` lines. The caller chooses the platform
+// (QT_QPA_PLATFORM=offscreen where there is no display).
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -33,7 +34,6 @@ void Print(const char* name, const QString& value) { std::printf("%s=%s\n", name
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zor-html"));
     if (argc != 3) {
