@@ -162,7 +162,9 @@ public:
                     continue;
                 }
                 TProtectSettings settings = Settings;
-                if (!settings.OnlyCrypt) {
+                // The job looks at the file before the password: one it cannot open is refused
+                // as "file not choose" without a password being asked for.
+                if (!settings.OnlyCrypt && ProbeFileSize(file.Path)) {
                     std::string problem;
                     if (!passwords.Get(settings.Password, problem)) {
                         report.Note(problem);

@@ -1,4 +1,6 @@
 // Where zor takes the password from: a file, standard input, the environment, the terminal.
+#include <sys/stat.h>
+
 #include <csignal>
 
 #include "cli_fixture.h"
@@ -99,6 +101,25 @@ TEST_F(PasswordSourceTest, NoPasswordToBeHadIsWrongUsageAndChangesNothing) {
         EXPECT_EQ(Files(), std::vector<std::string>{"page.html"});
         EXPECT_EQ(Read("page.html"), SamplePage);
     }
+}
+
+TEST_F(PasswordSourceTest, FileThatCannotBeOpenedIsRefusedWithoutAskingForAPassword) {
+    // As "go!" does: the file is looked at before the password; a script without one learns of
+    // the missing file, and a user at the terminal is not asked for a password in vain.
+    Write("page.html", SamplePage);
+    ::chmod(PathOf("page.html").c_str(), 0444);
+    for (const std::string name : {"missing.html", "page.html"}) {
+        SCOPED_TRACE(name);
+        const TRun run = Zor({"protect", name});
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Err, name + ": file not choose\n");
+
+        const TRun intoFolder = Zor({"protect", name, "-o", "out"});
+        EXPECT_EQ(intoFolder.Status, 1);
+        EXPECT_EQ(intoFolder.Err, name + ": file not choose\n");
+    }
+    EXPECT_EQ(Files(), std::vector<std::string>{"page.html"});
+    EXPECT_EQ(Read("page.html"), SamplePage);
 }
 
 // ---------------------------------------------------------------- the terminal
