@@ -35,30 +35,42 @@ TEST(AddOns, EveryOptionOffAppendsExactlyTheTrailer) {
     EXPECT_EQ(Appended(settings), "<p>page</p>" + Trailer);
 }
 
+const std::string TimerHead = "<script language=\"JavaScript\">var limit=\"";
+const std::string TimerMiddle =
+    "\";if (document.images){var parselimit=limit.split(\":\");parselimit=parselimit[0]*60+parselimit[1]*1};"
+    "function begintimer(){if (!document.images) return;if (parselimit==1){window.location=\"";
+const std::string TimerTail =
+    "\"}else{parselimit-=1;curmin=Math.floor(parselimit/60);cursec=parselimit%60;if (curmin!=0){"
+    "curtime=curmin+\" min. \"+cursec+\" sec.\"}else{curtime=cursec+\" sec.\";}window.status=curtime;"
+    "setTimeout(\"begintimer()\",1000);}}begintimer();</script>";
+
 TEST(AddOns, EachOptionAddsItsPieceOfTheStatedLength) {
     struct Case {
         const char* name;
         void (*set)(TProtectSettings&);
         std::size_t length;
-        std::string_view begins;
+        std::string piece;  // the whole text appended behind the trailer
     };
     const Case cases[] = {
         {"fullscreen", [](TProtectSettings& s) { s.Fullscreen = true; }, 126,
-         "<script language=\"JavaScript\">window.moveTo(0,0);"},
+         "<script language=\"JavaScript\">window.moveTo(0,0);window.resizeTo(window.screen.availWidth,"
+         "window.screen.availHeight);</script>"},
         {"comments of one byte", [](TProtectSettings& s) { s.InsertComments = true; s.CommentsText = "x"; },
          37 + 1 + 12, "<script language=\"JavaScript\">alert(\"x\");</script>"},
         {"right button", [](TProtectSettings& s) { s.DisableRightButton = true; }, 93,
-         "<script language=\"JavaScript\">document.oncontextmenu"},
+         "<script language=\"JavaScript\">document.oncontextmenu = new Function(\"return false\");</script>"},
         {"selection", [](TProtectSettings& s) { s.DisableTextSelection = true; }, 141,
-         "<script language=\"JavaScript\">document.onselectstart"},
+         "<script language=\"JavaScript\">document.onselectstart=new Function(\"return false\");"
+         "document.ondragstart=new Function(\"return false\");</script>"},
         {"status bar", [](TProtectSettings& s) { s.DisableStatusBarText = true; }, 139,
-         "<script language=\"JavaScript\">var stattext=\"\";"},
+         "<script language=\"JavaScript\">var stattext=\"\";function statfnc(){window.status=stattext;"
+         "tmp=setTimeout(\"statfnc()\",10);}statfnc();</script>"},
         {"timer 1:0 to u", [](TProtectSettings& s) {
              s.ViewTimer = true; s.TimerMinutes = "1"; s.TimerSeconds = "0"; s.TimerUrl = "u"; },
-         41 + 3 + 187 + 1 + 236, "<script language=\"JavaScript\">var limit=\"1:0\";if (document.images)"},
+         41 + 3 + 187 + 1 + 236, TimerHead + "1:0" + TimerMiddle + "u" + TimerTail},
         {"timer with empty texts", [](TProtectSettings& s) {
              s.ViewTimer = true; s.TimerMinutes = ""; s.TimerSeconds = ""; s.TimerUrl = ""; },
-         41 + 1 + 187 + 236, "<script language=\"JavaScript\">var limit=\":\";"},
+         41 + 1 + 187 + 236, TimerHead + ":" + TimerMiddle + TimerTail},
     };
     for (const auto& c : cases) {
         TProtectSettings settings;
@@ -66,9 +78,7 @@ TEST(AddOns, EachOptionAddsItsPieceOfTheStatedLength) {
         const std::string addOns = AddOnsOnly(settings);
         ASSERT_EQ(addOns.size(), Trailer.size() + c.length) << c.name;
         EXPECT_EQ(addOns.substr(0, Trailer.size()), Trailer) << c.name;
-        const std::string piece = addOns.substr(Trailer.size());
-        EXPECT_EQ(piece.substr(0, c.begins.size()), c.begins) << c.name;
-        EXPECT_TRUE(piece.ends_with("</script>")) << c.name;
+        EXPECT_EQ(addOns.substr(Trailer.size()), c.piece) << c.name;
     }
 }
 
