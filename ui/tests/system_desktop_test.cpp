@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -78,6 +79,24 @@ private slots:
         const auto chosen = toolkit::Desktop().ChooseOpenFile(nullptr, u"HTML (*.html, *.htm) (*.html *.htm)"_s);
         QVERIFY(!chosen.has_value());
         QCOMPARE(filters, QStringList{u"HTML (*.html, *.htm) (*.html *.htm)"_s});
+    }
+
+    // A typed name need not exist: the dialog takes it, and the size probe answers for it.
+    void openDialogTakesANameThatDoesNotExist() {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(u"missing.html"_s);
+        AnswerModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            if (dialog == nullptr) return;
+            // A dialog that insists on an existing file says so in a box of its own: close it.
+            QTimer::singleShot(100, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+            });
+            dialog->selectFile(missing);
+            static_cast<QDialog*>(dialog)->accept();  // as the "Open" button does
+        });
+        const auto chosen = toolkit::Desktop().ChooseOpenFile(nullptr, u"HTML (*.html, *.htm) (*.html *.htm)"_s);
+        QCOMPARE(chosen.value_or(QString()), missing);
     }
 
     void passwordQuestionHidesWhatIsTyped() {

@@ -20,7 +20,12 @@ public:
     }
 
     std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& qtFilter) override {
-        const QString name = QFileDialog::getOpenFileName(parent, QString(), QString(), qtFilter);
+        QFileDialog dialog(parent, QString(), QString(), qtFilter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        // A typed name need not exist: the dialog takes it, and the size probe answers for it.
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        const QString name = dialog.selectedFiles().value(0);
         if (name.isEmpty()) return std::nullopt;
         return name;
     }
