@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -337,6 +338,55 @@ TEST_F(ProtectTest, WrongUsageChangesNothingAndExitsWithTwo) {
         EXPECT_EQ(Files(), (std::vector<std::string>{"page.html", "pw.txt"}));
         EXPECT_EQ(Read("page.html"), SamplePage);
     }
+}
+
+TEST_F(ProtectTest, NamesWithBlanksLeadingDashesAndNonAsciiLettersGoThroughEveryCommand) {
+    // Names are handed on byte for byte: UTF-8, and Latin-1 bytes that are no UTF-8 at all.
+    const std::string folder = "-my site";
+    const std::string dashed = folder + "/-dash.htm";
+    std::vector<std::string> names{folder + "/two  blanks.html", dashed, folder + "/ça va é/страница.html",
+                                   folder + "/lat\xE9/\xE7" "a.HTML"};
+    std::sort(names.begin(), names.end());  // the order in which -r goes through them
+    for (const std::string& name : names) Write(name, "<p>" + name + "</p>");
+    const auto lines = [&](const std::function<std::string(const std::string&)>& textOf) {
+        std::string text;
+        for (const std::string& name : names) text += name + ": " + textOf(name) + "\n";
+        return text;
+    };
+
+    // A named file and a folder whose names start with a dash, after "--".
+    TRun run = ZorWithPassword({"protect", "--no-backup", "--", dashed}, "pw");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, dashed + ": protected\n");
+    run = ZorWithPassword({"protect", "--no-backup", "-r", "--", folder}, "pw");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, lines([&](const std::string& name) {
+                  return name == dashed ? "skipped (already protected)" : "protected";
+              }));
+
+    std::vector<std::string> checkArgs{"check", "--"};
+    checkArgs.insert(checkArgs.end(), names.begin(), names.end());
+    run = Zor(checkArgs);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, lines([](const std::string&) { return "stated"; }));
+
+    run = ZorWithPassword({"restore", "--no-backup", "-r", "--", folder}, "pw");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, lines([](const std::string&) { return "restored"; }));
+    for (const std::string& name : names) EXPECT_EQ(Read(name), "<p>" + name + "</p>") << name;
+
+    run = ZorWithPassword({"protect", "-r", "-o", "-out dir", "--", folder}, "pw");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    std::vector<std::string> expectedFiles = names;
+    for (const std::string& name : names) {
+        const std::string written = "-out dir" + name.substr(folder.size());
+        expectedFiles.push_back(written);
+        std::string original;
+        EXPECT_EQ(RestoreFromPage(Read(written), "pw", original).Kind, TRestoreKind::Restored) << written;
+        EXPECT_EQ(original, "<p>" + name + "</p>");
+    }
+    std::sort(expectedFiles.begin(), expectedFiles.end());
+    EXPECT_EQ(Files(), expectedFiles);
 }
 
 TEST_F(ProtectTest, HelpAndVersion) {
