@@ -248,6 +248,72 @@ TEST(PageWriter, OnlyCryptAndPasswordPagesDifferAsStated) {
     }
 }
 
+// The page's fixed texts, byte for byte, with their CR LF and single line feeds. Only the
+// statements in the middle of the password routine are left open; the output statement is ours.
+TEST(PageWriter, FixedTextsStandByteForByteInEveryMode) {
+    const std::string head =
+        "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">\n"
+        "<meta http-equiv=\"pragma\" content=\"no-cache\">\n<meta http-equiv=\"cache-control\" content=\"no-cache\">\n"
+        "<meta name=\"Reply-to\" CONTENT=\"" + std::string(PublisherEmail) +
+        "\">\n<meta name=\"Author\" CONTENT=\"Morvek\">\n<meta name=\"Description\" CONTENT=\"Zor\">\n\n"
+        "<script language=\"JavaScript\">\n\r\n";
+    const std::string seedDigits = "0008101820283038404850586068707880889098A0A8B0B8C0C8D0D8E0E8F0F8";
+    std::string alphabet;
+    for (const char c : CipherAlphabet) alphabet += (c == '\\' || c == '\'') ? std::string{'\\', c} : std::string{c};
+    const std::string routineStart =
+        "var zzzz = new Array();\r\n\r\nfunction cryptPSW(){var dechar;var k;zzzz = '';k = 0;"
+        "pass = document.intpsw.pass.value;for (i = 0; i < chck.length-1; i=i+2){dechar=55;\r\n"
+        "if (k == pass.length){k=0}";
+    const std::string routineEnd = "zzzz=zzzz+dechar;k++;}}";
+    const std::string decipherLoop =
+        "for (i = 0; i < html.length-1; i=i+2){if (j > zzzz.length-1){j=0}"
+        "dechar=parseInt(html.charAt(i)+html.charAt(i+1),16);\r\n"
+        "dechar=(dechar+parseInt(zzzz.charAt(j)+zzzz.charAt(j+1),16))^saveCh;saveCh=dechar;\r\n"
+        "dechar=dechar.toString(16);if (dechar.length==1) {dechar='0'+dechar}\r\n"
+        "if (dechar.length>2) {dechar=dechar.substring(dechar.length-2, dechar.length)}\r\n"
+        "csum=(csum+parseInt(dechar,16)*parseInt(dechar,16))^4;if (opa==1) {htmN=htmN+'%'+dechar;}j=j+2;}";
+    const std::string passwordBody =
+        "<body text=\"#ffffff\" bgcolor=\"#000000\">\r\n<center>\r\n<form name=\"intpsw\">\r\nEnter Password:\r\n"
+        "<input type=\"password\" name=\"pass\">\r\n<p>\r\n<input type=\"button\" value=\"Ok!\" onClick=\"decode()\">\r\n"
+        "</form>\r\n<table><tr><td bgcolor=\"#FFFFFF\"><font size=2><a href=\"" + std::string(PublisherHomePage) +
+        "\">powered by Zor-html</a></center></font></td></th></table>\r\n</body>\r\n</html>";
+    const std::string onlyCryptBody =
+        "<body text=\"#ffffff\" bgcolor=\"#000000\" onLoad=\"decode()\">\r\n</body>\r\n</html>";
+
+    // 65 bytes: the 64th stands behind the one continuation.
+    std::vector<std::uint8_t> content(65, 0xC3);
+    content[62] = 0x01;
+    content[63] = 0xFE;
+    std::string digits;
+    for (std::size_t i = 0; i < 62; ++i) digits += "C3";
+    const std::string hex = "var html = \"" + digits + "01\"\r\n\t + \"FEC3\";\r\n";
+
+    for (const auto& mode : Modes) {
+        SCOPED_TRACE(mode.name);
+        const TProtectSettings settings = SettingsFor(mode);
+        const std::string page = WritePage(content, settings, -2345);
+        std::string beforeRoutine = head + hex + (mode.onlyCrypt ? "var zzzz = \"" : "var chck = \"") + seedDigits +
+                                    "\";\r\n\r\nvar deci = '" + alphabet + "';\r\n" +
+                                    "var pass = new Array();\r\nvar htmN = new Array();\r\n\r\n";
+        std::string afterRoutine = "function makeHTML(opa){htmN = '';j = 0;saveCh = 0;csum = 0;\r\n";
+        if (mode.newWindow) afterRoutine += "if (opa==1) {w=open('','','" + WindowFeatures(settings) + "');}\r\n";
+        afterRoutine += decipherLoop + std::string(OutputStatement(mode.newWindow)) + "}\r\nfunction decode(){" +
+                        (mode.onlyCrypt ? "" : "cryptPSW();") + "makeHTML(0);if (csum != -2345" +
+                        (mode.onlyCrypt ? "){alert(\"bad crc...\");}" : "){alert(\"password wrong...\");}") +
+                        "else{makeHTML(1);}return false;}</script>\r\n</head>" +
+                        (mode.onlyCrypt ? onlyCryptBody : passwordBody);
+        if (mode.onlyCrypt) {
+            EXPECT_EQ(page, beforeRoutine + afterRoutine);
+            continue;
+        }
+        beforeRoutine += routineStart;
+        afterRoutine = routineEnd + afterRoutine;
+        ASSERT_GE(page.size(), beforeRoutine.size() + afterRoutine.size());
+        EXPECT_EQ(page.substr(0, beforeRoutine.size()), beforeRoutine);
+        EXPECT_EQ(page.substr(page.size() - afterRoutine.size()), afterRoutine);
+    }
+}
+
 // Reads the page back as its script does and returns the plain content with add-ons.
 std::string ReadBack(const std::string& page, const std::string& password, bool onlyCrypt, std::int32_t& checksum) {
     std::string hex = Between(page, HexStart, "\";\r\n");
