@@ -200,6 +200,13 @@ TEST_F(PasswordSourceTest, ProgressLineOnlyOnATerminal) {
     EXPECT_NE(onTerminal.Output.find("zor: 6/6 p5.html"), std::string::npos) << onTerminal.Output;
     EXPECT_NE(onTerminal.Output.find("site/p5.html: not stated"), std::string::npos);
 
+    // A few files: their own lines show how far the work is.
+    const TTerminalRun fewFiles =
+        RunZorOnTerminal({"check", "site/p0.html", "site/p1.html", "site/p2.html"}, {}, options);
+    EXPECT_EQ(fewFiles.Status, 1);
+    EXPECT_NE(fewFiles.Output.find("site/p2.html: not stated"), std::string::npos) << fewFiles.Output;
+    EXPECT_EQ(fewFiles.Output.find("zor: "), std::string::npos) << fewFiles.Output;
+
     const TRun piped = Zor({"check", "-r", "site"});
     EXPECT_EQ(piped.Err, "");
     EXPECT_EQ(piped.Out.find("zor: "), std::string::npos);
