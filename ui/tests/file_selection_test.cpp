@@ -30,6 +30,7 @@ void PrepareEarlierState() {
     Zor->zorstatedold->setText(u"earlier"_s);
     Zor->fileinfoold->show();
     Zor->GB1->show();
+    zor::SetProbedFileSize(12345);
 }
 
 void SetLastWrite(const QString& path, const QDateTime& when) {
@@ -58,7 +59,8 @@ private slots:
     }
 
     void windowFollowsTheStateTable_data() {
-        QTest::addColumn<QString>("choice");  // cancel, missing, protected, ordinary
+        QTest::addColumn<bool>("afterProtected");  // a protected page chosen before: "uninstall" checked
+        QTest::addColumn<QString>("choice");       // cancel, missing, protected, ordinary
         QTest::addColumn<QString>("path");    // expected PathFile: "", "not possible", "full"
         QTest::addColumn<bool>("informed");   // size, date, state filled; file info and GB1 shown
         QTest::addColumn<QString>("stated");
@@ -68,16 +70,28 @@ private slots:
         QTest::addColumn<bool>("reset");      // password, test, new info, go kept
         QTest::addColumn<int>("position");
         QTest::addColumn<int>("step");
-        QTest::newRow("cancelled") << u"cancel"_s << QString() << false << QString() << 0 << u"---"_s << false
-                                   << false << 0 << 7;
-        QTest::newRow("cannot be opened") << u"missing"_s << u"not possible open file"_s << false << QString() << 0
-                                          << u"---"_s << false << false << 0 << 7;
-        QTest::newRow("protected") << u"protected"_s << u"full"_s << true << u"stated"_s << 1 << u"--+"_s << false
-                                   << true << 100 << 3;
-        QTest::newRow("ordinary") << u"ordinary"_s << u"full"_s << true << u"not stated"_s << 2 << u"++-"_s << true
-                                  << true << 100 << 3;
+        QTest::newRow("cancelled") << false << u"cancel"_s << QString() << false << QString() << 0 << u"---"_s
+                                   << false << false << 0 << 7;
+        QTest::newRow("cannot be opened") << false << u"missing"_s << u"not possible open file"_s << false
+                                          << QString() << 0 << u"---"_s << false << false << 0 << 7;
+        QTest::newRow("protected") << false << u"protected"_s << u"full"_s << true << u"stated"_s << 1 << u"--+"_s
+                                   << false << true << 100 << 3;
+        QTest::newRow("ordinary") << false << u"ordinary"_s << u"full"_s << true << u"not stated"_s << 2 << u"++-"_s
+                                  << true << true << 100 << 3;
+        // The radio buttons as a protected page left them: kept, or switched by the inspection.
+        QTest::newRow("cancelled after a protected page") << true << u"cancel"_s << QString() << false << QString() << 0
+                                                          << u"---"_s << false << false << 0 << 7;
+        QTest::newRow("cannot be opened after a protected page")
+            << true << u"missing"_s << u"not possible open file"_s << false << QString() << 0 << u"---"_s << false
+            << false << 0 << 7;
+        // "uninstall" was checked already: uninstallClick does not run, "go!" stays enabled.
+        QTest::newRow("protected after a protected page") << true << u"protected"_s << u"full"_s << true
+                                                          << u"stated"_s << 1 << u"--+"_s << true << true << 100 << 3;
+        QTest::newRow("ordinary after a protected page") << true << u"ordinary"_s << u"full"_s << true
+                                                         << u"not stated"_s << 2 << u"++-"_s << true << true << 100 << 3;
     }
     void windowFollowsTheStateTable() {
+        QFETCH(bool, afterProtected);
         QFETCH(QString, choice);
         QFETCH(QString, path);
         QFETCH(bool, informed);
@@ -88,13 +102,17 @@ private slots:
         QFETCH(bool, reset);
         QFETCH(int, position);
         QFETCH(int, step);
+        if (afterProtected) Fixture.Choose(Protected);
         PrepareEarlierState();
         std::optional<QString> answer;
         if (choice == u"missing"_s) answer = Dir->filePath(u"missing.html"_s);
         if (choice == u"protected"_s) answer = Protected;
         if (choice == u"ordinary"_s) answer = Ordinary;
-        const bool installBefore = Zor->install->isChecked();
-        const bool uninstallEnabledBefore = Zor->uninstall->isEnabled();
+        auto radioStates = [] {
+            return QList<bool>{Zor->install->isChecked(), Zor->install->isEnabled(), Zor->uninstall->isChecked(),
+                               Zor->uninstall->isEnabled()};
+        };
+        const QList<bool> radiosBefore = radioStates();
         const std::uint32_t dateBefore = zor::ChosenFileDate();
         Fixture.Choose(answer);
 
@@ -105,8 +123,7 @@ private slots:
         QCOMPARE(!Zor->fileinfoold->isHidden(), informed);
         QCOMPARE(!Zor->GB1->isHidden(), informed);
         if (radios == 0) {
-            QCOMPARE(Zor->install->isChecked(), installBefore);
-            QCOMPARE(Zor->uninstall->isEnabled(), uninstallEnabledBefore);
+            QCOMPARE(radioStates(), radiosBefore);
         } else {
             QCOMPARE(Zor->uninstall->isChecked(), radios == 1);
             QCOMPARE(Zor->uninstall->isEnabled(), radios == 1);
@@ -130,6 +147,7 @@ private slots:
             QCOMPARE(zor::ChosenFileDate(), FileStamp(*answer));
         } else {
             QCOMPARE(zor::ChosenFileDate(), dateBefore);
+            QCOMPARE(zor::ProbedFileSize(), 12345);
         }
     }
 
