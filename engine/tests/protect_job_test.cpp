@@ -140,6 +140,21 @@ TEST_F(ProtectJobTest, EachRefusalLeavesTheDiskAsItWas) {
              return nullptr;
          },
          false, TextBigSize},
+        // Two checks failing at once: the first in the job's order speaks.
+        {"missing file and empty password", [](TProtectSettings& s) { s.Password.clear(); },
+         [](const std::string& f) { std::filesystem::remove(f); return nullptr; }, false, TextFileNotChosen},
+        {"empty comments and backup name taken", [](TProtectSettings& s) { s.InsertComments = true; },
+         [](const std::string& f) {
+             WriteFile(f + ".BAK", "backup of an earlier job");
+             return nullptr;
+         },
+         false, TextEnterComments},
+        {"empty comments and too big", [](TProtectSettings& s) { s.InsertComments = true; },
+         [](const std::string& f) {
+             WriteFile(f, SampleBytes(Capacity(WithPassword()) + 1));
+             return nullptr;
+         },
+         false, TextEnterComments},
         {"too big with the add-ons, no backup", [](TProtectSettings& s) { s.MakeBak = false; },
          [](const std::string& f) {
              WriteFile(f, SampleBytes(Capacity(WithPassword()) + 1));
