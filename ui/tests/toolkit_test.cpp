@@ -231,8 +231,9 @@ private slots:
         TSpinEdit seconds(0, 59, 0, 2);
         seconds.show();
         seconds.selectAll();
-        QTest::keyClicks(&seconds, u"123"_s);
-        QCOMPARE(seconds.text(), u"12"_s);
+        // "059" would be a valid 59: only the limit on typed characters stops the third.
+        QTest::keyClicks(&seconds, u"059"_s);
+        QCOMPARE(seconds.text(), u"05"_s);
     }
 
     void memoHandsOverCrLfLineEnds_data() {
