@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
@@ -28,6 +29,7 @@ private slots:
     void windowIsFixedWithItsCaptionAndClientArea() {
         QCOMPARE(Zor->windowTitle(), u"Zor-html"_s);
         QCOMPARE(Zor->centralWidget()->size(), QSize(457, 325));
+        QCOMPARE(Zor->pos(), QPoint(199, 144));
         QCOMPARE(Zor->minimumSize(), Zor->maximumSize());
         QVERIFY(!(Zor->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(Zor->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -148,6 +150,37 @@ private slots:
         } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
             QCOMPARE(line->text(), caption);
         }
+    }
+
+    void timerSpinEditsKeepTheirRanges_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("minutes") << u"mintime"_s << 1 << 10 << u"010"_s << u"01"_s;
+        QTest::newRow("seconds") << u"sectime"_s << 0 << 59 << u"059"_s << u"05"_s;
+    }
+    void timerSpinEditsKeepTheirRanges() {
+        QFETCH(QString, name);
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        TWindowFixture::ClickCheck(Zor->timerCheck);
+        auto* spin = TWindowFixture::Find<QSpinBox>(name);
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, typed);  // two characters at most
+        QCOMPARE(spin->text(), shown);
+        spin->setValue(maximum);
+        QTest::keyClick(spin, Qt::Key_Up);
+        QCOMPARE(spin->value(), maximum);
+        spin->setValue(minimum);
+        QTest::keyClick(spin, Qt::Key_Down);
+        QCOMPARE(spin->value(), minimum);
+        QTest::keyClick(spin, Qt::Key_Up);
+        QCOMPARE(spin->value(), minimum + 1);
     }
 
     void infoFieldsAreReadOnlyWithTheirLabelsBeside_data() {
