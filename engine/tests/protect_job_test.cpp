@@ -115,52 +115,52 @@ void Unchanged(TProtectSettings&) {}
 
 TEST_F(ProtectJobTest, EachRefusalLeavesTheDiskAsItWas) {
     const TRefusalCase cases[] = {
-        {"empty path", Unchanged, Nothing, true, TextFileNotChosen},
-        {"missing file", Unchanged, [](const std::string& f) { std::filesystem::remove(f); return nullptr; }, false, TextFileNotChosen},
-        {"read-only file", Unchanged, [](const std::string& f) { ::chmod(f.c_str(), 0444); return nullptr; }, false, TextFileNotChosen},
+        {"empty path", Unchanged, Nothing, true, "file not choose"},
+        {"missing file", Unchanged, [](const std::string& f) { std::filesystem::remove(f); return nullptr; }, false, "file not choose"},
+        {"read-only file", Unchanged, [](const std::string& f) { ::chmod(f.c_str(), 0444); return nullptr; }, false, "file not choose"},
         {"file held unshared by another program", Unchanged,
-         [](const std::string& f) { return std::make_unique<TOtherProgramLock>(f, LOCK_EX); }, false, TextFileNotChosen},
-        {"empty password", [](TProtectSettings& s) { s.Password.clear(); }, Nothing, false, TextEnterPassword},
+         [](const std::string& f) { return std::make_unique<TOtherProgramLock>(f, LOCK_EX); }, false, "file not choose"},
+        {"empty password", [](TProtectSettings& s) { s.Password.clear(); }, Nothing, false, "enter password!"},
         {"empty password and empty comments",
          [](TProtectSettings& s) {
              s.Password.clear();
              s.InsertComments = true;
          },
-         Nothing, false, TextEnterPassword},
-        {"empty comments", [](TProtectSettings& s) { s.InsertComments = true; }, Nothing, false, TextEnterComments},
+         Nothing, false, "enter password!"},
+        {"empty comments", [](TProtectSettings& s) { s.InsertComments = true; }, Nothing, false, "enter comments"},
         {"backup name taken", Unchanged,
          [](const std::string& f) {
              WriteFile(f + ".BAK", "backup of an earlier job");
              return nullptr;
          },
-         false, TextCannotMakeBak},
+         false, "cannot make .BAK file"},
         {"too big with the add-ons", Unchanged,
          [](const std::string& f) {
              WriteFile(f, SampleBytes(Capacity(WithPassword()) + 1));
              return nullptr;
          },
-         false, TextBigSize},
+         false, "file of big size"},
         // Two checks failing at once: the first in the job's order speaks.
         {"missing file and empty password", [](TProtectSettings& s) { s.Password.clear(); },
-         [](const std::string& f) { std::filesystem::remove(f); return nullptr; }, false, TextFileNotChosen},
+         [](const std::string& f) { std::filesystem::remove(f); return nullptr; }, false, "file not choose"},
         {"empty comments and backup name taken", [](TProtectSettings& s) { s.InsertComments = true; },
          [](const std::string& f) {
              WriteFile(f + ".BAK", "backup of an earlier job");
              return nullptr;
          },
-         false, TextEnterComments},
+         false, "enter comments"},
         {"empty comments and too big", [](TProtectSettings& s) { s.InsertComments = true; },
          [](const std::string& f) {
              WriteFile(f, SampleBytes(Capacity(WithPassword()) + 1));
              return nullptr;
          },
-         false, TextEnterComments},
+         false, "enter comments"},
         {"too big with the add-ons, no backup", [](TProtectSettings& s) { s.MakeBak = false; },
          [](const std::string& f) {
              WriteFile(f, SampleBytes(Capacity(WithPassword()) + 1));
              return nullptr;
          },
-         false, TextBigSize},
+         false, "file of big size"},
     };
     for (const TRefusalCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -231,7 +231,7 @@ TEST_F(ProtectJobTest, RefusalAfterTheBackupRenamePutsTheFileBack) {
     ProtectOutcome outcome = Run(WithPassword());
     lock.reset();
     EXPECT_EQ(outcome.Kind, TOutcomeKind::Refused);
-    EXPECT_EQ(outcome.Message, TextCannotOpen);
+    EXPECT_EQ(outcome.Message, "not possible open file");
     EXPECT_TRUE(Disk() == before);
     ASSERT_TRUE(ProbeFileSize(File)) << "pressing go! again finds the file";
 
@@ -240,7 +240,7 @@ TEST_F(ProtectJobTest, RefusalAfterTheBackupRenamePutsTheFileBack) {
     SetAfterBackupRenameHook([&](const std::string& backup) { WriteFile(backup, grown); });
     outcome = Run(WithPassword());
     EXPECT_EQ(outcome.Kind, TOutcomeKind::Refused);
-    EXPECT_EQ(outcome.Message, TextBigSize);
+    EXPECT_EQ(outcome.Message, "file of big size");
     EXPECT_FALSE(outcome.ContentRead);
     EXPECT_TRUE(Disk() == (TDisk{{"page.html", grown}}));
 }
