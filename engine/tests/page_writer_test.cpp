@@ -345,6 +345,7 @@ TEST(ProtectToString, PageReadsBackToTheContentAndItsAddOns) {
         const std::string page = ProtectToString(content, settings);
         std::int32_t checksum = 0;
         const std::string plain = ReadBack(page, settings.Password, onlyCrypt, checksum);
+        EXPECT_EQ(page.find(settings.Password), std::string::npos) << "the password never reaches the page";
         EXPECT_TRUE(plain.starts_with(content + std::string(TrailerHead))) << onlyCrypt;
         EXPECT_EQ(plain.size(), content.size() + AddOnsLength(settings)) << onlyCrypt;
         EXPECT_TRUE(plain.ends_with("alert(\"hello\\nworld\");</script>")) << onlyCrypt;
