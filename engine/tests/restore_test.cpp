@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "file_test_support.h"
 #include "zor/addons.h"
 #include "zor/cipher.h"
 #include "zor/page_writer.h"
@@ -419,6 +420,39 @@ TEST_F(RestoreFileTest, RefusalsChangeNothingOnDisk) {
         if (test.ExistingBackup) {
             EXPECT_EQ(Read(Path + ".BAK"), "older backup");
         }
+    }
+}
+
+TEST_F(RestoreFileTest, WriteFailureLeavesThePageInPlace) {
+    // Writes past the file-size limit fail: first the original's, then (with the backup, which
+    // is written first and is the larger file) the backup's.
+    const std::string original = testing::SampleBytes(100000);
+    const std::string page = ProtectToString(original, PasswordSettings("pw"));
+    struct TCase {
+        const char* Name;
+        bool MakeBak;
+        rlim_t Limit;
+        std::string MessagePart;
+    };
+    const TCase cases[] = {
+        {"the original does not fit", false, original.size() / 2, "File too large"},
+        {"the backup does not fit", true, original.size() + 1000, std::string(TextCannotMakeBak) + ": File too large"},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        Write(Path, page);
+        ::chmod(Path.c_str(), 0640);
+        TRestoreOutcome outcome;
+        {
+            testing::TFileSizeLimit limit(test.Limit);
+            outcome = RestoreFile(Path, "pw", test.MakeBak);
+        }
+        EXPECT_EQ(outcome.Kind, TRestoreKind::Failed);
+        EXPECT_NE(outcome.Message.find(test.MessagePart), std::string::npos) << outcome.Message;
+        EXPECT_EQ(Read(Path), page);
+        EXPECT_EQ(Names(), std::vector<std::string>{"page.html"}) << "no half file, no temporary file, no backup";
+        EXPECT_EQ(stdfs::status(Path).permissions() & stdfs::perms::all,
+                  stdfs::perms::owner_read | stdfs::perms::owner_write | stdfs::perms::group_read);
     }
 }
 
