@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "toolkit/message_box.h"
 #include "toolkit/text.h"
@@ -59,7 +60,9 @@ void TZor::goClick() {
         FinishThread = toolkit::TThread::Start<TZorThread2>();
     }
     if (outcome.Kind == zor::TOutcomeKind::Failed) {
-        toolkit::ShowErrorReport(message);
+        // The failure ends the handler; the report comes from the event loop afterwards, since a
+        // modal report shown here would run the finishing step inside this handler.
+        QTimer::singleShot(0, this, [message] { toolkit::ShowErrorReport(message); });
     } else if (outcome.Kind == zor::TOutcomeKind::Done) {
         filesizenew->setText(QString::number(outcome.NewSize));
         fileinfoold->hide();

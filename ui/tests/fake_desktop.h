@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <optional>
 
 #include "toolkit/desktop.h"
@@ -18,6 +19,8 @@ class TFakeDesktop final : public toolkit::TDesktop {
 public:
     void ShowMessage(QWidget*, const QString& caption, const QString& text, toolkit::TMessageIcon icon) override {
         Messages.append({caption, text, icon});
+        // A modal box runs the event loop while it is up; a test may ask for that too.
+        if (ModalLoopMs > 0) QTest::qWait(ModalLoopMs);
     }
     std::optional<QString> ChooseOpenFile(QWidget*, const QString& qtFilter) override {
         Filters.append(qtFilter);
@@ -32,6 +35,7 @@ public:
     void Open(const QString& target) override { Opened.append(target); }
 
     QList<TShownMessage> Messages;
+    int ModalLoopMs = 0;  // 0: a message returns at once
     QList<std::optional<QString>> DialogAnswers;  // nullopt: the dialog is cancelled
     QStringList Filters;
     QList<std::optional<QString>> PasswordAnswers;

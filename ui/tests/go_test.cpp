@@ -122,6 +122,10 @@ private slots:
         Fixture.Choose(Path);
         QTest::keyClicks(Zor->pswEdit, u"secret"_s);
         TWindowFixture::ClickCheck(Zor->BAKcheck);
+        // The report is modal: had the handler shown it itself, the finishing step would run
+        // inside the handler, in the report's event loop.
+        Fixture.Desktop->ModalLoopMs = 300;
+        QSignalSpy bar(Zor->PB, &QProgressBar::valueChanged);
         {
             // No file of this process may grow past 100 bytes: writing the page fails.
             const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -134,7 +138,12 @@ private slots:
             setrlimit(RLIMIT_FSIZE, &previous);
             std::signal(SIGXFSZ, previousHandler);
         }
-        QCOMPARE(Fixture.Desktop->Messages.size(), 1);
+        // The handler has returned: "go!" disabled, the worker started, its step not yet run.
+        QVERIFY(!Zor->go->isEnabled());
+        QVERIFY(!FinishThread.isNull());
+        QCOMPARE(bar.count(), 0);
+        QVERIFY(Zor->testhtml->isHidden());
+        QTRY_COMPARE(Fixture.Desktop->Messages.size(), 1);
         QCOMPARE(Fixture.Desktop->Messages.at(0).Caption, u"Zor-html"_s);
         QVERIFY(!Fixture.Desktop->Messages.at(0).Text.isEmpty());
         QVERIFY(Fixture.Desktop->Messages.at(0).Icon == toolkit::TMessageIcon::Error);
