@@ -52,6 +52,8 @@ private slots:
         TWindowFixture::ShowPageOf(Zor->pswEdit);
         QTest::keyClicks(Zor->pswEdit, password);
         const int position = Zor->PB->Position();
+        const bool groupsShown = !Zor->GB1->isHidden() && !Zor->fileinfoold->isHidden();
+        const std::uint32_t date = zor::ChosenFileDate();
 
         TWindowFixture::ClickButton(Zor->go);
         QCOMPARE(Fixture.Desktop->Messages.size(), 1);
@@ -64,6 +66,8 @@ private slots:
         QVERIFY(Zor->testhtml->isHidden());
         QVERIFY(Zor->fileinfonew->isHidden());
         QCOMPARE(Zor->PB->Position(), position);
+        QCOMPARE(!Zor->GB1->isHidden() && !Zor->fileinfoold->isHidden(), groupsShown);
+        QCOMPARE(zor::ChosenFileDate(), date);
         QCOMPARE(ReadFile(Path), OrdinaryPage);
         if (backupTaken) QCOMPARE(ReadFile(Path + u".BAK"_s), QByteArray("an earlier backup"));
         QCOMPARE(Fixture.Desktop->Messages.size(), 1);
