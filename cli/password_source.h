@@ -26,6 +26,8 @@ public:
     // The password as the bytes the engine takes (non-ASCII through the page's numbering), asked
     // for or read on first use only. False with `problem` when none can be had.
     bool Get(std::string& passwordBytes, std::string& problem);
+    // False until the first Get: that one may prompt on the terminal or print a made password.
+    bool Obtained() const { return Bytes.has_value(); }
 
 private:
     bool Obtain(std::string& utf8, std::string& problem);

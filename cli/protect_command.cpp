@@ -165,6 +165,7 @@ public:
                 // The job looks at the file before the password: one it cannot open is refused
                 // as "file not choose" without a password being asked for.
                 if (!settings.OnlyCrypt && ProbeFileSize(file.Path)) {
+                    if (!passwords.Obtained()) report.ClearProgress();
                     std::string problem;
                     if (!passwords.Get(settings.Password, problem)) {
                         report.Note(problem);

@@ -18,12 +18,12 @@ public:
     void Done(const std::string& path, std::string_view text);     // "PATH: text" on standard output
     void Problem(const std::string& path, std::string_view text);  // "PATH: text" on standard error
     void Note(std::string_view text);                               // a line on standard error
+    // Wipes the progress line, before something else is written to the terminal (a prompt).
+    void ClearProgress();
     bool AnyProblem() const { return SawProblem; }
     int ExitStatus() const;
 
 private:
-    void ClearProgress();
-
     bool Quiet;
     bool ShowProgress;
     std::size_t FileCount;

@@ -67,9 +67,12 @@ public:
                     continue;
                 }
                 std::string passwordBytes;
-                if (!parsed.OnlyCrypt && !passwords.Get(passwordBytes, message)) {
-                    report.Note(message);
-                    return ExitWrongUsage;
+                if (!parsed.OnlyCrypt) {
+                    if (!passwords.Obtained()) report.ClearProgress();
+                    if (!passwords.Get(passwordBytes, message)) {
+                        report.Note(message);
+                        return ExitWrongUsage;
+                    }
                 }
                 const TRestoreOutcome outcome = RestoreFile(file.Path, passwordBytes, !NoBackup);
                 if (outcome.Kind == TRestoreKind::Restored) {

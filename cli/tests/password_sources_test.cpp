@@ -190,6 +190,29 @@ TEST_F(PasswordSourceTest, PasswordTypedAfterAStopAtThePromptIsNotEchoed) {
     EXPECT_TRUE(OpensWith(Read("page.html"), "typed secret"));
 }
 
+TEST_F(PasswordSourceTest, PromptStandsOnALineOfItsOwnWhileTheProgressLineShows) {
+    for (int i = 0; i < 6; ++i) Write("site/p" + std::to_string(i) + ".html", SamplePage);
+    TRunOptions inFolder;
+    inFolder.Folder = Folder.string();
+    for (const char* command : {"protect", "restore"}) {
+        SCOPED_TRACE(command);
+        const bool protecting = std::string(command) == "protect";
+        std::vector<TTerminalStep> steps{{"Password: ", "pw\n"}};
+        if (protecting) steps.push_back({"Password again: ", "pw\n"});
+        const TTerminalRun run = RunZorOnTerminal({command, "--no-backup", "-r", "site"}, steps, inFolder);
+        ASSERT_EQ(run.Status, 0) << run.Output;
+        EXPECT_NE(run.Output.find("site/p5.html: "), std::string::npos) << run.Output;
+        // The progress line is wiped before the prompt is written, and shows again after it.
+        const std::size_t prompt = run.Output.find("Password: ");
+        ASSERT_NE(prompt, std::string::npos);
+        const std::string before = run.Output.substr(0, prompt);
+        const bool lineStart = before.empty() || before.back() == '\n' ||
+                               (before.size() >= 4 && before.compare(before.size() - 4, 4, "\r\033[K") == 0);
+        EXPECT_TRUE(lineStart) << run.Output;
+        EXPECT_NE(run.Output.find("zor: 6/6 p5.html", prompt), std::string::npos) << run.Output;
+    }
+}
+
 TEST_F(PasswordSourceTest, ProgressLineOnlyOnATerminal) {
     for (int i = 0; i < 6; ++i) Write("site/p" + std::to_string(i) + ".html", SamplePage);
     TRunOptions options;
