@@ -12,9 +12,12 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <algorithm>
 
 #include "toolkit/window_font.h"
+#include "zor/dos_time.h"
 #include "zor/publisher.h"
 
 using namespace Qt::StringLiterals;
@@ -75,16 +78,44 @@ toolkit::TLabeledEdit* MakeInfoField(QWidget* parent, const QString& name, const
     return edit;
 }
 
-// Labels beside their fields must stay inside the group: where a label would cross the group's
-// edge, the group grows on that side by as much, and its fields move with the frame.
-void GrowGroupToHoldLabels(QGroupBox* group, const QList<toolkit::TLabeledEdit*>& fields) {
+// The widest date and time the system's formats write: two-digit days and hours, every month.
+int WidestDateTimeText(const QFontMetrics& metrics) {
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month) {
+        for (const int hour : {10, 22}) {
+            const QString text = DosDateTimeText(zor::PackDosDateTime({2028, month, 28, hour, 58, 58}));
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        }
+    }
+    return widest;
+}
+
+// Linux fonts and formats run wider than the drawn places: the fields of a file-information
+// group widen together until a whole date and time fits, so that none of it is cut off.
+void WidenFieldsForDateTime(const QList<toolkit::TLabeledEdit*>& fields) {
+    const toolkit::TLabeledEdit* sample = fields.first();
+    QStyleOptionFrame option;
+    option.initFrom(sample);
+    option.lineWidth = sample->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, sample);
+    constexpr int TextMargins = 4;  // the edit keeps 2 pixels free on each side of its text
+    const QSize text(WidestDateTimeText(sample->fontMetrics()) + TextMargins, sample->height());
+    const int needed = sample->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, sample).width();
+    for (toolkit::TLabeledEdit* field : fields) {
+        if (needed > field->width()) field->Place(field->x(), field->y(), needed, field->height());
+    }
+}
+
+// Fields and the labels beside them must stay inside the group: where one would cross the
+// group's edge, the group grows on that side by as much, and its fields move with the frame.
+void GrowGroupToHoldFields(QGroupBox* group, const QList<toolkit::TLabeledEdit*>& fields) {
     constexpr int Margin = 4;
     int leftOverflow = 0;
     int rightOverflow = 0;
     for (const toolkit::TLabeledEdit* field : fields) {
         const QRect label = field->EditLabel()->geometry();
         leftOverflow = std::max(leftOverflow, Margin - label.left());
-        rightOverflow = std::max(rightOverflow, label.right() + 1 + Margin - group->width());
+        const int right = std::max(label.right(), field->geometry().right());
+        rightOverflow = std::max(rightOverflow, right + 1 + Margin - group->width());
     }
     if (leftOverflow == 0 && rightOverflow == 0) return;
     const QRect place = group->geometry();
@@ -193,7 +224,8 @@ void TZor::CreatePageFile() {
     filesizeold = MakeInfoField(fileinfoold, u"filesizeold"_s, u"file size:"_s, TLabelPosition::Left, {72, 16, 121, 21});
     datetimeold = MakeInfoField(fileinfoold, u"datetimeold"_s, u"date & time:"_s, TLabelPosition::Left, {72, 43, 121, 21});
     zorstatedold = MakeInfoField(fileinfoold, u"zorstatedold"_s, u"Zor:"_s, TLabelPosition::Left, {72, 71, 121, 21});
-    GrowGroupToHoldLabels(fileinfoold, {filesizeold, datetimeold, zorstatedold});
+    WidenFieldsForDateTime({filesizeold, datetimeold, zorstatedold});
+    GrowGroupToHoldFields(fileinfoold, {filesizeold, datetimeold, zorstatedold});
     fileinfoold->hide();
 }
 
@@ -271,7 +303,8 @@ void TZor::CreatePageInstall() {
     filesizenew = MakeInfoField(fileinfonew, u"filesizenew"_s, u":file size"_s, TLabelPosition::Right, {24, 16, 121, 21});
     datetimenew = MakeInfoField(fileinfonew, u"datetimenew"_s, u":date & time"_s, TLabelPosition::Right, {24, 44, 121, 21});
     zorstatednew = MakeInfoField(fileinfonew, u"zorstatednew"_s, u":Zor"_s, TLabelPosition::Right, {24, 71, 121, 21});
-    GrowGroupToHoldLabels(fileinfonew, {filesizenew, datetimenew, zorstatednew});
+    WidenFieldsForDateTime({filesizenew, datetimenew, zorstatednew});
+    GrowGroupToHoldFields(fileinfonew, {filesizenew, datetimenew, zorstatednew});
     fileinfonew->hide();
 }
 

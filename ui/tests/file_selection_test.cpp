@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -306,6 +308,32 @@ private slots:
         const zor::TDosFields fields = zor::UnpackDosDateTime(zor::ChosenFileDate());
         QCOMPARE(fields.Year, written.date().year());
         QCOMPARE(fields.Hour, written.time().hour());
+    }
+
+    // The fields are as wide as the system's formats need: no part of a date or time is cut off.
+    void dateFieldsShowTheWholeDateAndTime_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("English, United States") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    }
+    void dateFieldsShowTheWholeDateAndTime() {
+        QFETCH(QLocale, locale);
+        Fixture.Destroy();
+        QLocale::setDefault(locale);  // the system's formats, as the window finds them at start
+        Fixture.Create();
+        SetLastWrite(Ordinary, QDateTime(QDate(2026, 12, 28), QTime(22, 58, 58)));
+        Fixture.Choose(Ordinary);
+        Zor->datetimenew->setText(Zor->datetimeold->text());
+        for (toolkit::TLabeledEdit* field : {Zor->datetimeold, Zor->datetimenew}) {
+            QStyleOptionFrame option;
+            option.initFrom(field);
+            option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+            // The area the edit draws its text in: its contents less a margin of 2 on each side.
+            const int room = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).width() - 4;
+            QVERIFY2(field->fontMetrics().horizontalAdvance(field->text()) <= room,
+                     qPrintable(field->objectName() + u": "_s + field->text()));
+        }
     }
 
     void randomPasswordUsesEveryLengthAndCharacter() {

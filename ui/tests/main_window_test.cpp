@@ -127,8 +127,10 @@ private slots:
         QCOMPARE(widget->height(), place.height());
         if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLabel*>(widget)) {
             QVERIFY(widget->width() >= place.width());
-        } else if (widget == Zor->fileinfoold || widget == Zor->fileinfonew || Zor->fileinfoold->isAncestorOf(widget)) {
-            // The file-information groups grow where their labels need room (checked below).
+        } else if (widget == Zor->fileinfoold || widget == Zor->fileinfonew || Zor->fileinfoold->isAncestorOf(widget) ||
+                   Zor->fileinfonew->isAncestorOf(widget)) {
+            // The file-information groups grow where their labels need room (checked below), and
+            // their fields where a whole date and time needs it.
             QVERIFY(widget->width() >= place.width());
         } else {
             QCOMPARE(widget->width(), place.width());
