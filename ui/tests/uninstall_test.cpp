@@ -72,6 +72,8 @@ private slots:
     void wrongPasswordChangesNothing() {
         ProtectInTheWindow(false, QString(), u"secret"_s);
         const QByteArray protectedPage = ReadFile(Path);
+        TWindowFixture::ClickCheck(Zor->BAKcheck);  // ticked again: not even a backup is made
+        QVERIFY(Zor->BAKcheck->isChecked());
         Fixture.Desktop->PasswordAnswers.append(u"Secret"_s);
         TWindowFixture::ClickButton(Zor->goun);
         QVERIFY(TWindowFixture::WaitForWorkers());
