@@ -144,6 +144,12 @@ TEST_F(ProtectTest, NoBackupAndKeepDate) {
     ASSERT_EQ(::stat(PathOf("a.html").c_str(), &status), 0);
     EXPECT_EQ(status.st_mtime, oldTime);
 
+    // Into an output folder the page takes the date of the file it was made from, not of the copy.
+    const TRun intoFolder = ZorWithPassword({"protect", "--keep-date", "b.html", "-o", "out"}, "pw");
+    ASSERT_EQ(intoFolder.Status, 0) << intoFolder.Err;
+    ASSERT_EQ(::stat(PathOf("out/b.html").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtime, oldTime);
+
     ASSERT_EQ(ZorWithPassword({"protect", "b.html"}, "pw").Status, 0);
     ASSERT_EQ(::stat(PathOf("b.html").c_str(), &status), 0);
     EXPECT_GT(status.st_mtime, std::time(nullptr) - 3600);
