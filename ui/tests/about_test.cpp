@@ -52,6 +52,42 @@ private slots:
         for (QWidget* child : About->findChildren<QWidget*>()) QCOMPARE(child->focusPolicy() & Qt::TabFocus, 0);
     }
 
+    void controlsStandAtTheirPlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<bool>("widens");  // a text that may need more room on this machine's fonts
+        QTest::newRow("B1") << u"B1"_s << QRect(0, 2, 225, 271) << false;
+        QTest::newRow("B2") << u"B2"_s << QRect(24, 32, 50, 50) << false;
+        QTest::newRow("Image1") << u"Image1"_s << QRect(26, 34, 46, 45) << false;
+        QTest::newRow("L4") << u"L4"_s << QRect(88, 32, 109, 13) << true;
+        QTest::newRow("L5") << u"L5"_s << QRect(132, 48, 53, 13) << true;
+        QTest::newRow("B3") << u"B3"_s << QRect(48, 168, 169, 1) << false;
+        QTest::newRow("SpeedButton1") << u"SpeedButton1"_s << QRect(64, 232, 97, 25) << false;
+    }
+    void controlsStandAtTheirPlaces() {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        QFETCH(bool, widens);
+        auto* widget = About->findChild<QWidget*>(name);
+        QVERIFY(widget != nullptr);
+        QCOMPARE(widget->pos(), place.topLeft());
+        QCOMPARE(widget->height(), place.height());
+        if (widens) {
+            QVERIFY(widget->width() >= place.width());
+        } else {
+            QCOMPARE(widget->width(), place.width());
+        }
+    }
+
+    void linksStandBesideTheirCaptions() {
+        QCOMPARE(About->email->y(), 176);
+        QCOMPARE(About->email2->y(), 176);
+        QCOMPARE(About->www->y(), 192);
+        QCOMPARE(About->email1->y(), 192);
+        QVERIFY(About->email->geometry().right() < About->email2->x());
+        QVERIFY(About->www->geometry().right() < About->email1->x());
+    }
+
     void boxIsPlacedBesideTheMainWindowAtEachShowing_data() {
         QTest::addColumn<QString>("item");
         QTest::newRow("main menu") << u"about2"_s;
