@@ -314,7 +314,8 @@ void TZor::CreatePageUninstall() {
 }
 
 void TZor::CreateMenus() {
-    file1 = Named(menuBar()->addMenu(u"help"_s), u"file1"_s);
+    MainMenu1 = Named(menuBar(), u"MainMenu1"_s);
+    file1 = Named(MainMenu1->addMenu(u"help"_s), u"file1"_s);
     about2 = Named(file1->addAction(u"about"_s), u"about2"_s);
 
     PM1 = Named(new QMenu(this), u"PM1"_s);

@@ -22,6 +22,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QStatusBar;
 
 class TZor : public QMainWindow {
@@ -129,6 +130,7 @@ public:
 
     toolkit::TSpeedButton* goun;
 
+    QMenuBar* MainMenu1;
     QMenu* file1;
     QAction* about2;
     QMenu* PM1;

@@ -431,6 +431,13 @@ private slots:
     }
 
     void menusHoldTheirItems() {
+        QCOMPARE(Zor->findChild<QMenuBar*>(u"MainMenu1"_s), Zor->menuBar());
+        QCOMPARE(Zor->findChild<QMenu*>(u"file1"_s), Zor->file1);
+        QCOMPARE(Zor->findChild<QMenu*>(u"PM1"_s), Zor->PM1);
+        const QList<std::pair<QString, QAction*>> items = {{u"about2"_s, Zor->about2}, {u"open1"_s, Zor->open1},
+                                                           {u"N1"_s, Zor->N1},         {u"about1"_s, Zor->about1},
+                                                           {u"N2"_s, Zor->N2},         {u"exit1"_s, Zor->exit1}};
+        for (const auto& [name, item] : items) QCOMPARE(Zor->findChild<QAction*>(name), item);
         const QList<QAction*> top = Zor->menuBar()->actions();
         QCOMPARE(top.size(), 1);
         QCOMPARE(top.at(0)->text(), u"help"_s);
