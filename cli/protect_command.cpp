@@ -1,7 +1,4 @@
 // zor protect: each file protected exactly as "go!" protects the chosen file in the window.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +14,7 @@
 #include "page_on_disk.h"
 #include "password_source.h"
 #include "report.h"
+#include "working_copy.h"
 #include "zor/file_system.h"
 #include "zor/protect_job.h"
 #include "zor/publisher.h"
@@ -228,7 +226,7 @@ private:
 
     // The file is copied under a hidden name beside its place in the folder, protected there and
     // only then renamed to its name: the folder never holds an unprotected copy under a page's name,
-    // and a refused or failed copy is removed.
+    // and a refused or failed copy is removed, as is one that a signal interrupts.
     void ProtectIntoFolder(const TFileItem& file, const TProtectSettings& settings, TReport& report,
                            std::set<std::string>& outputsUsed) const {
         if (!ProbeFileSize(file.Path)) {
@@ -246,22 +244,12 @@ private:
             report.Problem(file.Path, "the output would replace the file itself");
             return;
         }
-        std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".zor-XXXXXX")).string();
-        const int fd = ::mkstemp(temporary.data());
-        if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create a file in " + OutputFolder);
-        ::close(fd);
-        ProtectOutcome outcome;
-        try {
-            stdfs::copy_file(file.Path, temporary, stdfs::copy_options::overwrite_existing);
-            stdfs::permissions(temporary, stdfs::status(file.Path).permissions());
-            std::uint32_t chosenFileDate = LastWriteOf(file.Path);
-            outcome = ProtectFile(temporary, settings, chosenFileDate);
-            if (outcome.Kind == TOutcomeKind::Done) stdfs::rename(temporary, target);
-        } catch (...) {
-            stdfs::remove(temporary, sameError);
-            throw;
-        }
-        if (outcome.Kind != TOutcomeKind::Done) stdfs::remove(temporary, sameError);
+        TWorkingCopy copy((target.parent_path() / ("." + target.filename().string() + ".zor-XXXXXX")).string());
+        stdfs::copy_file(file.Path, copy.Path(), stdfs::copy_options::overwrite_existing);
+        stdfs::permissions(copy.Path(), stdfs::status(file.Path).permissions());
+        std::uint32_t chosenFileDate = LastWriteOf(file.Path);
+        const ProtectOutcome outcome = ProtectFile(copy.Path(), settings, chosenFileDate);
+        if (outcome.Kind == TOutcomeKind::Done) copy.RenameTo(target.string());
         Report(file, outcome, "protected into " + target.string(), report);
     }
 

@@ -3,6 +3,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -238,6 +239,39 @@ TEST_F(ProtectTest, OutputFolderNeverKeepsAnUnprotectedCopy) {
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "src/a.html: enter comments\nsrc/big.html: enter comments\n");
     for (const std::string& name : Files()) EXPECT_EQ(name.rfind("out/", 0), std::string::npos) << name;
+}
+
+TEST_F(ProtectTest, OutputFolderKeepsNoUnprotectedCopyWhenTheRunIsEnded) {
+    // Most of the time of a run goes to files whose working copy stands in the output folder,
+    // so ending it there mostly catches one; a few runs make that all but certain.
+    const std::string plain = "plain text of the page ";
+    for (int i = 0; i < 400; ++i) {
+        std::string page = "<p>" + std::to_string(i) + "</p>";
+        while (page.size() < 20 * 1024) page += plain;
+        Write("src/p" + std::to_string(i) + ".html", page);
+    }
+    const stdfs::path output = Folder / "out";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE("run " + std::to_string(attempt));
+        stdfs::remove_all(output);
+        TRunOptions options;
+        options.Variables["ZOR_PASSWORD"] = "pw";
+        options.SignalWhen = [&] {
+            std::error_code error;
+            std::size_t pages = 0;
+            for (stdfs::directory_iterator entry(output, error), end; !error && entry != end; entry.increment(error)) {
+                ++pages;
+            }
+            return pages >= 5;
+        };
+        options.Signal = SIGTERM;
+        const TRun run = Zor({"protect", "-q", "-r", "src", "-o", "out"}, options);
+        ASSERT_EQ(run.Status, -1) << "the run was not ended by the signal";
+        for (const auto& entry : stdfs::directory_iterator(output)) {
+            EXPECT_EQ(Read("out/" + entry.path().filename().string()).find(plain), std::string::npos)
+                << "an unprotected copy was left: " << entry.path().filename();
+        }
+    }
 }
 
 TEST_F(ProtectTest, OutputIntoTheSourceFolderIsRefused) {

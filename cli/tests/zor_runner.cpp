@@ -99,8 +99,13 @@ TRun RunZor(const std::vector<std::string>& args, const TRunOptions& options) {
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     const auto deadline = std::chrono::steady_clock::now() + RunLimit;
     int open = 2;
+    bool signalled = false;
     while (open > 0 && std::chrono::steady_clock::now() < deadline) {
-        if (::poll(fds, 2, 1000) < 0 && errno != EINTR) break;
+        if (!signalled && options.SignalWhen && options.SignalWhen()) {
+            ::kill(pid, options.Signal);
+            signalled = true;
+        }
+        if (::poll(fds, 2, options.SignalWhen && !signalled ? 2 : 1000) < 0 && errno != EINTR) break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
             if (!ReadSome(fds[i].fd, i == 0 ? run.Out : run.Err)) {

@@ -1,5 +1,6 @@
 #pragma once
 // Runs the built `zor` as a user would: with pipes, or on a pseudo-terminal.
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -17,6 +18,9 @@ struct TRunOptions {
     std::string Input;                             // standard input
     std::map<std::string, std::string> Variables;  // set for the run; ZOR_PASSWORD is otherwise unset
     std::string Folder;                            // working folder; empty for the current one
+    // Looked at every few milliseconds while zor runs; the first time it holds, `Signal` is sent.
+    std::function<bool()> SignalWhen;
+    int Signal = 0;
 };
 
 // Runs zor in a new session, so it has no terminal to ask on.
