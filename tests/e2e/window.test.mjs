@@ -32,7 +32,7 @@ function driveWindow(mode, filePath, password) {
   const result = spawnSync(windowDriver(), [mode, filePath], {
     input: password === undefined ? '' : `${password}\n`,
     encoding: 'utf8',
-    env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' },
+    env: process.env,
     timeout: 60_000,
   });
   assert.equal(result.status, 0, `window_drive ${mode} failed: ${result.stderr}`);
