@@ -76,7 +76,7 @@ public:
                 }
                 const TRestoreOutcome outcome = RestoreFile(file.Path, passwordBytes, !NoBackup);
                 if (outcome.Kind == TRestoreKind::Restored) {
-                    report.Done(file.Path, "restored");
+                    report.Done(file.Path, outcome.Message);
                 } else {
                     report.Problem(file.Path, outcome.Message);
                 }

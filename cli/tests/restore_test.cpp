@@ -59,10 +59,13 @@ TEST_F(RestoreTest, RefusalsChangeNothingAndTheWorkGoesOn) {
     EXPECT_EQ(Read("ordinary.html"), SamplePage);
     EXPECT_FALSE(Exists("page.html.BAK"));
 
+    // The backup name of the page is taken (protecting with a backup leaves the original there):
+    // the page is kept under the first free numbered name and the older backup stays.
     run = ZorWithPassword({"restore", "taken.html"}, "pw");
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "taken.html: cannot make .BAK file\n");
-    EXPECT_EQ(Read("taken.html"), taken);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, "taken.html: restored, the protected page kept as taken.html.1.BAK\n");
+    EXPECT_EQ(Read("taken.html"), SamplePage);
+    EXPECT_EQ(Read("taken.html.1.BAK"), taken);
     EXPECT_EQ(Read("taken.html.BAK"), "older backup");
 }
 

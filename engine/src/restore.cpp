@@ -66,7 +66,16 @@ TKey RebuildPageKey(const TKey& seed, std::string_view passwordBytes, std::strin
     return key;
 }
 
-TRestoreOutcome Outcome(TRestoreKind kind, std::string message) { return {kind, std::move(message)}; }
+TRestoreOutcome Outcome(TRestoreKind kind, std::string message) { return {kind, std::move(message), {}}; }
+
+// Protecting with a backup leaves the original under NAME.BAK; restoring with a backup then keeps
+// the protected page under a numbered name instead of refusing or overwriting.
+constexpr int MaxNumberedBackups = 99;
+
+std::string BackupName(const std::string& target, int number) {
+    if (number == 0) return target + ".BAK";
+    return target + "." + std::to_string(number) + ".BAK";
+}
 
 // Writes `bytes` into a new file `path` (never replacing one) with the permission bits and
 // modification time of `like`, synced to disk. False with `error` when the name is taken.
@@ -170,18 +179,27 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view passwordBy
     // The backup is a new file holding the page as read: at every moment the path holds either
     // the whole page or the whole original, and the backup either nothing or the whole page.
     // As in the job, a symbolic link stays a link: the backup lies beside the file it names.
+    std::string target;
     std::string backup;
     try {
-        backup = fs::ResolveSymbolicLinks(path) + ".BAK";
+        target = fs::ResolveSymbolicLinks(path);
     } catch (const std::system_error& failure) {
         return Outcome(TRestoreKind::Failed, failure.what());
     }
     if (makeBak) {
         std::error_code error;
-        if (!WriteNewFileLike(backup, page, pageStatus, error)) {
-            if (error == std::errc::file_exists) return Outcome(TRestoreKind::Failed, TextCannotMakeBak);
-            return Outcome(TRestoreKind::Failed, std::string(TextCannotMakeBak) + ": " + error.message());
+        bool written = false;
+        for (int number = 0; number <= MaxNumberedBackups && !written; ++number) {
+            backup = BackupName(target, number);
+            written = WriteNewFileLike(backup, page, pageStatus, error);
+            if (!written && error != std::errc::file_exists) {
+                return Outcome(TRestoreKind::Failed, std::string(TextCannotMakeBak) + ": " + error.message());
+            }
         }
+        if (!written) return Outcome(TRestoreKind::Failed, TextCannotMakeBak);
+        outcome.BackupPath = backup;
+        // Said only when the usual name was taken, so that the page can be found.
+        if (backup != BackupName(target, 0)) outcome.Message = "restored, the protected page kept as " + backup;
     }
     try {
         fs::ReplaceFileContents(path, [&](TBufferedWriter& out) { out.Write(original); });

@@ -401,7 +401,6 @@ TEST_F(RestoreFileTest, RefusalsChangeNothingOnDisk) {
     };
     const TCase cases[] = {
         {"wrong password", "wrong", false, TRestoreKind::WrongPassword, "wrong password"},
-        {"backup name taken", "pw", true, TRestoreKind::Failed, TextCannotMakeBak},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.Name);
@@ -421,6 +420,34 @@ TEST_F(RestoreFileTest, RefusalsChangeNothingOnDisk) {
             EXPECT_EQ(Read(Path + ".BAK"), "older backup");
         }
     }
+}
+
+// Protecting with "make .BAK" leaves the original under NAME.BAK; a restore with it ticked used
+// to be refused there, which left the user no way back from the window's default settings.
+TEST_F(RestoreFileTest, RestoreAfterProtectingWithABackupKeepsThePageUnderANumberedName) {
+    Write(Path, SamplePage);
+    TProtectSettings settings = PasswordSettings("pw");
+    settings.MakeBak = true;
+    std::uint32_t date = 0;
+    ASSERT_EQ(ProtectFile(Path, settings, date).Kind, TOutcomeKind::Done);
+    const std::string page = Read(Path);
+
+    const TRestoreOutcome outcome = RestoreFile(Path, "pw", true);
+    ASSERT_EQ(outcome.Kind, TRestoreKind::Restored) << outcome.Message;
+    EXPECT_EQ(outcome.BackupPath, Path + ".1.BAK");
+    EXPECT_EQ(Read(Path), SamplePage);
+    EXPECT_EQ(Read(Path + ".BAK"), SamplePage);
+    EXPECT_EQ(Read(Path + ".1.BAK"), page);
+
+    // Every numbered name taken: refused, and nothing changes.
+    Write(Path, page);
+    for (int number = 2; number <= 99; ++number) Write(Path + "." + std::to_string(number) + ".BAK", "taken");
+    const auto namesBefore = Names();
+    const TRestoreOutcome full = RestoreFile(Path, "pw", true);
+    EXPECT_EQ(full.Kind, TRestoreKind::Failed);
+    EXPECT_EQ(full.Message, "cannot make .BAK file");
+    EXPECT_EQ(Read(Path), page);
+    EXPECT_EQ(Names(), namesBefore);
 }
 
 TEST_F(RestoreFileTest, WriteFailureLeavesThePageInPlace) {

@@ -69,6 +69,29 @@ private slots:
         QCOMPARE(ReadFile(Path + u".BAK"_s), protectedPage);
     }
 
+    // With the window's defaults ("make .BAK" ticked throughout) protecting leaves the original
+    // as page.html.BAK, and the restore keeps the protected page beside it under a numbered name.
+    void restoreWithDefaultBackupsAfterProtectingWithThem() {
+        Fixture.Choose(Path);
+        QVERIFY(Zor->BAKcheck->isChecked());
+        for (const QChar c : u"secret"_s)
+            QTest::sendKeyEvent(QTest::Click, Zor->pswEdit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        TWindowFixture::ClickButton(Zor->go);
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        const QByteArray protectedPage = ReadFile(Path);
+        Fixture.Choose(Path);
+        QCOMPARE(Zor->zorstatedold->text(), u"stated"_s);
+
+        Fixture.Desktop->PasswordAnswers.append(u"secret"_s);
+        TWindowFixture::ClickButton(Zor->goun);
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QVERIFY2(Fixture.Desktop->Messages.isEmpty(), qPrintable(Fixture.Desktop->Messages.value(0).Text));
+        QCOMPARE(ReadFile(Path), OrdinaryPage);
+        QCOMPARE(ReadFile(Path + u".BAK"_s), OrdinaryPage);
+        QCOMPARE(ReadFile(Path + u".1.BAK"_s), protectedPage);
+        QCOMPARE(Zor->zorstatedold->text(), u"not stated"_s);
+    }
+
     void wrongPasswordChangesNothing() {
         ProtectInTheWindow(false, QString(), u"secret"_s);
         const QByteArray protectedPage = ReadFile(Path);

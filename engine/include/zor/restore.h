@@ -13,7 +13,8 @@ enum class TRestoreKind { Restored, WrongPassword, NotAPage, Failed };
 
 struct TRestoreOutcome {
     TRestoreKind Kind = TRestoreKind::NotAPage;
-    std::string Message;  // clear text for the user
+    std::string Message;     // clear text for the user
+    std::string BackupPath;  // Restored with a backup: where the protected page was kept
 };
 
 struct TParsedPage {
@@ -33,7 +34,9 @@ bool ParseProtectedPage(std::string_view page, TParsedPage& parsed, std::string&
 TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view passwordBytes, std::string& original);
 
 // Restores the file at `path` in place, crash-safely; with makeBak the protected page is kept
-// under the path followed by ".BAK" (an existing backup is never overwritten).
+// under the path followed by ".BAK", or, where that name is taken (usually by the backup of the
+// original that protecting made), under the first free of NAME.1.BAK to NAME.99.BAK. An existing
+// backup is never overwritten.
 TRestoreOutcome RestoreFile(const std::string& path, std::string_view passwordBytes, bool makeBak);
 
 // True when the page is an "only crypt" page (no password needed).
