@@ -98,7 +98,7 @@ describe('add-ons', () => {
     assert.deepEqual(await page.evaluate(() => window.zorWindowCalls), [['moveTo', 0, 0], ['resizeTo', ...screen]]);
   });
 
-  describe('fault 2: the comments alert shows the memo text exactly', () => {
+  describe('the comments alert shows the memo text exactly', () => {
     const COMMENTS = [
       { name: 'plain text', memo: 'Welcome to the page', shown: 'Welcome to the page' },
       { name: 'double quotes', memo: 'He said "hello" and left', shown: 'He said "hello" and left' },
@@ -141,7 +141,7 @@ describe('add-ons', () => {
       assert.equal(page.url().endsWith('target.html'), false);
     });
 
-    it('fault 2: goes to exactly the typed address, quotes, backslashes and "</script>" included', async () => {
+    it('goes to exactly the typed address, quotes, backslashes and "</script>" included', async () => {
       const test = browserTest();
       const target = writeFile('target.html', '<html><body><p id="arrived">arrived</p></body></html>');
       const typed = `${target.url}?say="hi"&path=C:\\temp\\new&end=</script>#top`;

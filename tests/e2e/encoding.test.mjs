@@ -1,4 +1,4 @@
-// Fault 1, non-ASCII content: once decoded, the page shows the text that the original file
+// Regression, non-ASCII content: once decoded, the page shows the text that the original file
 // shows when Chromium opens it directly, whatever its encoding.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
@@ -133,7 +133,7 @@ async function shownDirectly(page, url) {
   return { title: await page.title(), text: await textOf(page, 't') };
 }
 
-describe('fault 1: the decoded page shows the original\'s text', () => {
+describe('the decoded page shows the original\'s text', () => {
   for (const fixture of CASES) {
     it(fixture.name, async () => {
       const test = browserTest();

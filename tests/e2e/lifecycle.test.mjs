@@ -1,4 +1,4 @@
-// Fault 5, the written document is never closed: after decoding, the document finishes
+// Regression, the written document is never closed: after decoding, the document finishes
 // loading, so the content's own DOMContentLoaded and load handlers run and the browser
 // reports the page complete.
 import assert from 'node:assert/strict';
@@ -40,7 +40,7 @@ const MODES = [
   { name: 'only crypt, new window', options: { onlyCrypt: true, newWindow: true, width: '400 ', height: '300 ' } },
 ];
 
-describe('fault 5: the decoded document is closed', () => {
+describe('the decoded document is closed', () => {
   for (const mode of MODES) {
     it(`runs the content's load and DOMContentLoaded handlers: ${mode.name}`, async () => {
       const test = browserTest();

@@ -103,7 +103,7 @@ describe('new window', () => {
     });
   }
 
-  it('fault 4: an only-crypt page shows its content in the new window when the browser allows it', async () => {
+  it('an only-crypt page shows its content in the new window when the browser allows it', async () => {
     const test = browserTest();
     const protectedPage = writeProtectedPage(CONTENT, { onlyCrypt: true, newWindow: true, width: '400 ', height: '300 ' });
     const page = await test.newPage();

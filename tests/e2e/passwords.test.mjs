@@ -1,4 +1,4 @@
-// Fault 3, passwords with non-ASCII characters: the page numbers every UTF-16 unit of the
+// Regression, passwords with non-ASCII characters: the page numbers every UTF-16 unit of the
 // typed text, and the writer numbers the same units the same way.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
@@ -22,7 +22,7 @@ const PASSWORDS = [
   { name: 'only an emoji', password: '😀', wrong: ['a', 'x😀'] },
 ];
 
-describe('fault 3: non-ASCII passwords', () => {
+describe('non-ASCII passwords', () => {
   for (const entry of PASSWORDS) {
     it(`${entry.name}: the right one opens the page, a wrong one is refused`, async () => {
       const test = browserTest();

@@ -1,4 +1,4 @@
-// Fault 4, a new window that the browser refuses: with Chromium's popup blocker on (as a
+// Regression, a new window that the browser refuses: with Chromium's popup blocker on (as a
 // visitor has it), an "only crypt" page that opens its window on load, without a click, is
 // refused the window and must show its content in the page itself.
 import assert from 'node:assert/strict';
@@ -20,7 +20,7 @@ const CONTENT = '<html><head><meta charset="utf-8"><title>Blocked</title></head>
   + ' document.getElementById("t").setAttribute("data-ready", "yes"); });</script>'
   + '</body></html>';
 
-describe('fault 4: popup blocker on', () => {
+describe('popup blocker on', () => {
   it('an only-crypt page writes its content into the page itself when no window opens', async () => {
     const test = browserTest();
     const protectedPage = writeProtectedPage(CONTENT, { onlyCrypt: true, newWindow: true, width: '400 ', height: '300 ' });
