@@ -3,6 +3,7 @@
 
 #include "command.h"
 #include "common_options.h"
+#include "each_file.h"
 #include "exit_status.h"
 #include "file_list.h"
 #include "page_on_disk.h"
@@ -24,26 +25,13 @@ public:
         const auto files = ListFiles(Options.Paths, Options.Recursive);
         TReport report(Options.Quiet, files.size());
         bool allStated = true;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const TFileItem& file = files[i];
-            report.Starting(i, file.Path);
-            if (!file.Problem.empty()) {
-                report.Problem(file.Path, file.Problem);
-                allStated = false;
-                continue;
-            }
-            bool stated = false;
-            try {
-                stated = IsProtectedPageOnDisk(file.Path);
-            } catch (const std::exception& failure) {
-                report.Problem(file.Path, failure.what());
-                allStated = false;
-                continue;
-            }
+        ForEachFile(files, report, [&](const TFileItem& file) {
+            const bool stated = IsProtectedPageOnDisk(file.Path);
             report.Done(file.Path, stated ? "stated" : "not stated");
             allStated = allStated && stated;
-        }
-        return allStated ? ExitAllDone : ExitSomeFileFailed;
+            return true;
+        });
+        return allStated && !report.AnyProblem() ? ExitAllDone : ExitSomeFileFailed;
     }
 
 private:

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "report.h"
 #include "terminal_prompt.h"
 #include "zor/cipher.h"
 #include "zor/random_password.h"
@@ -95,6 +96,14 @@ bool TPasswordSource::Get(std::string& passwordBytes, std::string& problem) {
     }
     passwordBytes = *Bytes;
     return true;
+}
+
+bool TPasswordSource::GetFor(TReport& report, std::string& passwordBytes) {
+    if (!Obtained()) report.ClearProgress();
+    std::string problem;
+    if (Get(passwordBytes, problem)) return true;
+    report.Note(problem);
+    return false;
 }
 
 }  // namespace zor::cli

@@ -19,6 +19,8 @@ CLI::Option* AddPasswordOptions(CLI::App& command, TPasswordOptions& options, bo
 
 enum class TPromptKind { Once, Twice };
 
+class TReport;
+
 class TPasswordSource {
 public:
     TPasswordSource(const TPasswordOptions& options, TPromptKind prompt) : Options(options), Prompt(prompt) {}
@@ -28,6 +30,9 @@ public:
     bool Get(std::string& passwordBytes, std::string& problem);
     // False until the first Get: that one may prompt on the terminal or print a made password.
     bool Obtained() const { return Bytes.has_value(); }
+    // Get for a command's file loop: the progress line is wiped before a first prompt, and a
+    // password that cannot be had is noted on standard error.
+    bool GetFor(TReport& report, std::string& passwordBytes);
 
 private:
     bool Obtain(std::string& utf8, std::string& problem);

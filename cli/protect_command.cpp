@@ -9,6 +9,7 @@
 
 #include "command.h"
 #include "common_options.h"
+#include "each_file.h"
 #include "exit_status.h"
 #include "file_list.h"
 #include "page_on_disk.h"
@@ -146,39 +147,26 @@ public:
         const auto files = ListFiles(Options.Paths, Options.Recursive);
         TReport report(Options.Quiet, files.size());
         std::set<std::string> outputsUsed;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const TFileItem& file = files[i];
-            report.Starting(i, file.Path);
-            if (!file.Problem.empty()) {
-                report.Problem(file.Path, file.Problem);
-                continue;
+        const bool finished = ForEachFile(files, report, [&](const TFileItem& file) {
+            // The window offers no "go!" for a page that is protected already.
+            if (IsProtectedPageOnDisk(file.Path)) {
+                report.Done(file.Path, "skipped (already protected)");
+                return true;
             }
-            try {
-                // The window offers no "go!" for a page that is protected already.
-                if (IsProtectedPageOnDisk(file.Path)) {
-                    report.Done(file.Path, "skipped (already protected)");
-                    continue;
-                }
-                TProtectSettings settings = Settings;
-                // The job looks at the file before the password: one it cannot open is refused
-                // as "file not choose" without a password being asked for.
-                if (!settings.OnlyCrypt && ProbeFileSize(file.Path)) {
-                    if (!passwords.Obtained()) report.ClearProgress();
-                    std::string problem;
-                    if (!passwords.Get(settings.Password, problem)) {
-                        report.Note(problem);
-                        return ExitWrongUsage;
-                    }
-                }
-                if (OutputFolder.empty()) {
-                    ProtectInPlace(file, settings, report);
-                } else {
-                    ProtectIntoFolder(file, settings, report, outputsUsed);
-                }
-            } catch (const std::exception& failure) {
-                report.Problem(file.Path, failure.what());
+            TProtectSettings settings = Settings;
+            // The job looks at the file before the password: one it cannot open is refused
+            // as "file not choose" without a password being asked for.
+            if (!settings.OnlyCrypt && ProbeFileSize(file.Path) && !passwords.GetFor(report, settings.Password)) {
+                return false;
             }
-        }
+            if (OutputFolder.empty()) {
+                ProtectInPlace(file, settings, report);
+            } else {
+                ProtectIntoFolder(file, settings, report, outputsUsed);
+            }
+            return true;
+        });
+        if (!finished) return ExitWrongUsage;
         return report.ExitStatus();
     }
 

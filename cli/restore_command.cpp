@@ -7,6 +7,7 @@
 
 #include "command.h"
 #include "common_options.h"
+#include "each_file.h"
 #include "exit_status.h"
 #include "file_list.h"
 #include "page_on_disk.h"
@@ -46,44 +47,29 @@ public:
         TPasswordSource passwords(Password, TPromptKind::Once);
         const auto files = ListFiles(Options.Paths, Options.Recursive);
         TReport report(Options.Quiet, files.size());
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const TFileItem& file = files[i];
-            report.Starting(i, file.Path);
-            if (!file.Problem.empty()) {
-                report.Problem(file.Path, file.Problem);
-                continue;
+        const bool finished = ForEachFile(files, report, [&](const TFileItem& file) {
+            if (file.FoundInFolder && !IsProtectedPageOnDisk(file.Path)) {
+                report.Done(file.Path, "skipped (not a protected page)");
+                return true;
             }
-            try {
-                if (file.FoundInFolder && !IsProtectedPageOnDisk(file.Path)) {
-                    report.Done(file.Path, "skipped (not a protected page)");
-                    continue;
-                }
-                // Read the page first: a damaged page is told without asking, an "only crypt" page needs no password.
-                TParsedPage parsed;
-                std::string message;
-                if (!ParseProtectedPage(ReadHead(file.Path), parsed, message)) {
-                    const TRestoreOutcome outcome = RestoreFile(file.Path, {}, !NoBackup);
-                    report.Problem(file.Path, outcome.Message);
-                    continue;
-                }
-                std::string passwordBytes;
-                if (!parsed.OnlyCrypt) {
-                    if (!passwords.Obtained()) report.ClearProgress();
-                    if (!passwords.Get(passwordBytes, message)) {
-                        report.Note(message);
-                        return ExitWrongUsage;
-                    }
-                }
-                const TRestoreOutcome outcome = RestoreFile(file.Path, passwordBytes, !NoBackup);
-                if (outcome.Kind == TRestoreKind::Restored) {
-                    report.Done(file.Path, outcome.Message);
-                } else {
-                    report.Problem(file.Path, outcome.Message);
-                }
-            } catch (const std::exception& failure) {
-                report.Problem(file.Path, failure.what());
+            // Read the page first: a damaged page is told without asking, an "only crypt" page needs no password.
+            TParsedPage parsed;
+            std::string message;
+            if (!ParseProtectedPage(ReadHead(file.Path), parsed, message)) {
+                report.Problem(file.Path, RestoreFile(file.Path, {}, !NoBackup).Message);
+                return true;
             }
-        }
+            std::string passwordBytes;
+            if (!parsed.OnlyCrypt && !passwords.GetFor(report, passwordBytes)) return false;
+            const TRestoreOutcome outcome = RestoreFile(file.Path, passwordBytes, !NoBackup);
+            if (outcome.Kind == TRestoreKind::Restored) {
+                report.Done(file.Path, outcome.Message);
+            } else {
+                report.Problem(file.Path, outcome.Message);
+            }
+            return true;
+        });
+        if (!finished) return ExitWrongUsage;
         return report.ExitStatus();
     }
 
