@@ -10,19 +10,7 @@
 namespace zor {
 
 namespace {
-constexpr std::string_view TrailerHeadText =
-    "</plaintext></iframe></table><center><table><tr><td bgcolor=\"#FFFFFF\"><font size=2><a href=\"";
-}  // namespace
 
-const std::string_view TrailerHead = TrailerHeadText;
-
-namespace {
-
-constexpr std::string_view TrailerTail =
-    "\">powered by Zor-html"
-    "</a></center></font></td></th></table><!-- ><!-- \"><!-- '><!-- --></textarea></form></title>"
-    "</comment></a></div></span></ilayer></layer></iframe></noframes></style></noscript></table>"
-    "</script></applet></font>";
 constexpr std::string_view FullscreenScript =
     "<script language=\"JavaScript\">window.moveTo(0,0);"
     "window.resizeTo(window.screen.availWidth,window.screen.availHeight);</script>";
@@ -45,7 +33,7 @@ constexpr std::string_view TimerTail =
     "curtime=curmin+\" min. \"+cursec+\" sec.\"}else{curtime=cursec+\" sec.\";}window.status=curtime;"
     "setTimeout(\"begintimer()\",1000);}}begintimer();</script>";
 
-static_assert(TrailerHeadText.size() == 92);
+static_assert(TrailerHead.size() == 92);
 static_assert(TrailerTail.size() == 229);
 static_assert(FullscreenScript.size() == 126);
 static_assert(CommentsHead.size() == 37);

@@ -9,15 +9,14 @@
 
 #include "zor/content_buffer.h"
 #include "zor/restore.h"
+#include "page_text.h"
 
 namespace zor {
 
 namespace {
 
-constexpr std::string_view HexBlockStart = "var html = \"";
-constexpr std::string_view KeyLinePassword = "var chck = \"";
-constexpr std::string_view KeyLineOnlyCrypt = "var zzzz = \"";
-constexpr std::string_view AlphabetLineStart = "var deci = '";
+using namespace page_text;
+
 constexpr std::string_view PasswordRoutine = "function cryptPSW(";
 constexpr std::string_view DecipherFunction = "function makeHTML(";
 constexpr std::string_view CheckFunction = "function decode(";

@@ -9,10 +9,13 @@
 #include "zor/addons.h"
 #include "zor/content_buffer.h"
 #include "zor/publisher.h"
+#include "page_text.h"
 
 namespace zor {
 
 namespace {
+
+using namespace page_text;
 
 constexpr std::string_view HeadBeforeEmail =
     "<html>\n<head>\n"
@@ -26,14 +29,9 @@ constexpr std::string_view HeadAfterEmail =
     "<script language=\"JavaScript\">\n";
 static_assert(HeadBeforeEmail.size() + HeadAfterEmail.size() == 332);
 
-constexpr std::string_view HexBlockStart = "var html = \"";
 constexpr std::string_view HexBlockContinuation = "\"\r\n\t + \"";
 constexpr std::string_view HexBlockEnd = "\";";
 
-constexpr std::string_view KeyLineOnlyCrypt = "var zzzz = \"";
-constexpr std::string_view KeyLinePassword = "var chck = \"";
-
-constexpr std::string_view AlphabetLineStart = "var deci = '";
 constexpr std::string_view AlphabetLineEnd = "';";
 
 constexpr std::string_view Declarations = "var pass = new Array();\r\nvar htmN = new Array();\r\n";

@@ -21,13 +21,6 @@ namespace zor {
 
 namespace {
 
-// The trailer's second piece, which directly follows the publisher's address.
-constexpr std::string_view TrailerSecondPiece =
-    "\">powered by Zor-html"
-    "</a></center></font></td></th></table><!-- ><!-- \"><!-- '><!-- --></textarea></form></title>"
-    "</comment></a></div></span></ilayer></layer></iframe></noframes></style></noscript></table>"
-    "</script></applet></font>";
-
 // The largest page the writer can produce is about 1.4 MB; anything much bigger is not one.
 constexpr std::int64_t MaxPageFileSize = 8 * 1024 * 1024;
 
@@ -140,7 +133,7 @@ TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password
         return Outcome(TRestoreKind::NotAPage, "the page's content has no trailer: it was not written by this program");
     }
     const std::size_t addressEnd = content.find('"', trailer + TrailerHead.size());
-    if (addressEnd == std::string_view::npos || content.substr(addressEnd, TrailerSecondPiece.size()) != TrailerSecondPiece) {
+    if (addressEnd == std::string_view::npos || content.substr(addressEnd, TrailerTail.size()) != TrailerTail) {
         return Outcome(TRestoreKind::NotAPage, "the page's trailer is incomplete: it was not written by this program");
     }
     original.assign(content.substr(0, trailer));

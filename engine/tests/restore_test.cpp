@@ -30,13 +30,6 @@ constexpr std::string_view SamplePage =
     "<html><head><title>Sample</title></head>\r\n<body><p>Hello, \"world\" &amp; all</p>\r\n"
     "<script>var x = '<\\/b>';</script></body></html>\r\n";
 
-// The trailer's second piece; a page whose add-ons differ from ours is built with it.
-constexpr std::string_view TrailerSecondPiece =
-    "\">powered by Zor-html"
-    "</a></center></font></td></th></table><!-- ><!-- \"><!-- '><!-- --></textarea></form></title>"
-    "</comment></a></div></span></ilayer></layer></iframe></noframes></style></noscript></table>"
-    "</script></applet></font>";
-
 TProtectSettings PasswordSettings(std::string password) {
     TProtectSettings settings;
     settings.Password = std::move(password);
@@ -90,7 +83,7 @@ std::string PageWithAlphabet(std::string_view plain, std::string_view password, 
 }
 
 std::string WithTrailer(std::string_view file, std::string_view address) {
-    return std::string(file) + std::string(TrailerHead) + std::string(address) + std::string(TrailerSecondPiece);
+    return std::string(file) + std::string(TrailerHead) + std::string(address) + std::string(TrailerTail);
 }
 
 // ---------------------------------------------------------------- round trips in memory

@@ -10,8 +10,15 @@
 
 namespace zor {
 
-// The first trailer piece: everything from its last occurrence on is add-ons.
-extern const std::string_view TrailerHead;
+// The trailer, always the first add-on: its first piece, the publisher's address, its second
+// piece. Everything from the first piece's last occurrence on is add-ons.
+inline constexpr std::string_view TrailerHead =
+    "</plaintext></iframe></table><center><table><tr><td bgcolor=\"#FFFFFF\"><font size=2><a href=\"";
+inline constexpr std::string_view TrailerTail =
+    "\">powered by Zor-html"
+    "</a></center></font></td></th></table><!-- ><!-- \"><!-- '><!-- --></textarea></form></title>"
+    "</comment></a></div></span></ilayer></layer></iframe></noframes></style></noscript></table>"
+    "</script></applet></font>";
 
 // Bytes AppendAddOns will append for these settings (known before the file is read).
 std::size_t AddOnsLength(const TProtectSettings& settings);

@@ -1,0 +1,12 @@
+#pragma once
+// Texts of the protected page that both the writer and the parser of pages rely on.
+#include <string_view>
+
+namespace zor::page_text {
+
+inline constexpr std::string_view HexBlockStart = "var html = \"";
+inline constexpr std::string_view KeyLinePassword = "var chck = \"";
+inline constexpr std::string_view KeyLineOnlyCrypt = "var zzzz = \"";
+inline constexpr std::string_view AlphabetLineStart = "var deci = '";
+
+}  // namespace zor::page_text
