@@ -8,6 +8,7 @@
 #include "zor/addons.h"
 #include "zor/cipher.h"
 #include "zor/content_buffer.h"
+#include "zor/content_encoding.h"
 #include "zor/file_system.h"
 #include "zor/page_writer.h"
 
@@ -147,13 +148,16 @@ ProtectOutcome ProtectFile(const std::string& path, const TProtectSettings& sett
         // 10 to 13: the page, written beside the file and renamed over it only when complete.
         // With a backup the path names no file now; the new page takes the backup's permissions.
         try {
+            const std::string encoding =
+                DecideContentEncoding(std::string_view(reinterpret_cast<const char*>(buffer->data()), length));
             fs::ReplaceFileContents(target, source, [&](TBufferedWriter& out) {
-                StartProtectedPage(out);
-                const std::int32_t contentLength = AppendAddOns(*buffer, static_cast<std::int32_t>(length), settings);
+                StartProtectedPage(out, encoding);
+                const std::int32_t contentLength =
+                    AppendAddOns(*buffer, static_cast<std::int32_t>(length), settings, encoding);
                 if (contentLength < 0) throw TContentTooBig{};
                 const auto n = static_cast<std::size_t>(contentLength);
                 const std::int32_t checksum = EncipherContent(buffer->data(), n, keys.PageKey);
-                FinishProtectedPage(out, buffer->data(), n, keys.KeySeed, checksum, settings);
+                FinishProtectedPage(out, buffer->data(), n, keys.KeySeed, checksum, settings, encoding);
             });
         } catch (const TContentTooBig&) {
             return Refused(TextBigSize, contentRead);

@@ -13,6 +13,7 @@
 
 #include "zor/addons.h"
 #include "zor/cipher.h"
+#include "zor/content_encoding.h"
 #include "zor/file_system.h"
 #include "zor/protect_job.h"
 #include "zor/text_writer.h"
@@ -57,6 +58,33 @@ TKey RebuildPageKey(const TKey& seed, std::string_view passwordBytes, std::strin
         ++k;
     }
     return key;
+}
+
+// The text of the trailer as the add-ons stand behind content of that byte order.
+std::string TrailerText(std::string_view text, TUtf16Order order) {
+    return order == TUtf16Order::None ? std::string(text) : Utf16Bytes(text, order);
+}
+
+struct TTrailerSearch {
+    std::size_t Start = std::string_view::npos;  // the last occurrence of the trailer's first piece
+    bool Complete = false;                       // followed by an address and the second piece
+};
+
+TTrailerSearch FindTrailer(std::string_view content, TUtf16Order order) {
+    const std::string head = TrailerText(TrailerHead, order);
+    const std::string quote = TrailerText("\"", order);
+    const std::string tail = TrailerText(TrailerTail, order);
+    TTrailerSearch found;
+    found.Start = content.rfind(head);
+    if (found.Start == std::string_view::npos) return found;
+    const std::size_t width = quote.size();  // the address is read unit by unit up to its quote
+    for (std::size_t at = found.Start + head.size(); at + width <= content.size(); at += width) {
+        if (content.substr(at, width) == quote) {
+            found.Complete = content.substr(at, tail.size()) == tail;
+            break;
+        }
+    }
+    return found;
 }
 
 TRestoreOutcome Outcome(TRestoreKind kind, std::string message) { return {kind, std::move(message), {}}; }
@@ -125,16 +153,34 @@ TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password
         return Outcome(TRestoreKind::WrongPassword, "wrong password: the page's checksum does not match");
     }
 
-    // The job appends the trailer first, behind the file's last byte; the later add-ons cannot
-    // hold its text (their texts are escaped), so its last occurrence is where the file ended.
+    // The job appends the trailer first, behind the file's last byte: as 8-bit text, or behind
+    // content with a UTF-16 byte-order mark as UTF-16 in that byte order (pages written before
+    // that have an 8-bit trailer there too). The later add-ons cannot hold its text (their texts
+    // are escaped), so the complete trailer that stands last, in either form, is where the file
+    // ended. The mark decides the form, not the page's meta tag: older pages declare another
+    // encoding, and UTF-16 of one byte order read one byte off looks like the other.
     const std::string_view content(reinterpret_cast<const char*>(buffer->data()), n);
-    const std::size_t trailer = content.rfind(TrailerHead);
-    if (trailer == std::string_view::npos) {
-        return Outcome(TRestoreKind::NotAPage, "the page's content has no trailer: it was not written by this program");
+    const TUtf16Order contentOrder = content.starts_with("\xFF\xFE")   ? TUtf16Order::LittleEndian
+                                     : content.starts_with("\xFE\xFF") ? TUtf16Order::BigEndian
+                                                                       : TUtf16Order::None;
+    std::size_t trailer = std::string_view::npos;
+    bool incomplete = false;
+    const std::size_t forms = contentOrder == TUtf16Order::None ? 1 : 2;
+    const TUtf16Order orders[] = {TUtf16Order::None, contentOrder};
+    for (std::size_t form = 0; form < forms; ++form) {
+        const TTrailerSearch found = FindTrailer(content, orders[form]);
+        if (found.Start == std::string_view::npos) continue;
+        if (!found.Complete) {
+            incomplete = true;
+        } else if (trailer == std::string_view::npos || found.Start > trailer) {
+            trailer = found.Start;
+        }
     }
-    const std::size_t addressEnd = content.find('"', trailer + TrailerHead.size());
-    if (addressEnd == std::string_view::npos || content.substr(addressEnd, TrailerTail.size()) != TrailerTail) {
-        return Outcome(TRestoreKind::NotAPage, "the page's trailer is incomplete: it was not written by this program");
+    if (trailer == std::string_view::npos) {
+        if (incomplete) {
+            return Outcome(TRestoreKind::NotAPage, "the page's trailer is incomplete: it was not written by this program");
+        }
+        return Outcome(TRestoreKind::NotAPage, "the page's content has no trailer: it was not written by this program");
     }
     original.assign(content.substr(0, trailer));
     return Outcome(TRestoreKind::Restored, "restored");

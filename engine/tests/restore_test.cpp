@@ -155,6 +155,35 @@ TEST(RestoreFromPage, RoundTripsEveryKindOfContent) {
     }
 }
 
+// Behind UTF-16 content the add-ons are UTF-16 too; the cut finds them in either byte order,
+// also behind content of an odd length.
+TEST(RestoreFromPage, RoundTripsUtf16ContentWithEveryAddOn) {
+    const std::string littleEndian("\xFF\xFE<\0p\0>\0\x42\x30\xFF\0", 12);
+    const std::string bigEndian("\xFE\xFF\0<\0p\0>\x30\x42\0\xFF", 12);
+    const std::string contents[] = {littleEndian, bigEndian, littleEndian + "\x41", bigEndian.substr(0, 11)};
+    for (const std::string& content : contents) {
+        for (const TAddOnCase& addOns : AddOnCases) {
+            SCOPED_TRACE(std::string(addOns.Name) + ", " + std::to_string(content.size()) + " bytes");
+            TProtectSettings settings = PasswordSettings("s3cret!");
+            addOns.Apply(settings);
+            const std::string page = ProtectToString(content, settings);
+            EXPECT_EQ(Restored(page, "s3cret!"), content);
+        }
+    }
+}
+
+// Pages written before the add-ons followed UTF-16 content in UTF-16 carry them as 8-bit text.
+TEST(RestoreFromPage, Utf16PageWrittenBeforeWithAnEightBitTrailerRestores) {
+    const std::string content("\xFF\xFE<\0p\0>\0", 8);
+    std::string plain = WithTrailer(content, PublisherHomePage);
+    EXPECT_EQ(Restored(PageWithAlphabet(plain, "pw", false, CipherAlphabet), "pw"), content);
+    // UTF-16 content that itself shows the trailer's text, in an older page: the 8-bit trailer
+    // behind it is the one that counts.
+    const std::string quoting = content + Utf16Bytes(WithTrailer("", "x"), TUtf16Order::LittleEndian);
+    plain = WithTrailer(quoting, PublisherHomePage);
+    EXPECT_EQ(Restored(PageWithAlphabet(plain, "pw", false, CipherAlphabet), "pw"), quoting);
+}
+
 TEST(RestoreFromPage, RoundTripsEveryKindOfPassword) {
     const std::string passwords[] = {
         "x",
