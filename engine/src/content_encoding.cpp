@@ -32,6 +32,17 @@ TUtf8Kind ClassifyUtf8(std::string_view bytes) {
     return ascii ? TUtf8Kind::Ascii : TUtf8Kind::Utf8;
 }
 
+// The encodings that the browsers' own detectors give an undeclared page. uchardet knows more
+// (ISO-8859-3, ISO-8859-9, ...); where it finds one of those, a browser reads the page as
+// windows-1252 or one of these.
+constexpr std::string_view BrowserDetectedEncodings[] = {
+    "windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1254", "windows-1255",
+    "windows-1256", "windows-1257", "windows-1258", "windows-874",  "iso-8859-2",   "iso-8859-4",
+    "iso-8859-5",   "iso-8859-6",   "iso-8859-7",   "iso-8859-8",   "iso-8859-13",  "koi8-r",
+    "koi8-u",       "ibm866",       "x-mac-cyrillic", "shift_jis",  "euc-jp",       "iso-2022-jp",
+    "euc-kr",       "big5",         "gbk",
+};
+
 // The encoding uchardet finds, under the name browsers give it; empty when it finds nothing a
 // browser would use for an undeclared page.
 std::string_view DetectedEncoding(std::string_view bytes) {
@@ -42,13 +53,14 @@ std::string_view DetectedEncoding(std::string_view bytes) {
     uchardet_data_end(detector.get());
     const char* name = uchardet_get_charset(detector.get());
     const std::string_view found = name != nullptr ? name : "";
-    // Browsers name the Chinese encoding they detect GBK (one decoder serves both) and never
-    // take an undeclared page without a byte-order mark for UTF-16.
+    // Browsers name the Chinese encoding they detect GBK (one decoder serves both).
     if (found == "GB18030") return "gbk";
     if (found == "MAC-CYRILLIC") return "x-mac-cyrillic";
     const std::string_view encoding = EncodingForLabel(found);
-    if (Utf16OrderOf(encoding) != TUtf16Order::None || encoding == "x-user-defined") return {};
-    return encoding;
+    for (const std::string_view known : BrowserDetectedEncodings) {
+        if (encoding == known) return encoding;
+    }
+    return {};
 }
 
 }  // namespace

@@ -124,6 +124,8 @@ TEST(DecideContentEncoding, ByteOrderMarkThenDeclarationThenUtf8ThenDetectionThe
          "windows-1252"},
         {"undeclared Latin-1", Page("", "", "Gr\xFC\xDF" "e aus K\xF6ln: fa\xE7" "ade, na\xEFve, cr\xE8me br\xFBl\xE9" "e"),
          "windows-1252"},
+        {"bytes the detector cannot place", "\x80\x81\x82\x83", "windows-1252"},
+        {"an encoding the detector knows and the browsers do not detect (ISO-8859-3)", "abc\xFF", "windows-1252"},
         {"undeclared Shift_JIS", Transcoded("japanese", "SHIFT_JIS"), "shift_jis"},
         {"undeclared EUC-JP", Transcoded("japanese", "EUC-JP"), "euc-jp"},
         {"undeclared GBK", Transcoded("chinese", "GBK"), "gbk"},

@@ -1,0 +1,52 @@
+// Regression, Enter in the password field of the page: it submitted the page's form, which put
+// the password into the address (and the history) and decoded nothing. It now does what "Ok!"
+// does. Chromium and Firefox alike.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { forEachBrowser, textOf, writeProtectedPage } from './harness.mjs';
+
+forEachBrowser((browserName, browserTest) => {
+  describe('Enter in the password field', () => {
+    const CONTENT = '<html><head><title>Shown</title></head><body><p id="t">Shown by Enter</p></body></html>';
+
+    it('shows the content and leaves the address as it was', async () => {
+      const test = browserTest();
+      const protectedPage = writeProtectedPage(CONTENT, { password: 'enter-1' });
+      const page = await test.newPage();
+      await page.goto(protectedPage.url);
+      await page.fill('form[name="intpsw"] input[name="pass"]', 'enter-1');
+      await page.press('form[name="intpsw"] input[name="pass"]', 'Enter');
+      assert.equal(await textOf(page, 't'), 'Shown by Enter');
+      assert.equal(await page.title(), 'Shown');
+      assert.equal(page.url(), protectedPage.url);
+      assert.deepEqual(test.dialogs, []);
+    });
+
+    it('answers a wrong password with the alert and keeps the form, the address unchanged', async () => {
+      const test = browserTest();
+      const protectedPage = writeProtectedPage(CONTENT, { password: 'enter-2' });
+      const page = await test.newPage();
+      await page.goto(protectedPage.url);
+      await page.fill('form[name="intpsw"] input[name="pass"]', 'wrong');
+      await page.press('form[name="intpsw"] input[name="pass"]', 'Enter');
+      await test.waitForDialogs(1);
+      assert.deepEqual(test.dialogs, [{ type: 'alert', message: 'password wrong...' }]);
+      assert.equal(await page.locator('form[name="intpsw"]').count(), 1);
+      assert.equal(page.url(), protectedPage.url);
+    });
+
+    it('opens the new window as "Ok!" does', async () => {
+      const test = browserTest();
+      const protectedPage = writeProtectedPage(CONTENT, { password: 'enter-3', newWindow: true });
+      const page = await test.newPage();
+      await page.goto(protectedPage.url);
+      const opened = test.nextWindow();
+      await page.fill('form[name="intpsw"] input[name="pass"]', 'enter-3');
+      await page.press('form[name="intpsw"] input[name="pass"]', 'Enter');
+      const window = await opened;
+      assert.ok(window, 'no window with the content');
+      assert.equal(await textOf(window, 't'), 'Shown by Enter');
+      assert.equal(page.url(), protectedPage.url);
+    });
+  });
+});
