@@ -172,6 +172,19 @@ TEST(RestoreFromPage, RoundTripsUtf16ContentWithEveryAddOn) {
     }
 }
 
+// The page's own meta tag plays no part in restoring: pages written before declare windows-1251
+// whatever their content, and a page may have been edited since.
+TEST(RestoreFromPage, TheDeclaredEncodingOfThePageItselfDoesNotMatter) {
+    const std::string contents[] = {std::string("\xFE\xFF\0<\0p\0>", 8), "<p>\x82\xA0\x82\xA2</p>", "<p>caf\xC3\xA9</p>"};
+    for (const std::string& content : contents) {
+        std::string page = ProtectToString(content, PasswordSettings("pw"));
+        const std::string declaration = "charset=";
+        const std::size_t at = page.find(declaration) + declaration.size();
+        page.replace(at, page.find('"', at) - at, "windows-1251");
+        EXPECT_EQ(Restored(page, "pw"), content);
+    }
+}
+
 // Pages written before the add-ons followed UTF-16 content in UTF-16 carry them as 8-bit text.
 TEST(RestoreFromPage, Utf16PageWrittenBeforeWithAnEightBitTrailerRestores) {
     const std::string content("\xFF\xFE<\0p\0>\0", 8);
