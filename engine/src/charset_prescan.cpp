@@ -86,8 +86,25 @@ struct TAttribute {
     std::string_view Value;
 };
 
+// The text with what the walk has learnt about it: once a quote found no closing one, no later
+// quote of that kind can find one either, so the text is not searched to its end again.
+struct TPrescanText {
+    std::string_view Text;
+    bool UnclosedDouble = false;
+    bool UnclosedSingle = false;
+
+    std::size_t ClosingQuote(char quote, std::size_t from) {
+        bool& unclosed = quote == '"' ? UnclosedDouble : UnclosedSingle;
+        if (unclosed) return std::string_view::npos;
+        const std::size_t close = Text.find(quote, from);
+        unclosed = close == std::string_view::npos;
+        return close;
+    }
+};
+
 // One attribute at `at` (blanks and slashes before it skipped); false when none stands there.
-bool ReadAttribute(std::string_view text, std::size_t& at, TAttribute& attribute) {
+bool ReadAttribute(TPrescanText& prescan, std::size_t& at, TAttribute& attribute) {
+    const std::string_view text = prescan.Text;
     std::size_t p = at;
     while (p < text.size() && (IsBlank(text[p]) || text[p] == '/')) ++p;
     if (p == text.size() || text[p] == '>') return false;
@@ -100,7 +117,8 @@ bool ReadAttribute(std::string_view text, std::size_t& at, TAttribute& attribute
         ++q;
         while (q < text.size() && IsBlank(text[q])) ++q;
         const std::size_t close =
-            q < text.size() && (text[q] == '"' || text[q] == '\'') ? text.find(text[q], q + 1) : std::string_view::npos;
+            q < text.size() && (text[q] == '"' || text[q] == '\'') ? prescan.ClosingQuote(text[q], q + 1)
+                                                                  : std::string_view::npos;
         if (close != std::string_view::npos) {
             attribute.Value = text.substr(q + 1, close - q - 1);
             p = close + 1;
@@ -129,14 +147,14 @@ std::size_t FindEndTag(std::string_view text, std::size_t from, std::string_view
 }
 
 // The charset that one meta tag's attributes declare, or empty.
-std::string_view MetaCharset(std::string_view text, std::size_t& at) {
+std::string_view MetaCharset(TPrescanText& prescan, std::size_t& at) {
     std::array<std::string, 3> seen;  // http-equiv, charset, content: each counts only once
     std::size_t seenCount = 0;
     std::string_view charset;
     bool pragma = false;
     bool fromContent = false;
     TAttribute attribute;
-    while (ReadAttribute(text, at, attribute)) {
+    while (ReadAttribute(prescan, at, attribute)) {
         const std::string name = LowerCase(attribute.Name);
         bool repeated = false;
         for (std::size_t i = 0; i < seenCount; ++i) repeated = repeated || seen[i] == name;
@@ -165,6 +183,7 @@ std::string_view MetaCharset(std::string_view text, std::size_t& at) {
 }  // namespace
 
 std::string PrescanCharset(std::string_view text) {
+    TPrescanText prescan{text};
     bool inHead = true;
     std::size_t at = 0;
     for (;;) {
@@ -196,11 +215,11 @@ std::string PrescanCharset(std::string_view text) {
         at += nameEnd;
 
         if (!end && name == "meta") {
-            const std::string_view charset = MetaCharset(text, at);
+            const std::string_view charset = MetaCharset(prescan, at);
             if (!charset.empty()) return std::string(charset);
         } else {
             TAttribute skipped;
-            while (ReadAttribute(text, at, skipped)) {
+            while (ReadAttribute(prescan, at, skipped)) {
             }
         }
 
