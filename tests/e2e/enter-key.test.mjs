@@ -8,13 +8,11 @@ import { forEachBrowser, textOf, writeProtectedPage } from './harness.mjs';
 const CONTENT = '<html><head><title>Shown</title></head><body><p id="t">Shown by Enter</p></body></html>';
 const PASSWORD_FIELD = 'form[name="intpsw"] input[name="pass"]';
 
-// Opens the page and types `typed` into the password field, then Enter; returns the page.
-async function pressEnter(test, protectedPage, typed) {
-  const page = await test.newPage();
+// Opens the protected page in `page` and types `typed` into the password field, then Enter.
+async function pressEnter(page, protectedPage, typed) {
   await page.goto(protectedPage.url);
   await page.fill(PASSWORD_FIELD, typed);
   await page.press(PASSWORD_FIELD, 'Enter');
-  return page;
 }
 
 forEachBrowser((browserName, browserTest) => {
@@ -22,7 +20,8 @@ forEachBrowser((browserName, browserTest) => {
     it('shows the content and leaves the address as it was', async () => {
       const test = browserTest();
       const protectedPage = writeProtectedPage(CONTENT, { password: 'enter-1' });
-      const page = await pressEnter(test, protectedPage, 'enter-1');
+      const page = await test.newPage();
+      await pressEnter(page, protectedPage, 'enter-1');
       assert.equal(await textOf(page, 't'), 'Shown by Enter');
       assert.equal(await page.title(), 'Shown');
       assert.equal(page.url(), protectedPage.url);
@@ -32,7 +31,8 @@ forEachBrowser((browserName, browserTest) => {
     it('answers a wrong password with the alert and keeps the form, the address unchanged', async () => {
       const test = browserTest();
       const protectedPage = writeProtectedPage(CONTENT, { password: 'enter-2' });
-      const page = await pressEnter(test, protectedPage, 'wrong');
+      const page = await test.newPage();
+      await pressEnter(page, protectedPage, 'wrong');
       await test.waitForDialogs(1);
       assert.deepEqual(test.dialogs, [{ type: 'alert', message: 'password wrong...' }]);
       assert.equal(await page.locator('form[name="intpsw"]').count(), 1);
@@ -42,8 +42,9 @@ forEachBrowser((browserName, browserTest) => {
     it('opens the new window as "Ok!" does', async () => {
       const test = browserTest();
       const protectedPage = writeProtectedPage(CONTENT, { password: 'enter-3', newWindow: true });
-      const opened = test.nextWindow();
-      const page = await pressEnter(test, protectedPage, 'enter-3');
+      const page = await test.newPage();
+      const opened = test.nextWindow();  // the next window after the page itself
+      await pressEnter(page, protectedPage, 'enter-3');
       const window = await opened;
       assert.ok(window, 'no window with the content');
       assert.equal(await textOf(window, 't'), 'Shown by Enter');
