@@ -158,6 +158,7 @@ public:
         std::set<std::string> outputsUsed;
         TProtectRun run;
         const bool finished = ForEachFile(files, report, [&](const TFileItem& file) {
+            Stale.SweepBeside(file.Path, report);
             // The window offers no "go!" for a page that is protected already.
             if (IsProtectedPageOnDisk(file.Path)) {
                 Tell(file.Path, "skipped (already protected)", false);
@@ -253,7 +254,6 @@ private:
     }
 
     void ProtectInPlace(const TFileItem& file, const TProtectSettings& settings, TReport& report, TProtectRun& run) {
-        Stale.SweepBeside(file.Path, report);
         std::uint32_t chosenFileDate = LastWriteOf(file.Path);
         Report(file, ProtectFile(file.Path, file.Path, settings, chosenFileDate, run), "protected", report);
     }

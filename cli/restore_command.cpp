@@ -57,11 +57,11 @@ public:
         const auto files = ListFiles(Options.Paths, Options.Recursive);
         TReport report(Options.Quiet, files.size());
         const bool finished = ForEachFile(files, report, [&](const TFileItem& file) {
+            Stale.SweepBeside(file.Path, report);
             if (file.FoundInFolder && !IsProtectedPageOnDisk(file.Path)) {
                 report.Done(file.Path, "skipped (not a protected page)");
                 return true;
             }
-            Stale.SweepBeside(file.Path, report);
             // Read the page first: a damaged page is told without asking, an "only crypt" page needs no password.
             TParsedPage parsed;
             std::string message;
