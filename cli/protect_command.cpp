@@ -227,8 +227,9 @@ private:
         }
         if (outcome.OtherNames > 0) {
             report.Note(file.Path + " has " + std::to_string(outcome.OtherNames) +
-                        (outcome.OtherNames == 1 ? " other name (a hard link)" : " other names (hard links)") +
-                        " that still show the unprotected file");
+                        (outcome.OtherNames == 1 ? " other name (a hard link), which keeps"
+                                                 : " other names (hard links), which keep") +
+                        " the unprotected file");
         }
         Tell(file.Path, std::move(doneText), true);
     }
