@@ -126,7 +126,7 @@ TEST_F(AwkwardInputTest, EachIsRefusedWithItsReasonAndNothingChanges) {
         stdfs::create_directories(Folder / "d");
         const std::string path = PathOf("d/page.html");
         if (!test.Make(*this, path)) {
-            std::printf("[  SKIPPED ] %s: this machine does not let the test make it\n", test.Name);
+            std::printf("(the case \"%s\" is left out: this machine does not let the test make it)\n", test.Name);
             continue;
         }
         const auto before = Snapshot();
