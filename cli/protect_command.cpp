@@ -85,7 +85,7 @@ std::uint32_t LastWriteOf(const std::string& path) {
 
 // Pages wait under temporary names until this many are written, then are made durable together
 // and renamed into place; it bounds the files held open and the work lost to a crash.
-constexpr std::size_t PagesPerCommit = 128;
+constexpr std::size_t PagesPerCommit = 256;
 
 // The refusal's text, and why where the engine knows it: "file not choose (permission denied)".
 std::string ProblemText(const ProtectOutcome& outcome) {

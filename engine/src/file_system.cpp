@@ -82,6 +82,25 @@ void SyncDirectory(const std::string& directory) {
     if (folder.IsOpen()) (void)::fsync(folder.Get());
 }
 
+// Makes the renames in `folders` durable: each folder synced once, or, where the batch was
+// synced by file system and touched several folders, each file system synced once more.
+void SyncFolders(const std::set<std::string>& folders, bool byFileSystem) {
+    if (byFileSystem && folders.size() > 1) {
+        std::set<dev_t> devices;
+        for (const std::string& folder : folders) {
+            TDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            struct stat info {};
+            if (!opened.IsOpen() || ::fstat(opened.Get(), &info) != 0) {
+                (void)::fsync(opened.Get());
+                continue;
+            }
+            if (devices.insert(info.st_dev).second && ::syncfs(opened.Get()) != 0) (void)::fsync(opened.Get());
+        }
+        return;
+    }
+    for (const std::string& folder : folders) SyncDirectory(folder);
+}
+
 // A copy of the file at `path` under `name`, written beside it under a temporary name, with the
 // same permission bits and dates, synced, then given the name (never replacing one).
 bool CopyUnderNewName(const std::string& path, const std::string& name, std::error_code& error) {
@@ -442,16 +461,27 @@ void TReplacementBatch::Abandon() {
 
 std::vector<std::error_code> TReplacementBatch::Commit() {
     std::vector<std::error_code> errors(Files.size());
-    // Write-back of every file is started first, so that the syncs that follow find most of it
-    // done and the file system can commit the whole batch in few journal transactions.
-    for (TPreparedFile& file : Files) {
-        (void)::sync_file_range(file.Temporary.File.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    // A batch is made durable with one syncfs per file system, which writes the whole batch in
+    // one go, instead of a sync per file; one file alone keeps its own fdatasync. Where syncfs
+    // fails, each file is synced on its own, so a file is renamed only once its bytes are durable.
+    bool synced = false;
+    if (Files.size() > 1) {
+        synced = true;
+        std::set<dev_t> devices;
+        for (const TPreparedFile& file : Files) {
+            struct stat info {};
+            if (::fstat(file.Temporary.File.Get(), &info) != 0) {
+                synced = false;
+                break;
+            }
+            if (devices.insert(info.st_dev).second && ::syncfs(file.Temporary.File.Get()) != 0) synced = false;
+        }
     }
     std::set<std::string> folders;
     for (std::size_t i = 0; i < Files.size(); ++i) {
         TPreparedFile& file = Files[i];
         try {
-            if (::fdatasync(file.Temporary.File.Get()) != 0) ThrowErrno("sync");
+            if (!synced && ::fdatasync(file.Temporary.File.Get()) != 0) ThrowErrno("sync");
             file.Temporary.File.Close();
             if (::rename(file.Temporary.Name.c_str(), file.Target.c_str()) != 0) ThrowErrno("rename");
             file.Temporary.Name.clear();
@@ -462,7 +492,7 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
             file.Temporary.Name.clear();
         }
     }
-    for (const std::string& folder : folders) SyncDirectory(folder);
+    SyncFolders(folders, synced);
     Files.clear();
     return errors;
 }
