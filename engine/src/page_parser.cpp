@@ -54,6 +54,12 @@ public:
         return true;
     }
     char Next() { return AtEnd() ? '\0' : Text[Position++]; }
+    // Takes the run of hex digits at the cursor, at most `limit` of them.
+    std::string_view TakeHexDigits(std::size_t limit) {
+        const std::size_t start = Position;
+        while (Position < Text.size() && Position - start < limit && IsHexDigit(Text[Position])) ++Position;
+        return Text.substr(start, Position - start);
+    }
 
 private:
     std::string_view Text;
@@ -65,12 +71,10 @@ bool ReadHexBlock(TCursor& cursor, std::string& hex, std::string& message) {
     constexpr std::size_t MaxDigits = 2 * ContentBufferSize;
     hex.clear();
     for (;;) {
-        while (IsHexDigit(cursor.Peek())) {
-            if (hex.size() == MaxDigits) {
-                message = "the page's hex text holds more than 655,360 bytes, more than any protected page can hold";
-                return false;
-            }
-            hex.push_back(cursor.Next());
+        hex.append(cursor.TakeHexDigits(MaxDigits - hex.size()));
+        if (hex.size() == MaxDigits && IsHexDigit(cursor.Peek())) {
+            message = "the page's hex text holds more than 655,360 bytes, more than any protected page can hold";
+            return false;
         }
         if (cursor.AtEnd()) {
             message = "the page ends inside its hex text (the page is truncated)";

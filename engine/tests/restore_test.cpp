@@ -486,8 +486,8 @@ TEST_F(RestoreFileTest, RestoreAfterProtectingWithABackupKeepsThePageUnderANumbe
 }
 
 TEST_F(RestoreFileTest, WriteFailureLeavesThePageInPlace) {
-    // Writes past the file-size limit fail: first the original's, then (with the backup, which
-    // is written first and is the larger file) the backup's.
+    // Writes past the file-size limit fail: the original's, with and without the backup (a second
+    // name of the page, made before and removed again).
     const std::string original = testing::SampleBytes(100000);
     const std::string page = ProtectToString(original, PasswordSettings("pw"));
     struct TCase {
@@ -498,7 +498,7 @@ TEST_F(RestoreFileTest, WriteFailureLeavesThePageInPlace) {
     };
     const TCase cases[] = {
         {"the original does not fit", false, original.size() / 2, "File too large"},
-        {"the backup does not fit", true, original.size() + 1000, std::string(TextCannotMakeBak) + ": File too large"},
+        {"the original does not fit, with a backup", true, original.size() / 2, "File too large"},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.Name);
