@@ -100,6 +100,7 @@ void BM_ZorProtectSite(benchmark::State& state) {
         Fresh(work);
         Fresh(output);
         stdfs::copy(root / "site", work, stdfs::copy_options::recursive);
+        Run({"sync"});  // the copy's own writing is not the run's to pay for
         state.ResumeTiming();
         if (Run(args, {"ZOR_PASSWORD=benchmark"}) != 0) {
             state.SkipWithError("zor protect failed");

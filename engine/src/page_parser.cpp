@@ -1,6 +1,7 @@
 // Reads the pieces a restore needs (hex text, key seed, alphabet, checksum, mode) out of a
 // protected page. The page is untrusted: every read is bounded by the text's own end, and
 // anything that is not a page of our format gets a message instead of a guess.
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <limits>
@@ -25,9 +26,14 @@ constexpr std::size_t SeedDigits = 64;
 // Far longer than any alphabet we write; keeps a foreign page from feeding us megabytes.
 constexpr std::size_t MaxAlphabetLength = 4096;
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+// Looked up rather than compared: the hex text is most of a page's bytes.
+constexpr std::array<bool, 256> HexDigitTable = [] {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("0123456789ABCDEFabcdef")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+bool IsHexDigit(char c) { return HexDigitTable[static_cast<unsigned char>(c)]; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
