@@ -76,3 +76,17 @@ export async function compareWithOriginal(test, fixture) {
   await openWithPassword(page, protectedPage.url, 'enc-1');
   assert.deepEqual(await shown(page), { ...direct, characterSet: fixture.characterSet ?? direct.characterSet });
 }
+
+// Two declared pages that every form of the statement is tried with.
+export const UTF8_DECLARED = {
+  name: 'UTF-8 declared with meta charset',
+  head: '<meta charset="utf-8">',
+  text: MIXED,
+  encode: utf8,
+};
+export const WINDOWS_1251_DECLARED = {
+  name: 'windows-1251 declared with http-equiv',
+  head: '<meta http-equiv="Content-Type" content="text/html; charset=windows-1251">',
+  text: RUSSIAN,
+  encode: windows1251,
+};
