@@ -76,7 +76,7 @@ private slots:
                 dialog->reject();
             }
         });
-        const auto chosen = toolkit::Desktop().ChooseOpenFile(nullptr, u"HTML (*.html, *.htm) (*.html *.htm)"_s);
+        const auto chosen = toolkit::Desktop().ChooseOpenFile(nullptr, u"HTML (*.html, *.htm) (*.html *.htm)"_s, QString());
         QVERIFY(!chosen.has_value());
         QCOMPARE(filters, QStringList{u"HTML (*.html, *.htm) (*.html *.htm)"_s});
     }
@@ -95,7 +95,7 @@ private slots:
             dialog->selectFile(missing);
             static_cast<QDialog*>(dialog)->accept();  // as the "Open" button does
         });
-        const auto chosen = toolkit::Desktop().ChooseOpenFile(nullptr, u"HTML (*.html, *.htm) (*.html *.htm)"_s);
+        const auto chosen = toolkit::Desktop().ChooseOpenFile(nullptr, u"HTML (*.html, *.htm) (*.html *.htm)"_s, QString());
         QCOMPARE(chosen.value_or(QString()), missing);
     }
 

@@ -2,7 +2,10 @@
 // Creates the two windows as start-up does, with the desktop double in place, and tears
 // them down again with every worker finished and the engine's globals reset.
 #include <QCheckBox>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "fake_desktop.h"
 #include "toolkit/desktop.h"
@@ -14,6 +17,9 @@
 class TWindowFixture {
 public:
     void Create() {
+        // What the window remembers between runs goes to a folder of this test, never the user's.
+        SettingsDir = std::make_unique<QTemporaryDir>();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, SettingsDir->path());
         Desktop = std::make_unique<TFakeDesktop>();
         toolkit::SetDesktop(Desktop.get());
         QCoreApplication::setApplicationName(QStringLiteral("Zor-html"));
@@ -29,6 +35,7 @@ public:
         delete Zor;
         toolkit::SetDesktop(nullptr);
         Desktop.reset();
+        SettingsDir.reset();
     }
 
     // Lets the event loop run every handed-over step until both workers have ended.
@@ -69,6 +76,7 @@ public:
     }
 
     std::unique_ptr<TFakeDesktop> Desktop;
+    std::unique_ptr<QTemporaryDir> SettingsDir;
 };
 
 // Small files for the tests.
