@@ -180,6 +180,8 @@ TZor::TZor(QWidget* parent)
     InfoBar = Named(new QStatusBar(client), u"InfoBar"_s);
     InfoBar->setSizeGripEnabled(false);
     InfoBar->setGeometry(0, 305, 457, 20);
+    // A sentence longer than the bar can show is there whole when the pointer rests on it.
+    connect(InfoBar, &QStatusBar::messageChanged, InfoBar, &QWidget::setToolTip);
 
     Zorpanel1 = Named(new QWidget, u"Zorpanel1"_s);
     Zorpanel2 = Named(new QWidget, u"Zorpanel2"_s);

@@ -66,18 +66,32 @@ private slots:
     void ctrlEnterProtects_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::newRow("Ctrl+Return") << static_cast<int>(Qt::Key_Return) << static_cast<int>(Qt::ControlModifier);
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("Ctrl+Return") << static_cast<int>(Qt::Key_Return) << static_cast<int>(Qt::ControlModifier)
+                                     << u"pswEdit"_s;
         QTest::newRow("Ctrl+Enter on the keypad")
-            << static_cast<int>(Qt::Key_Enter) << static_cast<int>(Qt::ControlModifier | Qt::KeypadModifier);
+            << static_cast<int>(Qt::Key_Enter) << static_cast<int>(Qt::ControlModifier | Qt::KeypadModifier)
+            << u"pswEdit"_s;
+        QTest::newRow("Ctrl+Return in the comments") << static_cast<int>(Qt::Key_Return)
+                                                     << static_cast<int>(Qt::ControlModifier) << u"comments"_s;
     }
     void ctrlEnterProtects() {
         QFETCH(int, key);
         QFETCH(int, modifiers);
+        QFETCH(QString, focus);
         Fixture.Choose(Path);
         TWindowFixture::ShowPageOf(Zor->pswEdit);
         Zor->pswEdit->setFocus();
         QTest::keyClicks(Zor->pswEdit, u"secret"_s);
-        QTest::keyClick(Zor->pswEdit, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+        auto* focused = TWindowFixture::Find<QWidget>(focus);
+        if (focused == Zor->comments) {
+            TWindowFixture::ClickCheck(Zor->CommentsCheck);
+            TWindowFixture::ShowPageOf(focused);
+            focused->setFocus();
+        }
+        const QString memo = Zor->comments->Text();
+        QTest::keyClick(focused, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(Zor->comments->Text(), memo);  // no line break added
         QVERIFY(TWindowFixture::WaitForWorkers());
         QVERIFY(Fixture.Desktop->Messages.isEmpty());
         QCOMPARE(Zor->zorstatednew->text(), u"stated"_s);

@@ -127,6 +127,7 @@ private slots:
         QCOMPARE(Fixture.Desktop->Messages.at(0).Caption, u"Error!"_s);
         QVERIFY(status.contains(Fixture.Desktop->Messages.at(0).Text));
         QCOMPARE(Zor->InfoBar->currentMessage(), status);
+        QCOMPARE(Zor->InfoBar->toolTip(), status);  // whole, also where the bar is too narrow
     }
 
     void aFailureIsToldWithTheSystemsText() {
