@@ -5,8 +5,6 @@
 #include <QLocale>
 #include <QStatusBar>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "window_fixture.h"
@@ -134,18 +132,8 @@ private slots:
         Fixture.Choose(Path);
         TypePassword(u"secret"_s);
         TWindowFixture::ClickCheck(Zor->BAKcheck);
-        {
-            // No file of this process may grow past 100 bytes: writing the page fails.
-            const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit previous{};
-            getrlimit(RLIMIT_FSIZE, &previous);
-            rlimit small = previous;
-            small.rlim_cur = 100;
-            setrlimit(RLIMIT_FSIZE, &small);
-            TWindowFixture::ClickButton(Zor->go);
-            setrlimit(RLIMIT_FSIZE, &previous);
-            std::signal(SIGXFSZ, previousHandler);
-        }
+        // No file of this process may grow past 100 bytes: writing the page fails.
+        TWindowFixture::ClickWithFileSizeLimit(Zor->go, 100);
         QTRY_COMPARE(Fixture.Desktop->Messages.size(), 1);
         QCOMPARE(Zor->InfoBar->currentMessage(), u"Protecting index.html failed: "_s + Fixture.Desktop->Messages.at(0).Text);
         QVERIFY(TWindowFixture::WaitForWorkers());

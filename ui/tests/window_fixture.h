@@ -5,7 +5,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 #include "fake_desktop.h"
 #include "toolkit/desktop.h"
@@ -59,6 +61,20 @@ public:
     static void ClickButton(QAbstractButton* button) {
         ShowPageOf(button);
         QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // A click during which no file of this process may grow past `limit` bytes (the signal
+    // that limit raises ignored, so a write past it fails with its error instead).
+    static void ClickWithFileSizeLimit(QAbstractButton* button, rlim_t limit) {
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit small = previous;
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        ClickButton(button);
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
     }
 
     static void ShowPageOf(QWidget* widget) {
