@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(answer.value_or(QString()), u"typed"_s);
         QCOMPARE(echo, QLineEdit::Password);
         // Wide enough for the whole title beside the title bar's buttons.
-        QVERIFY2(width >= titleWidth + 100, qPrintable(QString::number(width)));
+        QVERIFY2(width >= titleWidth * 3 / 2 + 140, qPrintable(QString::number(width)));
 
         AnswerModal([](QWidget* window) {
             if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->reject();

@@ -64,9 +64,11 @@ public:
         dialog.setWindowTitle(caption);
         dialog.setLabelText(prompt);
         dialog.setTextEchoMode(QLineEdit::Password);
-        // Wide enough that the title bar shows the whole caption beside its buttons.
+        // Wide enough that the title bar shows the whole caption beside its icon and buttons, in
+        // a title font up to half as large again. The dialog sizes itself to its contents, so
+        // the field is made that wide.
         const int titleWidth = dialog.fontMetrics().horizontalAdvance(caption) * 3 / 2;
-        dialog.setMinimumWidth(std::max(dialog.minimumSizeHint().width(), titleWidth + 160));
+        if (auto* field = dialog.findChild<QLineEdit*>()) field->setMinimumWidth(titleWidth + 140);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.textValue();
     }
