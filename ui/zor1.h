@@ -175,11 +175,13 @@ private:
     // Asks once per chosen file whose name does not end in .html or .htm; false: leave it alone.
     bool ConfirmUnusualName(const QString& path);
     void RememberFolderOf(const QString& fileName);
+    void ReadChosenFileDate(const QString& fileName);
+    void ClearFilePage();
+
+    // The chosen file whose unusual name the user has accepted for "go!".
     QString ConfirmedUnusualName;
     // Told in the status bar by the next inspection instead of what it found (after a restore).
     QString PendingStatus;
-    void ReadChosenFileDate(const QString& fileName);
-    void ClearFilePage();
 };
 
 extern TZor* Zor;

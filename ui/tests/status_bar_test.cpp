@@ -1,6 +1,7 @@
 // The status bar tells the outcome of every action in a sentence with the file's name: what a
 // choice found, what "go!" and "restore original" did, and why something was not done.
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QLocale>
 #include <QStatusBar>
@@ -89,6 +90,23 @@ private slots:
         QVERIFY(TWindowFixture::WaitForWorkers());
         QCOMPARE(Zor->InfoBar->currentMessage(), status);  // the finishing step leaves it
         QCOMPARE(QFileInfo::exists(Path + u".BAK"_s), makeBak);
+    }
+
+    // Through a symbolic link the original is kept beside the file the link names, so the
+    // status bar names that backup with its folder.
+    void aBackupBesideALinksTargetIsNamedWithItsFolder() {
+        const QString elsewhere = Dir->filePath(u"pages"_s);
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString target = elsewhere + u"/real.html"_s;
+        WriteFile(target, OrdinaryPage);
+        QFile::remove(Path);
+        QVERIFY(QFile::link(target, Path));
+        Fixture.Choose(Path);
+        TypePassword(u"secret"_s);
+        TWindowFixture::ClickButton(Zor->go);
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QCOMPARE(ReadFile(target + u".BAK"_s), OrdinaryPage);
+        QCOMPARE(Zor->InfoBar->currentMessage(), u"index.html protected; the original is kept as "_s + target + u".BAK"_s);
     }
 
     // The refusal's own text, as in its message box, and after it why, where the window can tell.
