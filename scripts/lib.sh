@@ -26,7 +26,7 @@ ensure_packages() {
 }
 
 # fonts-dejavu-core: the window is laid out and its layout tests measured with DejaVu Sans.
-BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libcli11-dev fonts-dejavu-core
+BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libcli11-dev fonts-dejavu-core libssl-dev
                 libgtest-dev libgmock-dev libbenchmark-dev)
 
 ensure_build_tools() {

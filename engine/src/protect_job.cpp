@@ -10,6 +10,7 @@
 #include "zor/content_buffer.h"
 #include "zor/file_system.h"
 #include "zor/page_writer.h"
+#include "zor/strong_page.h"
 
 namespace zor {
 namespace {
@@ -148,6 +149,10 @@ ProtectOutcome ProtectFile(const std::string& path, const TProtectSettings& sett
         // With a backup the path names no file now; the new page takes the backup's permissions.
         try {
             fs::ReplaceFileContents(target, source, [&](TBufferedWriter& out) {
+                if (UsesStrongPage(settings)) {  // the strong page, under the key derived for the run
+                    if (!WriteStrongPage(out, *buffer, length, settings)) throw TContentTooBig{};
+                    return;
+                }
                 StartProtectedPage(out);
                 const std::int32_t contentLength = AppendAddOns(*buffer, static_cast<std::int32_t>(length), settings);
                 if (contentLength < 0) throw TContentTooBig{};

@@ -15,6 +15,7 @@
 #include "zor/cipher.h"
 #include "zor/file_system.h"
 #include "zor/protect_job.h"
+#include "zor/strong_page.h"
 #include "zor/text_writer.h"
 
 namespace zor {
@@ -99,10 +100,28 @@ bool WriteNewFileLike(const std::string& path, std::string_view bytes, const str
     return true;
 }
 
+// The strong page: the key derived again from the page's salt and iterations, the content opened.
+TRestoreOutcome RestoreFromStrongPage(std::string_view page, std::string_view password, std::string& original) {
+    TStrongPage parsed;
+    std::string message;
+    if (!ParseStrongPage(page, parsed, message)) return Outcome(TRestoreKind::NotAPage, message);
+    const TStrongKey key = DeriveStrongKey(password, parsed.Iterations, parsed.Salt);
+    auto buffer = std::make_unique<TContentBuffer>();
+    std::size_t n = 0;
+    if (!OpenStrongPage(parsed, key, *buffer, n)) {
+        // A wrong password and a changed page fail the same tag; neither can be told apart.
+        return Outcome(TRestoreKind::WrongPassword,
+                       "wrong password, or the page has been changed: its content does not open");
+    }
+    return CutAddOns(std::string_view(reinterpret_cast<const char*>(buffer->data()), n), original);
+}
+
 }  // namespace
 
-TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view passwordBytes, std::string& original) {
+TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password, std::string& original) {
     original.clear();
+    if (IsStrongPageText(page)) return RestoreFromStrongPage(page, password, original);
+    const std::string passwordBytes = PasswordBytesFromUtf8(password);
     TParsedPage parsed;
     std::string message;
     if (!ParseProtectedPage(page, parsed, message)) return Outcome(TRestoreKind::NotAPage, message);
@@ -125,9 +144,12 @@ TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password
         return Outcome(TRestoreKind::WrongPassword, "wrong password: the page's checksum does not match");
     }
 
+    return CutAddOns(std::string_view(reinterpret_cast<const char*>(buffer->data()), n), original);
+}
+
+TRestoreOutcome CutAddOns(std::string_view content, std::string& original) {
     // The job appends the trailer first, behind the file's last byte; the later add-ons cannot
     // hold its text (their texts are escaped), so its last occurrence is where the file ended.
-    const std::string_view content(reinterpret_cast<const char*>(buffer->data()), n);
     const std::size_t trailer = content.rfind(TrailerHead);
     if (trailer == std::string_view::npos) {
         return Outcome(TRestoreKind::NotAPage, "the page's content has no trailer: it was not written by this program");
@@ -140,7 +162,7 @@ TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password
     return Outcome(TRestoreKind::Restored, "restored");
 }
 
-TRestoreOutcome RestoreFile(const std::string& path, std::string_view passwordBytes, bool makeBak) {
+TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak) {
     if (path.empty()) return Outcome(TRestoreKind::Failed, TextFileNotChosen);
 
     // Open as the job's probe does: an existing file, for reading and writing, shared.
@@ -166,7 +188,7 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view passwordBy
     }
 
     std::string original;
-    TRestoreOutcome outcome = RestoreFromPage(page, passwordBytes, original);
+    TRestoreOutcome outcome = RestoreFromPage(page, password, original);
     if (outcome.Kind != TRestoreKind::Restored) return outcome;
 
     // The backup is a new file holding the page as read: at every moment the path holds either
