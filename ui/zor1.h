@@ -35,6 +35,7 @@ public:
     void OpenFileButtonClick();
     void CommentsCheckClick();
     void cryptCheckClick();
+    void strongCheckClick();
     void newwinCheckClick();
     void checkClick();
     void testhtmlClick();
@@ -87,6 +88,7 @@ public:
     toolkit::TLabeledEdit* zorstatedold;
 
     QCheckBox* cryptCheck;
+    QCheckBox* strongCheck;
     QCheckBox* newwinCheck;
     QCheckBox* fullscreen;
     QCheckBox* BAKcheck;

@@ -4,11 +4,13 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTimer>
+#include <optional>
 
 #include "toolkit/message_box.h"
 #include "toolkit/text.h"
 #include "zor/cipher.h"
 #include "zor/protect_job.h"
+#include "zor/strong_page.h"
 #include "zor1.h"
 #include "zor_threads.h"
 
@@ -42,11 +44,18 @@ zor::TProtectSettings TZor::ProtectSettingsFromControls() const {
     settings.TimerUrl = EngineText(http->text());
     settings.MakeBak = BAKcheck->isChecked();
     settings.KeepDateTime = datecheck->isChecked();
+    settings.Format = strongCheck->isChecked() ? zor::TPageFormat::Strong : zor::TPageFormat::Classic;
     return settings;
 }
 
 void TZor::goClick() {
-    const zor::TProtectSettings settings = ProtectSettingsFromControls();
+    zor::TProtectSettings settings = ProtectSettingsFromControls();
+    // One derivation per "go!", from the password's text as UTF-8; an empty one the job refuses.
+    std::optional<zor::TStrongKey> strongKey;
+    if (zor::UsesStrongPage(settings) && !pswEdit->text().isEmpty()) {
+        strongKey = zor::DeriveStrongKey(pswEdit->text().toStdString());
+        settings.StrongKey = &*strongKey;
+    }
     std::uint32_t chosenDate = zor::ChosenFileDate();
     const zor::ProtectOutcome outcome = zor::ProtectFile(toolkit::NativePath(PathFile->text()), settings, chosenDate);
     zor::SetChosenFileDate(chosenDate);

@@ -126,7 +126,7 @@ TEST(StrongPage, AFlippedBitAnywhereInWhatIsSealedOrBoundIsRefused) {
     const std::size_t tagAt = Parsed(page).Sealed.size() - sizeof(TStrongTag);
     const std::pair<const char*, std::function<void(TStrongPage&)>> changes[] = {
         {"first ciphertext byte", [](TStrongPage& p) { p.Sealed[0] ^= 1; }},
-        {"last ciphertext byte", [&](TStrongPage& p) { p.Sealed[tagAt - 1] ^= 0x80; }},
+        {"last ciphertext byte", [&](TStrongPage& p) { p.Sealed[tagAt - 1] = static_cast<char>(p.Sealed[tagAt - 1] ^ 0x40); }},
         {"tag", [&](TStrongPage& p) { p.Sealed[tagAt + 5] ^= 4; }},
         {"nonce", [](TStrongPage& p) { p.Nonce[11] ^= 1; }},
         {"salt", [](TStrongPage& p) { p.Salt[0] ^= 0x10; }},
