@@ -5,7 +5,6 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
-import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import {
   WAIT_MS,
@@ -54,17 +53,23 @@ function promptState(page) {
   }));
 }
 
-// Serves `files` (name to path) over http on 127.0.0.1; resolves with the port.
-function serve(files) {
-  const server = http.createServer((request, response) => {
-    const file = files[path.basename(new URL(request.url, 'http://x').pathname)];
-    if (!file) {
-      response.writeHead(204).end();  // the browser's question for a favicon, among others
-      return;
-    }
-    response.writeHead(200, { 'content-type': 'text/html' }).end(fs.readFileSync(file));
+// Serves a strong page with `password` over http on 127.0.0.1 for the tests of the enclosing
+// block; the returned function gives its address under `host`.
+function servedPage(password) {
+  let server;
+  before(async () => {
+    const protectedPage = strongPage(CONTENT, { password });
+    server = http.createServer((request, response) => {
+      if (new URL(request.url, 'http://x').pathname !== '/page.html') {
+        response.writeHead(204).end();  // the browser's question for a favicon, among others
+        return;
+      }
+      response.writeHead(200, { 'content-type': 'text/html' }).end(fs.readFileSync(protectedPage.path));
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+  after(() => server.close());
+  return (host) => `http://${host}:${server.address().port}/page.html`;
 }
 
 forEachBrowser((browserName, browserTest) => {
@@ -215,18 +220,12 @@ forEachBrowser((browserName, browserTest) => {
   });
 
   describe('a page served over http', () => {
-    let server;
-    let protectedPage;
-    before(async () => {
-      protectedPage = strongPage(CONTENT, { password: 'served' });
-      server = await serve({ 'page.html': protectedPage.path });
-    });
-    after(() => server.close());
+    const address = servedPage('served');
 
     it('from 127.0.0.1, a secure context, opens', async () => {
       const test = browserTest();
       const page = await test.newPage();
-      await openStrong(page, `http://127.0.0.1:${server.address().port}/page.html`, 'served');
+      await openStrong(page, address('127.0.0.1'), 'served');
       assert.equal(await textOf(page, 't'), 'Secret text: привет, 日本語');
     });
   });
@@ -266,19 +265,13 @@ for (const popupBlocking of [false, true]) {
 
 // Another host name over plain http is not a secure context: WebCrypto is missing there.
 describe('not a secure context', () => {
-  let server;
-  let protectedPage;
-  before(async () => {
-    protectedPage = strongPage(CONTENT, { password: 'insecure' });
-    server = await serve({ 'page.html': protectedPage.path });
-  });
-  after(() => server.close());
+  const address = servedPage('insecure');
 
   forEachBrowser((browserName, browserTest) => {
     it('says in words why the page cannot open, and offers no password field', async () => {
       const test = browserTest();
       const page = await test.newPage();
-      await page.goto(`http://insecure.test:${server.address().port}/page.html`);
+      await page.goto(address('insecure.test'));
       const state = await page.evaluate(() => ({
         secure: window.isSecureContext,
         insecureShown: !document.getElementById('zor-insecure').hidden,
