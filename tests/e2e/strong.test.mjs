@@ -307,3 +307,21 @@ forEachBrowser((browserName, browserTest) => describe('JavaScript off', () => {
   chromiumArgs: ['--blink-settings=scriptEnabled=false'],
   firefoxPrefs: { 'javascript.enabled': false },
 });
+
+// A visitor whose system is in dark mode gets the prompt in dark colours.
+forEachBrowser((browserName, browserTest) => describe('dark mode', () => {
+  it('the prompt follows the dark colour scheme', async () => {
+    const test = browserTest();
+    const protectedPage = strongPage(CONTENT, { password: 'dark' });
+    const page = await test.newPage();
+    // Chromium is told through Playwright's media emulation, Firefox through its preference below.
+    if (browserName === 'chromium') await page.emulateMedia({ colorScheme: 'dark' });
+    await page.goto(protectedPage.url);
+    const colours = await page.evaluate(() => ({
+      dark: window.matchMedia('(prefers-color-scheme: dark)').matches,
+      body: getComputedStyle(document.body).backgroundColor,
+      main: getComputedStyle(document.querySelector('main')).backgroundColor,
+    }));
+    assert.deepEqual(colours, { dark: true, body: 'rgb(24, 24, 27)', main: 'rgb(39, 39, 42)' });
+  });
+}), { firefoxPrefs: { 'layout.css.prefers-color-scheme.content-override': 0 } });
