@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "zor/strong_page.h"
+
 extern char** environ;
 
 namespace {
@@ -87,7 +89,8 @@ void BM_ZorProtectSite(benchmark::State& state) {
     const stdfs::path root = Site().Root;
     const stdfs::path work = root / "work";
     const stdfs::path output = root / "out";
-    std::vector<std::string> args{ZOR_BINARY, "protect", "-q", "-r"};
+    // The classic page, as before the strong page was the default; BM_StrongBesideClassic compares both.
+    std::vector<std::string> args{ZOR_BINARY, "protect", "-q", "-r", "--classic"};
     if (state.range(0) == 1) args.push_back("--no-backup");
     if (state.range(0) == 2) {
         args.push_back("-o");
@@ -111,6 +114,36 @@ void BM_ZorProtectSite(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * PageCount * static_cast<std::int64_t>(PageSize));
 }
 BENCHMARK(BM_ZorProtectSite)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One `zor protect -r -o` run over the 1,000 pages: range(0) 0 the classic page, 1 the strong page
+// (one key derivation at 600,000 iterations for the whole run, then AES-GCM per page). The
+// strong run should take at most 1.3 times the classic run plus one BM_StrongKeyDerivation.
+void BM_StrongBesideClassic(benchmark::State& state) {
+    const stdfs::path root = Site().Root;
+    const stdfs::path output = root / "out";
+    std::vector<std::string> args{ZOR_BINARY, "protect", "-q", "-r", "-o", output.string()};
+    if (state.range(0) == 0) args.push_back("--classic");
+    args.push_back((root / "site").string());
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fresh(output);
+        state.ResumeTiming();
+        if (Run(args, {"ZOR_PASSWORD=benchmark"}) != 0) {
+            state.SkipWithError("zor protect failed");
+            break;
+        }
+    }
+    state.SetLabel(state.range(0) == 0 ? "classic" : "strong");
+    state.SetItemsProcessed(state.iterations() * PageCount);
+    state.SetBytesProcessed(state.iterations() * PageCount * static_cast<std::int64_t>(PageSize));
+}
+BENCHMARK(BM_StrongBesideClassic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The one derivation a strong run pays: PBKDF2-HMAC-SHA256 at the default 600,000 iterations.
+void BM_StrongKeyDerivation(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(zor::DeriveStrongKey("benchmark"));
+}
+BENCHMARK(BM_StrongKeyDerivation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CopySiteWithCp(benchmark::State& state) {
     const stdfs::path root = Site().Root;

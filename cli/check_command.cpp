@@ -19,6 +19,9 @@ public:
         Subcommand = app.add_subcommand("check", "Tell for each file whether it holds a protected page: "
                                                  "exit status 0 when every file does, 1 otherwise");
         AddCommonOptions(*Subcommand, Options);
+        // Behind a flag, so that scripts that read "stated" keep working.
+        Subcommand->add_flag("--format", ShowFormat, "Say which page a stated file holds: \"stated (strong)\" "
+                                                     "or \"stated (classic)\"");
     }
 
     int Run() override {
@@ -26,8 +29,15 @@ public:
         TReport report(Options.Quiet, files.size());
         bool allStated = true;
         ForEachFile(files, report, [&](const TFileItem& file) {
-            const bool stated = IsProtectedPageOnDisk(file.Path);
-            report.Done(file.Path, stated ? "stated" : "not stated");
+            const TDetectedFormat format = ProtectedPageFormatOnDisk(file.Path);
+            const bool stated = format != TDetectedFormat::None;
+            if (!stated) {
+                report.Done(file.Path, "not stated");
+            } else if (!ShowFormat) {
+                report.Done(file.Path, "stated");
+            } else {
+                report.Done(file.Path, format == TDetectedFormat::Strong ? "stated (strong)" : "stated (classic)");
+            }
             allStated = allStated && stated;
             return true;
         });
@@ -36,6 +46,7 @@ public:
 
 private:
     TCommonOptions Options;
+    bool ShowFormat = false;
 };
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 namespace zor::cli {
 
-bool IsProtectedPageOnDisk(const std::string& path) {
-    if (!ProbeFileSize(path)) return false;
-    return SearchProtectedPageMarkers(path, ProbedFileSize(), {}, {});
+bool IsProtectedPageOnDisk(const std::string& path) { return ProtectedPageFormatOnDisk(path) != TDetectedFormat::None; }
+
+TDetectedFormat ProtectedPageFormatOnDisk(const std::string& path) {
+    if (!ProbeFileSize(path)) return TDetectedFormat::None;
+    return DetectProtectedPageFile(path, ProbedFileSize(), {}, {});
 }
 
 }  // namespace zor::cli

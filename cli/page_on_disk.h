@@ -2,10 +2,14 @@
 // Whether a file holds a protected page, as the window tells it ("stated").
 #include <string>
 
+#include "zor/detector.h"
+
 namespace zor::cli {
 
 // The size probe and the detector's marker search, as the window runs them on a chosen file.
 // A file that cannot be opened or read is not stated. Throws std::system_error as the detector does.
 bool IsProtectedPageOnDisk(const std::string& path);
+// The same, telling which page the file holds.
+TDetectedFormat ProtectedPageFormatOnDisk(const std::string& path);
 
 }  // namespace zor::cli

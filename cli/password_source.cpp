@@ -88,22 +88,36 @@ bool TPasswordSource::Obtain(std::string& utf8, std::string& problem) {
     return true;
 }
 
-bool TPasswordSource::Get(std::string& passwordBytes, std::string& problem) {
-    if (!Bytes) {
-        std::string utf8;
-        if (!Obtain(utf8, problem)) return false;
-        Bytes = PasswordBytesFromUtf8(utf8);
+bool TPasswordSource::GetTyped(std::string& utf8, std::string& problem) {
+    if (!Typed) {
+        std::string typed;
+        if (!Obtain(typed, problem)) return false;
+        Typed = std::move(typed);
     }
-    passwordBytes = *Bytes;
+    utf8 = *Typed;
     return true;
 }
 
-bool TPasswordSource::GetFor(TReport& report, std::string& passwordBytes) {
+bool TPasswordSource::Get(std::string& passwordBytes, std::string& problem) {
+    std::string utf8;
+    if (!GetTyped(utf8, problem)) return false;
+    passwordBytes = PasswordBytesFromUtf8(utf8);
+    return true;
+}
+
+bool TPasswordSource::GetTypedFor(TReport& report, std::string& utf8) {
     if (!Obtained()) report.ClearProgress();
     std::string problem;
-    if (Get(passwordBytes, problem)) return true;
+    if (GetTyped(utf8, problem)) return true;
     report.Note(problem);
     return false;
+}
+
+bool TPasswordSource::GetFor(TReport& report, std::string& passwordBytes) {
+    std::string utf8;
+    if (!GetTypedFor(report, utf8)) return false;
+    passwordBytes = PasswordBytesFromUtf8(utf8);
+    return true;
 }
 
 }  // namespace zor::cli

@@ -29,17 +29,22 @@ public:
     // for or read on first use only. False with `problem` when none can be had.
     bool Get(std::string& passwordBytes, std::string& problem);
     // False until the first Get: that one may prompt on the terminal or print a made password.
-    bool Obtained() const { return Bytes.has_value(); }
+    bool Obtained() const { return Typed.has_value(); }
     // Get for a command's file loop: the progress line is wiped before a first prompt, and a
     // password that cannot be had is noted on standard error.
     bool GetFor(TReport& report, std::string& passwordBytes);
+    // The same, giving the password as typed, in UTF-8 (what a strong page's key and a restore take).
+    bool GetTypedFor(TReport& report, std::string& utf8);
+
+    // Get, giving the password as typed, in UTF-8.
+    bool GetTyped(std::string& utf8, std::string& problem);
 
 private:
     bool Obtain(std::string& utf8, std::string& problem);
 
     TPasswordOptions Options;
     TPromptKind Prompt;
-    std::optional<std::string> Bytes;
+    std::optional<std::string> Typed;
 };
 
 }  // namespace zor::cli

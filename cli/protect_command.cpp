@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <set>
 #include <system_error>
@@ -20,6 +21,7 @@
 #include "zor/protect_job.h"
 #include "zor/publisher.h"
 #include "zor/settings.h"
+#include "zor/strong_page.h"
 
 namespace zor::cli {
 
@@ -103,6 +105,16 @@ public:
                                             "No password: the page decodes itself when it loads");
         onlyCrypt->excludes(passwordFile);
         if (CLI::Option* random = c.get_option_no_throw("--random-password")) onlyCrypt->excludes(random);
+        // With a password the page is strong unless --classic asks for the page of earlier versions.
+        CLI::Option* classic = c.add_flag("--classic", Classic,
+                                          "Write the classic page (keeps casual visitors out only) instead of "
+                                          "the strong one (AES-256-GCM)");
+        c.add_option("--iterations", Iterations, "PBKDF2 iterations of the strong page's key")
+            ->type_name("N")
+            ->check(CLI::Range(StrongMinimumIterations, StrongMaximumIterations))
+            ->capture_default_str()
+            ->excludes(classic)
+            ->excludes(onlyCrypt);
 
         CLI::Option* newWindow = c.add_flag("--new-window", Settings.NewWindow, "Show the page in a new window");
         c.add_option("--width", Width, "Width of the new window (0 to 9999)")
@@ -170,6 +182,7 @@ public:
             if (!settings.OnlyCrypt && CanOpen(file.Path) && !passwords.GetFor(report, settings.Password)) {
                 return false;
             }
+            if (UsesStrongPage(settings) && passwords.Obtained()) UseStrongKey(passwords, settings);
             if (OutputFolder.empty()) {
                 ProtectInPlace(file, settings, report, run);
             } else {
@@ -208,6 +221,7 @@ private:
             Settings.TimerSeconds = std::to_string(std::stoi(Timer.substr(colon + 1)));
         }
         Settings.MakeBak = !NoBackup && OutputFolder.empty();
+        Settings.Format = Classic ? TPageFormat::Classic : TPageFormat::Strong;
         return true;
     }
 
@@ -217,6 +231,17 @@ private:
         if (OutputFolder.empty()) return ProbeFileSize(path);
         std::error_code error;
         return fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error).has_value();
+    }
+
+    // One derivation for the whole run: every page shares the salt and key, each draws its nonce.
+    void UseStrongKey(TPasswordSource& passwords, TProtectSettings& settings) {
+        if (!StrongKey) {
+            std::string typed, problem;
+            // Obtained already, so this cannot fail; an empty password is left to the job to refuse.
+            if (!passwords.GetTyped(typed, problem) || typed.empty()) return;
+            StrongKey = DeriveStrongKey(typed, Iterations);
+        }
+        settings.StrongKey = &*StrongKey;
     }
 
     // A done page is told once it stands at its name.
@@ -306,6 +331,9 @@ private:
     std::string Timer;
     bool NoBackup = false;
     std::string OutputFolder;
+    bool Classic = false;
+    std::uint32_t Iterations = StrongDefaultIterations;
+    std::optional<TStrongKey> StrongKey;
 };
 
 }  // namespace

@@ -63,15 +63,15 @@ public:
                 return true;
             }
             // Read the page first: a damaged page is told without asking, an "only crypt" page needs no password.
-            TParsedPage parsed;
+            bool needsPassword = true;
             std::string message;
-            if (!ParseProtectedPage(ReadHead(file.Path), parsed, message)) {
+            if (!ParseAnyProtectedPage(ReadHead(file.Path), needsPassword, message)) {
                 report.Problem(file.Path, ProblemText(RestoreFile(file.Path, {}, !NoBackup)));
                 return true;
             }
-            std::string passwordBytes;
-            if (!parsed.OnlyCrypt && !passwords.GetFor(report, passwordBytes)) return false;
-            const TRestoreOutcome outcome = RestoreFile(file.Path, passwordBytes, !NoBackup);
+            std::string password;
+            if (needsPassword && !passwords.GetTypedFor(report, password)) return false;
+            const TRestoreOutcome outcome = RestoreFile(file.Path, password, !NoBackup);
             if (outcome.Kind == TRestoreKind::Restored) {
                 report.Done(file.Path, outcome.Message);
             } else {

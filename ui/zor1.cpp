@@ -268,6 +268,8 @@ void TZor::CreatePageOptions() {
     rightbuttonCheck = MakeCheck(page, u"rightbuttonCheck"_s, u"disabled right button"_s, {24, 146, 121, 17});
     textselectCheck = MakeCheck(page, u"textselectCheck"_s, u"disabled text selection"_s, {24, 165, 129, 17});
     statusbarCheck = MakeCheck(page, u"statusbarCheck"_s, u"disabled status bar text"_s, {24, 184, 129, 17});
+    // The row below the left column: AES-256-GCM instead of the classic page; "only crypt" excludes it.
+    strongCheck = MakeCheck(page, u"strongCheck"_s, u"strong encryption"_s, {24, 203, 129, 17});
 
     psw = MakeGroup(page, u"psw"_s, u"password"_s, {RightColumn, 8, 241, 41});
     // Drawn as a button, not flat: a flat one shows only its caption and reads as a label.
@@ -373,7 +375,7 @@ void TZor::SetTabOrder() {
         CommentsCheck, cryptCheck, rightbuttonCheck, newwinCheck,
         toolbar, location, status, menubar, scrollbars, resizable, Width, Height,
         pswEdit, BAKcheck, datecheck, fullscreen, timerCheck, sectime, mintime, http,
-        textselectCheck, statusbarCheck,
+        textselectCheck, statusbarCheck, strongCheck,
         comments,
         filesizenew, datetimenew, zorstatednew,
         unBAKcheck,

@@ -36,6 +36,7 @@ public:
     void OpenFileButtonClick();
     void CommentsCheckClick();
     void cryptCheckClick();
+    void strongCheckClick();
     void newwinCheckClick();
     void checkClick();
     void testhtmlClick();
@@ -90,6 +91,7 @@ public:
     toolkit::TLabeledEdit* zorstatedold;
 
     QCheckBox* cryptCheck;
+    QCheckBox* strongCheck;
     QCheckBox* newwinCheck;
     QCheckBox* fullscreen;
     QCheckBox* BAKcheck;

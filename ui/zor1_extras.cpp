@@ -31,16 +31,17 @@ void TZor::gounClick() {
     const QByteArray bytes = page.readAll();
     page.close();
 
-    std::string passwordBytes;
+    // The password as typed, in UTF-8: a strong page's key takes its bytes, a classic page numbers them.
+    std::string typedPassword;
     if (!zor::PageIsOnlyCrypt(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
         const std::optional<QString> password =
             toolkit::Desktop().AskPassword(this, u"restore original"_s, u"password:"_s);
         if (!password) return;
-        passwordBytes = zor::PasswordBytesFromUtf16(password->toStdU16String());
+        typedPassword = password->toStdString();
     }
 
     const zor::TRestoreOutcome outcome =
-        zor::RestoreFile(toolkit::NativePath(path), passwordBytes, unBAKcheck->isChecked());
+        zor::RestoreFile(toolkit::NativePath(path), typedPassword, unBAKcheck->isChecked());
     if (outcome.Kind != zor::TRestoreKind::Restored) {
         const QString message = toolkit::FromEngineText(outcome.Message);
         toolkit::MessageBox(this, message, u"Error!"_s, toolkit::TMessageIcon::Error);

@@ -38,6 +38,7 @@ void TZor::ConnectHandlers() {
     Hook(open1, &QAction::triggered, this, &TZor::OpenFileButtonClick);
     Hook(CommentsCheck, &QAbstractButton::toggled, this, &TZor::CommentsCheckClick);
     Hook(cryptCheck, &QAbstractButton::toggled, this, &TZor::cryptCheckClick);
+    Hook(strongCheck, &QAbstractButton::toggled, this, &TZor::strongCheckClick);
     Hook(newwinCheck, &QAbstractButton::toggled, this, &TZor::newwinCheckClick);
     Hook(fullscreen, &QAbstractButton::toggled, this, &TZor::fullscreenClick);
     Hook(timerCheck, &QAbstractButton::toggled, this, &TZor::timerCheckClick);
@@ -63,6 +64,15 @@ void TZor::cryptCheckClick() {
     const bool onlyCrypt = cryptCheck->isChecked();
     psw->setVisible(!onlyCrypt);
     newwin->setTitle(NewWindowCaption(onlyCrypt));
+    // An "only crypt" page has no password to derive a strong key from.
+    if (onlyCrypt) strongCheck->setChecked(false);
+    strongCheck->setEnabled(!onlyCrypt);
+}
+
+void TZor::strongCheckClick() {
+    const bool strong = strongCheck->isChecked();
+    if (strong) cryptCheck->setChecked(false);
+    cryptCheck->setEnabled(!strong);
 }
 
 void TZor::newwinCheckClick() {

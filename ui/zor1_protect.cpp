@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTimer>
+#include <optional>
 
 #include "status_text.h"
 #include "toolkit/message_box.h"
@@ -13,6 +14,7 @@
 #include "zor/cipher.h"
 #include "zor/file_system.h"
 #include "zor/protect_job.h"
+#include "zor/strong_page.h"
 #include "zor1.h"
 #include "zor_threads.h"
 
@@ -46,6 +48,7 @@ zor::TProtectSettings TZor::ProtectSettingsFromControls() const {
     settings.TimerUrl = EngineText(http->text());
     settings.MakeBak = BAKcheck->isChecked();
     settings.KeepDateTime = datecheck->isChecked();
+    settings.Format = strongCheck->isChecked() ? zor::TPageFormat::Strong : zor::TPageFormat::Classic;
     return settings;
 }
 
@@ -86,7 +89,13 @@ void TZor::goClick() {
         InfoBar->showMessage(LeftAsItWasText(path));
         return;
     }
-    const zor::TProtectSettings settings = ProtectSettingsFromControls();
+    zor::TProtectSettings settings = ProtectSettingsFromControls();
+    // One derivation per "go!", from the password's text as UTF-8; an empty one the job refuses.
+    std::optional<zor::TStrongKey> strongKey;
+    if (zor::UsesStrongPage(settings) && !pswEdit->text().isEmpty()) {
+        strongKey = zor::DeriveStrongKey(pswEdit->text().toStdString());
+        settings.StrongKey = &*strongKey;
+    }
     std::uint32_t chosenDate = zor::ChosenFileDate();
     const zor::ProtectOutcome outcome = zor::ProtectFile(toolkit::NativePath(path), settings, chosenDate);
     zor::SetChosenFileDate(chosenDate);

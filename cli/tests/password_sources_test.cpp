@@ -52,7 +52,7 @@ TEST_F(PasswordSourceTest, FileStandardInputAndEnvironment) {
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.Name);
         Write("page.html", SamplePage);
-        std::vector<std::string> args{"protect", "--no-backup"};
+        std::vector<std::string> args{"protect", "--classic", "--no-backup"};
         args.insert(args.end(), test.Options.begin(), test.Options.end());
         args.push_back("page.html");
         const TRun run = Zor(args, test.Run);

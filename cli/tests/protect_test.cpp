@@ -104,7 +104,8 @@ TEST_F(ProtectTest, EveryOptionReachesThePageAsTheWindowWouldWriteIt) {
         SCOPED_TRACE(test.Name);
         Write("page.html", SamplePage);
         stdfs::remove(PathOf("page.html.BAK"));
-        std::vector<std::string> args{"protect"};
+        // The classic page, whose every byte the window's job is known to write.
+        std::vector<std::string> args{"protect", "--classic"};
         args.insert(args.end(), test.Args.begin(), test.Args.end());
         args.push_back("page.html");
 
@@ -207,7 +208,7 @@ TEST_F(ProtectTest, OutputWritesPagesUnderTheSameNamesAndLeavesTheOriginals) {
     Write("single.html", "<p>single</p>");
     ::chmod(PathOf("src/a.html").c_str(), 0640);
 
-    const TRun run = ZorWithPassword({"protect", "-r", "src", "single.html", "-o", "out"}, "pw");
+    const TRun run = ZorWithPassword({"protect", "--classic", "-r", "src", "single.html", "-o", "out"}, "pw");
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out,
               "src/a.html: protected into out/a.html\n"
@@ -228,7 +229,7 @@ TEST_F(ProtectTest, OutputWritesPagesUnderTheSameNamesAndLeavesTheOriginals) {
 
     // A second run replaces the earlier pages.
     Write("src/a.html", "<p>a2</p>");
-    ASSERT_EQ(ZorWithPassword({"protect", "src/a.html", "-o", "out"}, "pw").Status, 0);
+    ASSERT_EQ(ZorWithPassword({"protect", "--classic", "src/a.html", "-o", "out"}, "pw").Status, 0);
     EXPECT_TRUE(IsPageOf(Read("out/a.html"), "<p>a2</p>", expected));
 }
 

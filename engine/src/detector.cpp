@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "zor/file_system.h"
+#include "zor/strong_page.h"
 
 namespace zor {
 namespace {
@@ -67,15 +68,32 @@ bool CountProtectedPageMarkers(std::uint8_t* buffer, std::size_t length, const s
     return true;
 }
 
+TDetectedFormat DetectProtectedPage(std::uint8_t* buffer, std::size_t length, const std::function<void()>& onFind) {
+    if (LooksLikeStrongPage(std::string_view(reinterpret_cast<const char*>(buffer), length))) {
+        // Header, sealed text and script: one step each on the caller's bar.
+        for (int find = 0; find < 3; ++find) {
+            if (onFind) onFind();
+        }
+        return TDetectedFormat::Strong;
+    }
+    return CountProtectedPageMarkers(buffer, length, onFind) ? TDetectedFormat::Classic : TDetectedFormat::None;
+}
+
 bool SearchProtectedPageMarkers(const std::string& path, std::int64_t size,
                                 const std::function<void()>& onSearchStart,
                                 const std::function<void()>& onFind) {
-    if (size < 0) return false;
+    return DetectProtectedPageFile(path, size, onSearchStart, onFind) != TDetectedFormat::None;
+}
+
+TDetectedFormat DetectProtectedPageFile(const std::string& path, std::int64_t size,
+                                        const std::function<void()>& onSearchStart,
+                                        const std::function<void()>& onFind) {
+    if (size < 0) return TDetectedFormat::None;
     // Only the bytes read are searched, so the buffer needs no clearing.
     auto buffer = std::make_unique_for_overwrite<TScanBuffer>();
     std::error_code error;
     auto file = fs::TFile::Open(path, fs::TOpenMode::ReadWriteShared, error);
-    if (!file) return false;
+    if (!file) return TDetectedFormat::None;
 
     std::int64_t filled = -1;
     try {
@@ -84,10 +102,10 @@ bool SearchProtectedPageMarkers(const std::string& path, std::int64_t size,
         filled = -1;  // a failed read counts as a short one
     }
     file->Close();
-    if (filled < 0) return false;
+    if (filled < 0) return TDetectedFormat::None;
 
     if (onSearchStart) onSearchStart();
-    return CountProtectedPageMarkers(buffer->data(), static_cast<std::size_t>(filled), onFind);
+    return DetectProtectedPage(buffer->data(), static_cast<std::size_t>(filled), onFind);
 }
 
 }  // namespace zor

@@ -10,6 +10,7 @@
 
 #include "zor/content_buffer.h"
 #include "zor/restore.h"
+#include "zor/strong_page.h"
 #include "page_text.h"
 
 namespace zor {
@@ -237,6 +238,18 @@ bool ParseProtectedPage(std::string_view page, TParsedPage& parsed, std::string&
         return false;
     }
     return ReadChecksum(page, cursor.Where(), parsed.Checksum, message);
+}
+
+bool ParseAnyProtectedPage(std::string_view page, bool& needsPassword, std::string& message) {
+    needsPassword = true;
+    if (IsStrongPageText(page)) {
+        TStrongPage strong;
+        return ParseStrongPage(page, strong, message);
+    }
+    TParsedPage parsed;
+    if (!ParseProtectedPage(page, parsed, message)) return false;
+    needsPassword = !parsed.OnlyCrypt;
+    return true;
 }
 
 bool PageIsOnlyCrypt(std::string_view page) {

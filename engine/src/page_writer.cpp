@@ -10,6 +10,7 @@
 #include "zor/content_buffer.h"
 #include "zor/content_encoding.h"
 #include "zor/publisher.h"
+#include "zor/strong_page.h"
 #include "page_text.h"
 
 namespace zor {
@@ -55,8 +56,6 @@ constexpr std::string_view KeyRebuilding =
     "zzzz=zzzz+dechar;k++;}}";
 
 constexpr std::string_view DecipherStart = "function makeHTML(opa){htmN = '';j = 0;saveCh = 0;csum = 0;";
-constexpr std::string_view NewWindowStart = "if (opa==1) {w=open('','','";
-constexpr std::string_view NewWindowEnd = "');}";
 
 constexpr std::string_view DecipherLoop =
     "for (i = 0; i < html.length-1; i=i+2){if (j > zzzz.length-1){j=0}"
@@ -209,6 +208,16 @@ std::string ProtectToString(std::string_view content, const TProtectSettings& se
     }
     auto buffer = std::make_unique<TContentBuffer>();
     if (!content.empty()) content.copy(reinterpret_cast<char*>(buffer->data()), content.size());
+
+    if (UsesStrongPage(settings)) {
+        TStringSink sink;
+        TBufferedWriter writer(sink);
+        if (!WriteStrongPage(writer, *buffer, content.size(), settings)) {
+            throw std::length_error("content and add-ons do not fit in the content buffer");
+        }
+        writer.Flush();
+        return std::move(sink.Text);
+    }
 
     TPageKeys keys = DrawKeySeed();
     if (!settings.OnlyCrypt) MixPassword(keys.PageKey, keys.KeySeed, settings.Password);

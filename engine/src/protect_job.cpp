@@ -11,6 +11,7 @@
 #include "zor/content_encoding.h"
 #include "zor/file_system.h"
 #include "zor/page_writer.h"
+#include "zor/strong_page.h"
 
 namespace zor {
 namespace {
@@ -70,6 +71,10 @@ struct TContentTooBig {};
 // content and settings into the page's text.
 void WritePage(TBufferedWriter& out, TContentBuffer& content, std::size_t length, const TPageKeys& keys,
                const TProtectSettings& settings) {
+    if (UsesStrongPage(settings)) {  // the strong page, under the key derived for the run
+        if (!WriteStrongPage(out, content, length, settings)) throw TContentTooBig{};
+        return;
+    }
     const std::string encoding =
         DecideContentEncoding(std::string_view(reinterpret_cast<const char*>(content.data()), length));
     StartProtectedPage(out, encoding);

@@ -12,6 +12,7 @@
 #include "zor/content_encoding.h"
 #include "zor/file_system.h"
 #include "zor/protect_job.h"
+#include "zor/strong_page.h"
 #include "zor/text_writer.h"
 
 namespace zor {
@@ -104,10 +105,28 @@ std::string BackupName(const std::string& target, int number) {
     return target + "." + std::to_string(number) + ".BAK";
 }
 
+// The strong page: the key derived again from the page's salt and iterations, the content opened.
+TRestoreOutcome RestoreFromStrongPage(std::string_view page, std::string_view password, std::string& original) {
+    TStrongPage parsed;
+    std::string message;
+    if (!ParseStrongPage(page, parsed, message)) return Outcome(TRestoreKind::NotAPage, message);
+    const TStrongKey key = DeriveStrongKey(password, parsed.Iterations, parsed.Salt);
+    auto buffer = std::make_unique<TContentBuffer>();
+    std::size_t n = 0;
+    if (!OpenStrongPage(parsed, key, *buffer, n)) {
+        // A wrong password and a changed page fail the same tag; neither can be told apart.
+        return Outcome(TRestoreKind::WrongPassword,
+                       "wrong password, or the page has been changed: its content does not open");
+    }
+    return CutAddOns(std::string_view(reinterpret_cast<const char*>(buffer->data()), n), original);
+}
+
 }  // namespace
 
-TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view passwordBytes, std::string& original) {
+TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password, std::string& original) {
     original.clear();
+    if (IsStrongPageText(page)) return RestoreFromStrongPage(page, password, original);
+    const std::string passwordBytes = PasswordBytesFromUtf8(password);
     TParsedPage parsed;
     std::string message;
     if (!ParseProtectedPage(page, parsed, message)) return Outcome(TRestoreKind::NotAPage, message);
@@ -130,13 +149,16 @@ TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password
         return Outcome(TRestoreKind::WrongPassword, "wrong password: the page's checksum does not match");
     }
 
+    return CutAddOns(std::string_view(reinterpret_cast<const char*>(buffer->data()), n), original);
+}
+
+TRestoreOutcome CutAddOns(std::string_view content, std::string& original) {
     // The job appends the trailer first, behind the file's last byte: as 8-bit text, or behind
     // content with a UTF-16 byte-order mark as UTF-16 in that byte order (pages written before
     // that have an 8-bit trailer there too). The later add-ons cannot hold its text (their texts
     // are escaped), so the complete trailer that stands last, in either form, is where the file
     // ended. The mark decides the form, not the page's meta tag: older pages declare another
     // encoding, and UTF-16 of one byte order read one byte off looks like the other.
-    const std::string_view content(reinterpret_cast<const char*>(buffer->data()), n);
     const TUtf16Order contentOrder = content.starts_with("\xFF\xFE")   ? TUtf16Order::LittleEndian
                                      : content.starts_with("\xFE\xFF") ? TUtf16Order::BigEndian
                                                                        : TUtf16Order::None;
@@ -163,7 +185,7 @@ TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password
     return Outcome(TRestoreKind::Restored, "restored");
 }
 
-TRestoreOutcome RestoreFile(const std::string& path, std::string_view passwordBytes, bool makeBak) {
+TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak) {
     if (path.empty()) return Outcome(TRestoreKind::Failed, TextFileNotChosen);
 
     // Open as the job's probe does: an existing file, for reading and writing, shared.
@@ -187,7 +209,7 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view passwordBy
     }
 
     std::string original;
-    TRestoreOutcome outcome = RestoreFromPage(page, passwordBytes, original);
+    TRestoreOutcome outcome = RestoreFromPage(page, password, original);
     if (outcome.Kind != TRestoreKind::Restored) return outcome;
 
     // The backup is a second name of the page (a hard link, or a synced copy made under a

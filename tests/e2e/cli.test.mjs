@@ -1,5 +1,6 @@
 // Pages written by the command-line front end `zor protect`, opened in Chromium: the password
 // from each of its sources opens them, and the options given on the command line act there.
+// With a password zor writes the strong page unless --classic asks for the classic one.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -8,7 +9,6 @@ import { describe, it } from 'node:test';
 import {
   fileUrl,
   nextWindow,
-  openWithPassword,
   submitPassword,
   textOf,
   useBrowser,
@@ -38,11 +38,20 @@ function zor(args, { password, input = '' } = {}) {
   return result;
 }
 
+// The fewest iterations zor takes keep the strong pages quick to open here.
+const QUICK = ['--iterations', '100000'];
+
+async function unlockStrong(page, password) {
+  await page.fill('#zor-password', password);
+  await page.click('#zor-open');
+}
+
 describe('pages written by zor protect', () => {
   it('a non-ASCII password from the environment opens the page; a wrong one is refused; the comments show', async () => {
     const test = browserTest();
     const file = writeFile('cli.html', PAGE);
-    zor(['protect', '--no-backup', '--comments', 'first line\nsecond "line"', file.path], { password: 'pässwört-1' });
+    zor(['protect', '--no-backup', '--classic', '--comments', 'first line\nsecond "line"', file.path],
+      { password: 'pässwört-1' });
 
     const page = await test.newPage();
     await page.goto(file.url);
@@ -56,20 +65,21 @@ describe('pages written by zor protect', () => {
     assert.equal(test.dialogs[1].message, 'first line\nsecond "line"');
   });
 
-  it('the printed random password opens every page written into the output folder', async () => {
+  it('the printed random password opens every (strong) page written into the output folder', async () => {
     const test = browserTest();
     const source = writeFile('site-a.html', PAGE);
     const folder = path.join(path.dirname(source.path), `cli-site-${process.pid}`);
     fs.mkdirSync(path.join(folder, 'sub'), { recursive: true });
     fs.writeFileSync(path.join(folder, 'sub', 'b.htm'), PAGE);
     const output = `${folder}-out`;
-    const result = zor(['protect', '-q', '--random-password', '-r', folder, '-o', output]);
+    const result = zor(['protect', '-q', '--random-password', ...QUICK, '-r', folder, '-o', output]);
     const password = result.stdout.trim();
     assert.match(password, /^[0-9a-zA-Z/-]{5,9}$/);
     assert.equal(fs.readFileSync(path.join(folder, 'sub', 'b.htm'), 'utf8'), PAGE, 'the original stays');
 
     const page = await test.newPage();
-    await openWithPassword(page, fileUrl(path.join(output, 'sub', 'b.htm')), password);
+    await page.goto(fileUrl(path.join(output, 'sub', 'b.htm')));
+    await unlockStrong(page, password);
     assert.equal(await textOf(page, 't'), SHOWN);
     assert.equal(await page.title(), 'From zor');
   });
@@ -77,13 +87,13 @@ describe('pages written by zor protect', () => {
   it('--password-file - and --new-window: the content opens in a window of the size given', async () => {
     const test = browserTest();
     const file = writeFile('cli-window.html', PAGE);
-    zor(['protect', '--no-backup', '--password-file', '-', '--new-window', '--width', '420', '--height', '310',
+    zor(['protect', '--no-backup', ...QUICK, '--password-file', '-', '--new-window', '--width', '420', '--height', '310',
       file.path], { input: 'from-stdin\nnot this line\n' });
 
     const page = await test.newPage();
     await page.goto(file.url);
     const opened = nextWindow(test.context);
-    await submitPassword(page, 'from-stdin');
+    await unlockStrong(page, 'from-stdin');
     const shown = await opened;
     assert.ok(shown, 'no new window opened');
     assert.equal(await textOf(shown, 't'), SHOWN);

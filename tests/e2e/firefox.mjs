@@ -110,13 +110,15 @@ class FirefoxContext extends EventEmitter {
 
 // Launches headless Firefox ESR with a fresh profile. Like Playwright's Chromium, it starts with
 // the popup blocker off; `popupBlocking: true` leaves it on, as a visitor's browser has it.
-export async function launchFirefox({ popupBlocking = false } = {}) {
+// `firefoxPrefs` adds preferences (names resolved to this machine, for instance).
+export async function launchFirefox({ popupBlocking = false, firefoxPrefs = {} } = {}) {
   const browser = await puppeteer.launch({
     browser: 'firefox',
     executablePath: FIREFOX_PATH,
     headless: true,
     extraPrefsFirefox: {
       'dom.disable_open_during_load': popupBlocking,
+      ...firefoxPrefs,
     },
   });
   return {

@@ -30,11 +30,12 @@ export const WAIT_MS = 15_000;
 
 // Launches headless Chromium with a fresh profile. Playwright turns the popup blocker off;
 // `popupBlocking: true` leaves it on, as a visitor's browser has it.
-export function launchChromium({ popupBlocking = false } = {}) {
+// `chromiumArgs` adds command-line switches (a host-resolver rule, for instance).
+export function launchChromium({ popupBlocking = false, chromiumArgs = [] } = {}) {
   return chromium.launch({
     executablePath: CHROMIUM_PATH,
     headless: true,
-    args: CHROMIUM_ARGS,
+    args: [...CHROMIUM_ARGS, ...chromiumArgs],
     ignoreDefaultArgs: popupBlocking ? ['--disable-popup-blocking'] : [],
   });
 }
@@ -183,6 +184,7 @@ function optionFlags(options) {
     noSelection: '--no-selection',
     noStatusText: '--no-status-text',
     timer: '--timer',
+    strong: '--strong',
   };
   for (const [name, flag] of Object.entries(switches)) {
     if (options[name]) flags.push(flag);
@@ -193,6 +195,7 @@ function optionFlags(options) {
     timerMinutes: '--timer-minutes',
     timerSeconds: '--timer-seconds',
     timerUrl: '--timer-url',
+    iterations: '--iterations',
   };
   for (const [name, flag] of Object.entries(texts)) {
     if (options[name] !== undefined) flags.push(`${flag}=${options[name]}`);
@@ -206,7 +209,8 @@ function optionFlags(options) {
 // Protects `original` (a Buffer or a UTF-8 string) with the engine. Options: password (UTF-8
 // text, required unless onlyCrypt), onlyCrypt, newWindow, width, height, toolbar, location,
 // status, menubar, scrollbars, resizable, fullscreen, comments (bytes or text), noRightButton,
-// noSelection, noStatusText, timer, timerMinutes, timerSeconds, timerUrl.
+// noSelection, noStatusText, timer, timerMinutes, timerSeconds, timerUrl, strong (the strong
+// page, 100,000 iterations unless `iterations` says otherwise).
 // Returns { path, url, original: { path, url } }.
 export function writeProtectedPage(original, options = {}) {
   const source = writeFile('original.html', original);

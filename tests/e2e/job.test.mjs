@@ -27,9 +27,10 @@ function zorTool() {
   return tool;
 }
 
-// Runs the job on the file in place. The password goes through standard input.
+// Runs the job on the file in place, writing the classic page as the window does by default.
+// The password goes through standard input.
 function protectInPlace(filePath, { password, onlyCrypt = false, backup = true } = {}) {
-  const args = ['protect', '--quiet'];
+  const args = ['protect', '--quiet', '--classic'];
   args.push(...(onlyCrypt ? ['--only-crypt'] : ['--password-file', '-']));
   if (!backup) args.push('--no-backup');
   args.push(filePath);

@@ -1,6 +1,6 @@
 // Writes protected pages for the browser tests with the engine.
 //
-//   zor_testpage --in original.html --out page.html [options]
+//   zor_testpage --in original.html --out page.html [options]   (--strong [--iterations N]: the strong page)
 //   zor_testpage --print-alphabet
 //   zor_testpage --print-room [options]     (content bytes that fit beside these options' add-ons)
 //
@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,7 @@
 #include "zor/content_buffer.h"
 #include "zor/page_writer.h"
 #include "zor/settings.h"
+#include "zor/strong_page.h"
 
 namespace {
 
@@ -76,8 +78,13 @@ int main(int argc, char** argv) {
     app.add_option("--timer-minutes", settings.TimerMinutes);
     app.add_option("--timer-seconds", settings.TimerSeconds);
     app.add_option("--timer-url", settings.TimerUrl);
+    bool strong = false;
+    std::uint32_t iterations = zor::StrongMinimumIterations;
+    app.add_flag("--strong", strong, "Write the strong page (AES-256-GCM)");
+    app.add_option("--iterations", iterations, "PBKDF2 iterations of the strong page's key")->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
+    std::optional<zor::TStrongKey> strongKey;
     try {
         if (printAlphabet) {
             std::cout << zor::CipherAlphabet;
@@ -102,6 +109,11 @@ int main(int argc, char** argv) {
                 return 2;
             }
             settings.Password = zor::PasswordBytesFromUtf8(password);
+            if (strong) {
+                settings.Format = zor::TPageFormat::Strong;
+                strongKey = zor::DeriveStrongKey(password, iterations);
+                settings.StrongKey = &*strongKey;
+            }
         }
         WriteBytes(outputPath, zor::ProtectToString(ReadBytes(inputPath), settings));
     } catch (const std::exception& error) {

@@ -83,6 +83,7 @@ private slots:
         row("rightbuttonCheck", u"rightbuttonCheck"_s, u"disabled right button"_s, {24, 146, 121, 17}, true, true, 0);
         row("textselectCheck", u"textselectCheck"_s, u"disabled text selection"_s, {24, 165, 129, 17}, true, true, 0);
         row("statusbarCheck", u"statusbarCheck"_s, u"disabled status bar text"_s, {24, 184, 129, 17}, true, true, 0);
+        row("strongCheck", u"strongCheck"_s, u"strong encryption"_s, {24, 203, 129, 17}, true, true, 0);
         row("psw", u"psw"_s, u"password"_s, {186, 8, 241, 41}, true);
         row("SpeedButton1", u"SpeedButton1"_s, u"random"_s, {48, 13, 49, 19}, true);
         row("pswEdit", u"pswEdit"_s, QString(), {104, 12, 121, 21}, true);
@@ -243,7 +244,7 @@ private slots:
             Zor->zorstatedold, Zor->CommentsCheck, Zor->cryptCheck, Zor->rightbuttonCheck, Zor->newwinCheck,
             Zor->toolbar, Zor->location, Zor->status, Zor->menubar, Zor->scrollbars, Zor->resizable, Zor->Width,
             Zor->Height, Zor->pswEdit, Zor->BAKcheck, Zor->datecheck, Zor->fullscreen, Zor->timerCheck,
-            Zor->sectime, Zor->mintime, Zor->http, Zor->textselectCheck, Zor->statusbarCheck, Zor->comments,
+            Zor->sectime, Zor->mintime, Zor->http, Zor->textselectCheck, Zor->statusbarCheck, Zor->strongCheck, Zor->comments,
             Zor->filesizenew, Zor->datetimenew, Zor->zorstatednew, Zor->unBAKcheck};
         QList<QWidget*> chain;
         QWidget* widget = Zor->Zorpc1;
@@ -267,6 +268,10 @@ private slots:
         QTest::newRow("fullscreen disables wLabel") << u"fullscreen"_s << u"wLabel"_s << u"enabled"_s << false;
         QTest::newRow("fullscreen disables hLabel") << u"fullscreen"_s << u"hLabel"_s << u"enabled"_s << false;
         QTest::newRow("timer shows its group") << u"timerCheck"_s << u"timeGB"_s << u"shown"_s << true;
+        QTest::newRow("only crypt disables strong encryption") << u"cryptCheck"_s << u"strongCheck"_s << u"enabled"_s
+                                                                << false;
+        QTest::newRow("strong encryption disables only crypt") << u"strongCheck"_s << u"cryptCheck"_s << u"enabled"_s
+                                                                << false;
         QTest::newRow("timer disables the status bar box") << u"timerCheck"_s << u"statusbarCheck"_s << u"enabled"_s
                                                            << false;
     }
@@ -285,6 +290,21 @@ private slots:
         TWindowFixture::ClickCheck(check);
         QVERIFY(!check->isChecked());
         QCOMPARE(value(), !whenChecked);
+    }
+
+    void onlyCryptAndStrongEncryptionUntickEachOther() {
+        // Through the controls the other box is disabled while one is ticked; set by code it is unticked.
+        Zor->strongCheck->setChecked(true);
+        Zor->cryptCheck->setEnabled(true);
+        Zor->cryptCheck->setChecked(true);
+        QVERIFY(!Zor->strongCheck->isChecked());
+        QVERIFY(!Zor->strongCheck->isEnabled());
+        Zor->cryptCheck->setChecked(false);
+        QVERIFY(Zor->strongCheck->isEnabled());
+        Zor->strongCheck->setChecked(true);
+        QVERIFY(!Zor->cryptCheck->isEnabled());
+        Zor->strongCheck->setChecked(false);
+        QVERIFY(Zor->cryptCheck->isEnabled());
     }
 
     void onlyCryptRetitlesTheHiddenNewWindowGroup() {

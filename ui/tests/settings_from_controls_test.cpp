@@ -75,6 +75,15 @@ private slots:
         QCOMPARE(s.TimerSeconds, std::string("0"));
         QCOMPARE(s.TimerUrl, std::string(zor::PublisherHomePage));
         QVERIFY(s.MakeBak);
+        QVERIFY(s.Format == zor::TPageFormat::Classic);
+        QVERIFY(s.StrongKey == nullptr);
+    }
+
+    void strongEncryptionChoosesTheStrongPage() {
+        TWindowFixture::ClickCheck(Zor->strongCheck);
+        QVERIFY(Zor->ProtectSettingsFromControls().Format == zor::TPageFormat::Strong);
+        TWindowFixture::ClickCheck(Zor->strongCheck);
+        QVERIFY(Zor->ProtectSettingsFromControls().Format == zor::TPageFormat::Classic);
     }
 
     void eachCheckBoxFeedsItsFlag_data() {

@@ -29,18 +29,25 @@ private slots:
         const QStringList addOns = {QString(),           u"fullscreen"_s,     u"CommentsCheck"_s,
                                     u"rightbuttonCheck"_s, u"textselectCheck"_s, u"statusbarCheck"_s,
                                     u"timerCheck"_s,      u"newwinCheck"_s};
+        QTest::addColumn<bool>("strong");
         for (const bool onlyCrypt : {false, true}) {
             for (const QString& addOn : addOns) {
                 const QString tag = (onlyCrypt ? u"only crypt, "_s : u"password, "_s) +
                                     (addOn.isEmpty() ? u"no add-on"_s : addOn);
-                QTest::newRow(tag.toUtf8().constData()) << onlyCrypt << addOn;
+                QTest::newRow(tag.toUtf8().constData()) << onlyCrypt << addOn << false;
             }
+        }
+        // Each strong page costs a key derivation on each side: a few add-ons stand for all.
+        for (const QString& addOn : {QString(), u"CommentsCheck"_s, u"newwinCheck"_s}) {
+            const QString tag = u"strong, "_s + (addOn.isEmpty() ? u"no add-on"_s : addOn);
+            QTest::newRow(tag.toUtf8().constData()) << false << addOn << true;
         }
     }
     void restoreGivesBackTheOriginal() {
         QFETCH(bool, onlyCrypt);
         QFETCH(QString, addOn);
-        ProtectInTheWindow(onlyCrypt, addOn, u"s\u00e9cret"_s);
+        QFETCH(bool, strong);
+        ProtectInTheWindow(onlyCrypt, addOn, u"s\u00e9cret"_s, strong);
 
         Fixture.Desktop->PasswordAnswers.append(u"s\u00e9cret"_s);
         TWindowFixture::ClickButton(Zor->goun);
@@ -123,8 +130,14 @@ private slots:
         QCOMPARE(Zor->zorstatedold->text(), u"not stated"_s);
     }
 
+    void wrongPasswordChangesNothing_data() {
+        QTest::addColumn<bool>("strong");
+        QTest::newRow("classic") << false;
+        QTest::newRow("strong") << true;
+    }
     void wrongPasswordChangesNothing() {
-        ProtectInTheWindow(false, QString(), u"secret"_s);
+        QFETCH(bool, strong);
+        ProtectInTheWindow(false, QString(), u"secret"_s, strong);
         const QByteArray protectedPage = ReadFile(Path);
         QVERIFY(Zor->unBAKcheck->isChecked());  // not even a backup is made
         Fixture.Desktop->PasswordAnswers.append(u"Secret"_s);
@@ -160,9 +173,11 @@ private slots:
 
 private:
     // The original at Path protected through the window and chosen again, so it shows "stated".
-    void ProtectInTheWindow(bool onlyCrypt, const QString& addOn, const QString& password) {
+    void ProtectInTheWindow(bool onlyCrypt, const QString& addOn, const QString& password, bool strong = false) {
         Fixture.Choose(Path);
         if (onlyCrypt) TWindowFixture::ClickCheck(Zor->cryptCheck);
+        if (strong) TWindowFixture::ClickCheck(Zor->strongCheck);
+        QCOMPARE(Zor->strongCheck->isChecked(), strong);
         if (!addOn.isEmpty()) TWindowFixture::ClickCheck(TWindowFixture::Find<QCheckBox>(addOn));
         if (addOn == u"CommentsCheck"_s) Zor->comments->SetText(u"first line\nsecond line"_s);
         if (!onlyCrypt) {
@@ -176,6 +191,7 @@ private:
         QVERIFY2(Fixture.Desktop->Messages.isEmpty(), qPrintable(Fixture.Desktop->Messages.value(0).Text));
         QVERIFY(TWindowFixture::WaitForWorkers());
         QVERIFY(ReadFile(Path) != OrdinaryPage);
+        QCOMPARE(ReadFile(Path).contains("var zorStrong = "), strong);
         Fixture.Choose(Path);
         QCOMPARE(Zor->zorstatedold->text(), u"stated"_s);
         QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel5));

@@ -14,13 +14,24 @@ inline constexpr std::size_t ScanBufferSize = 640 * 1024;
 inline constexpr std::size_t ScanHeadSize = 64 * 1024;
 inline constexpr std::size_t ScanTailSize = ScanBufferSize - ScanHeadSize - 1;
 
-// The search itself on bytes in memory: the marker table in order, stopping at the first
+enum class TDetectedFormat { None, Classic, Strong };
+
+// The search itself on bytes in memory, telling which kind of page it found: a strong page by
+// its header, sealed text and script in place (three finds), else a classic page by its markers.
+TDetectedFormat DetectProtectedPage(std::uint8_t* buffer, std::size_t length, const std::function<void()>& onFind);
+
+// The same on a file, as SearchProtectedPageMarkers reads it.
+TDetectedFormat DetectProtectedPageFile(const std::string& path, std::int64_t size,
+                                        const std::function<void()>& onSearchStart,
+                                        const std::function<void()>& onFind);
+
+// The classic search itself on bytes in memory: the marker table in order, stopping at the first
 // marker missing or found too few times. Finds of "charAt" and "dechar" are overwritten in
 // `buffer` as they are counted. `onFind` runs once per find. True after all 26 finds.
 bool CountProtectedPageMarkers(std::uint8_t* buffer, std::size_t length, const std::function<void()>& onFind);
 
-// Searches `size` bytes of the file (the probed size) for the markers. `onFind` runs once per
-// find (26 for a protected page), `onSearchStart` once the file has been read and before the
+// Searches `size` bytes of the file (the probed size) for a strong page or the markers. `onFind` runs once per
+// find (26 for a classic page, 3 for a strong one), `onSearchStart` once the file has been read and before the
 // first search. Returns false for a negative size, when the file cannot be opened (the same way
 // as ProbeFileSize opens it) or read in full, or a marker is missing. A failed close after a successful open is raised as std::system_error.
 bool SearchProtectedPageMarkers(const std::string& path, std::int64_t size,

@@ -34,7 +34,8 @@ std::string WindowFeatures(const TProtectSettings& settings);
 std::string OutputStatement(bool newWindow, std::string_view contentEncoding);
 
 // A whole page in memory, for tests and benchmarks: draws a key, mixes the password,
-// appends the add-ons, enciphers and writes. `content` must leave room for the add-ons.
+// appends the add-ons, enciphers and writes (the strong page, sealed under settings.StrongKey,
+// when the settings ask for it). `content` must leave room for the add-ons.
 std::string ProtectToString(std::string_view content, const TProtectSettings& settings);
 
 }  // namespace zor

@@ -32,13 +32,24 @@ bool ParseProtectedPage(std::string_view page, TParsedPage& parsed, std::string&
 
 // Deciphers the page's content with the password (ignored for "only crypt") and cuts the
 // add-ons. On success `original` holds the file's bytes as they were before protection.
-TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view passwordBytes, std::string& original);
+// The password is the text as typed, in UTF-8: a strong page derives its key from those bytes,
+// a classic page numbers its characters (PasswordBytesFromUtf8; bytes already numbered that way
+// number the same again).
+TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password, std::string& original);
+
+// The file's bytes out of an opened content: everything before the last trailer (the first add-on).
+TRestoreOutcome CutAddOns(std::string_view content, std::string& original);
 
 // Restores the file at `path` in place, crash-safely; with makeBak the protected page is kept
 // under the path followed by ".BAK", or, where that name is taken (usually by the backup of the
 // original that protecting made), under the first free of NAME.1.BAK to NAME.99.BAK. An existing
 // backup is never overwritten.
-TRestoreOutcome RestoreFile(const std::string& path, std::string_view passwordBytes, bool makeBak);
+TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak);
+
+// Reads a page of either format without opening it: false with a message when it is not one
+// (a damaged page is told before any password is asked for); `needsPassword` is false only
+// for an "only crypt" page.
+bool ParseAnyProtectedPage(std::string_view page, bool& needsPassword, std::string& message);
 
 // True when the page is an "only crypt" page (no password needed).
 bool PageIsOnlyCrypt(std::string_view page);

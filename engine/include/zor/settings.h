@@ -7,6 +7,12 @@
 
 namespace zor {
 
+struct TStrongKey;
+
+// Classic: the enciphered hex page every version writes. Strong: AES-256-GCM under a key
+// derived from the password (see strong_page.h); "only crypt" pages are always classic.
+enum class TPageFormat { Classic, Strong };
+
 struct TProtectSettings {
     std::string Password;                 // at most 32 characters in the window; see PasswordBytes()
     bool OnlyCrypt = false;
@@ -31,6 +37,8 @@ struct TProtectSettings {
     std::string TimerUrl = std::string(PublisherHomePage);
     bool MakeBak = true;
     bool KeepDateTime = false;
+    TPageFormat Format = TPageFormat::Classic;
+    const TStrongKey* StrongKey = nullptr;  // Strong: the key the front end derived once for its run
 };
 
 }  // namespace zor

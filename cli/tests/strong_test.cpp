@@ -1,0 +1,140 @@
+// zor and the strong page: the default with a password, --classic and --only-crypt beside it,
+// --iterations, one derivation shared by a batch, check --format, and restore.
+#include "cli_fixture.h"
+#include "zor/restore.h"
+#include "zor/strong_page.h"
+
+namespace zor::clitest {
+namespace {
+
+using StrongTest = CliTest;
+
+// The fewest iterations zor takes keep these runs quick.
+const std::vector<std::string> Quick = {"--iterations", "100000"};
+
+std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+TStrongPage ParsedStrong(const std::string& page) {
+    TStrongPage parsed;
+    std::string message;
+    EXPECT_TRUE(ParseStrongPage(page, parsed, message)) << message;
+    return parsed;
+}
+
+TEST_F(StrongTest, APasswordGivesTheStrongPageUnlessClassicOrOnlyCryptIsAsked) {
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Args;
+        const char* Format;  // what check --format says
+    };
+    const TCase cases[] = {
+        {"default", {}, "stated (strong)"},
+        {"--classic", {"--classic"}, "stated (classic)"},
+        {"--only-crypt", {"--only-crypt"}, "stated (classic)"},
+        {"--only-crypt --classic", {"--only-crypt", "--classic"}, "stated (classic)"},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        Write("page.html", SamplePage);
+        const TRun run = ZorWithPassword(Args({"protect", "--no-backup"}, Args(test.Args, {"page.html"})), "pässwörd");
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const std::string page = Read("page.html");
+        EXPECT_EQ(IsStrongPageText(page), std::string_view(test.Format) == "stated (strong)");
+
+        const TRun check = Zor({"check", "page.html"});
+        EXPECT_EQ(check.Out, "page.html: stated\n");  // the output scripts read stays as it was
+        EXPECT_EQ(Zor({"check", "--format", "page.html"}).Out, std::string("page.html: ") + test.Format + "\n");
+        // Already protected, whatever its format: skipped.
+        EXPECT_EQ(ZorWithPassword({"protect", "page.html"}, "pässwörd").Out, "page.html: skipped (already protected)\n");
+    }
+    Write("plain.html", SamplePage);
+    EXPECT_EQ(Zor({"check", "--format", "plain.html"}).Out, "plain.html: not stated\n");
+}
+
+TEST_F(StrongTest, IterationsAreCarriedByThePageAndBelow100000AreWrongUsage) {
+    Write("page.html", SamplePage);
+    struct TCase {
+        std::vector<std::string> Args;
+        int Status;
+    };
+    const TCase wrong[] = {
+        {{"--iterations", "99999"}, 2},
+        {{"--iterations", "0"}, 2},
+        {{"--iterations", "-5"}, 2},
+        {{"--iterations", "lots"}, 2},
+        {{"--iterations", "10000001"}, 2},
+        {{"--iterations", "200000", "--classic"}, 2},
+        {{"--iterations", "200000", "--only-crypt"}, 2},
+    };
+    for (const TCase& test : wrong) {
+        const TRun run = ZorWithPassword(Args({"protect"}, Args(test.Args, {"page.html"})), "pw");
+        EXPECT_EQ(run.Status, test.Status) << test.Args[1];
+        EXPECT_EQ(Read("page.html"), SamplePage);
+    }
+    ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "--iterations", "100000", "page.html"}, "pw").Status, 0);
+    EXPECT_EQ(ParsedStrong(Read("page.html")).Iterations, 100000u);
+    Write("default.html", SamplePage);
+    ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "default.html"}, "pw").Status, 0);
+    EXPECT_EQ(ParsedStrong(Read("default.html")).Iterations, StrongDefaultIterations);
+}
+
+TEST_F(StrongTest, ABatchSharesOneSaltAndEachPageHasItsOwnNonce) {
+    for (const char* name : {"site/a.html", "site/b.html", "site/sub/c.htm"}) Write(name, SamplePage);
+    const TRun run = ZorWithPassword(Args({"protect", "-r", "-o", "out"}, Args(Quick, {"site"})), "pw");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const TStrongPage a = ParsedStrong(Read("out/a.html"));
+    const TStrongPage b = ParsedStrong(Read("out/b.html"));
+    const TStrongPage c = ParsedStrong(Read("out/sub/c.htm"));
+    EXPECT_EQ(a.Salt, b.Salt);
+    EXPECT_EQ(a.Salt, c.Salt);
+    EXPECT_NE(a.Nonce, b.Nonce);
+    EXPECT_NE(a.Nonce, c.Nonce);
+    EXPECT_NE(b.Nonce, c.Nonce);
+
+    // A second run derives again: a new salt.
+    Write("again.html", SamplePage);
+    ASSERT_EQ(ZorWithPassword(Args({"protect", "--no-backup"}, Args(Quick, {"again.html"})), "pw").Status, 0);
+    EXPECT_NE(ParsedStrong(Read("again.html")).Salt, a.Salt);
+}
+
+TEST_F(StrongTest, RestoreTakesThePasswordAsTypedAndAWrongOneChangesNothing) {
+    Write("a.html", SamplePage);
+    Write("b.html", "<p>second</p>");
+    ASSERT_EQ(ZorWithPassword(Args({"protect", "--no-backup"}, Args(Quick, {"a.html", "b.html"})), "pässwörd").Status,
+              0);
+    const std::string pageA = Read("a.html");
+    const std::string pageB = Read("b.html");
+
+    // The classic page counts every non-ASCII character alike; the strong one does not.
+    const TRun wrong = ZorWithPassword({"restore", "a.html", "b.html"}, "pøsswérd");
+    EXPECT_EQ(wrong.Status, 1);
+    EXPECT_NE(wrong.Err.find("a.html: wrong password"), std::string::npos) << wrong.Err;
+    EXPECT_EQ(Read("a.html"), pageA);
+    EXPECT_EQ(Read("b.html"), pageB);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"a.html", "b.html"}));
+
+    const TRun right = ZorWithPassword({"restore", "a.html", "b.html"}, "pässwörd");
+    ASSERT_EQ(right.Status, 0) << right.Err;
+    EXPECT_EQ(Read("a.html"), SamplePage);
+    EXPECT_EQ(Read("b.html"), "<p>second</p>");
+    EXPECT_EQ(Read("a.html.BAK"), pageA);
+}
+
+TEST_F(StrongTest, ADamagedStrongPageIsToldWithoutAskingForAPassword) {
+    Write("page.html", SamplePage);
+    ASSERT_EQ(ZorWithPassword(Args({"protect", "--no-backup"}, Args(Quick, {"page.html"})), "pw").Status, 0);
+    std::string page = Read("page.html");
+    page.erase(page.find("var zorSealed") - 20, 1);  // inside the header's nonce
+    Write("page.html", page);
+    const TRun run = Zor({"restore", "page.html"});  // no password source at all
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("page.html: "), std::string::npos);
+    EXPECT_EQ(run.Err.find("Password"), std::string::npos) << run.Err;
+    EXPECT_EQ(Read("page.html"), page);
+}
+
+}  // namespace
+}  // namespace zor::clitest

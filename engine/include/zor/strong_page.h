@@ -1,0 +1,76 @@
+#pragma once
+// The strong page: the content and its add-ons sealed with AES-256-GCM under a key derived from
+// the password with PBKDF2-HMAC-SHA256, opened in the browser with WebCrypto. The page carries a
+// header "zor-strong:VERSION:ITERATIONS:SALT:NONCE" (Base64 salt and nonce) whose exact bytes
+// are the associated data, so none of its fields can be changed unnoticed.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "zor/content_buffer.h"
+#include "zor/settings.h"
+#include "zor/strong_crypto.h"
+#include "zor/text_writer.h"
+
+namespace zor {
+
+inline constexpr std::uint32_t StrongPageVersion = 1;
+inline constexpr std::uint32_t StrongDefaultIterations = 600000;
+// The fewest iterations the window and `zor` accept.
+inline constexpr std::uint32_t StrongMinimumIterations = 100000;
+// The most a page may ask for: a restore of a hostile page stays a matter of seconds.
+inline constexpr std::uint32_t StrongMaximumIterations = 10000000;
+
+// One derivation serves every page a run protects with one password; each page then draws
+// its own nonce.
+struct TStrongKey {
+    std::uint32_t Iterations = StrongDefaultIterations;
+    TStrongSalt Salt{};
+    TStrongKeyBytes Key{};
+};
+
+// The key from the password's UTF-8 bytes and a fresh random salt.
+TStrongKey DeriveStrongKey(std::string_view passwordUtf8, std::uint32_t iterations = StrongDefaultIterations);
+// The key for a known salt (a page being restored, known-answer tests).
+TStrongKey DeriveStrongKey(std::string_view passwordUtf8, std::uint32_t iterations, const TStrongSalt& salt);
+
+// True when the job writes the strong page for these settings: Strong and not "only crypt".
+bool UsesStrongPage(const TProtectSettings& settings);
+
+// Appends the add-ons to the `fileLength` bytes in `buffer` as the classic page does, seals
+// them in place under settings.StrongKey with a fresh nonce, and writes the whole page.
+// False, with nothing written, when the add-ons do not fit. Throws std::invalid_argument
+// without a key, std::system_error for a failed write.
+bool WriteStrongPage(TBufferedWriter& out, TContentBuffer& buffer, std::size_t fileLength,
+                     const TProtectSettings& settings);
+
+// The header text for these fields.
+std::string StrongHeader(std::uint32_t version, std::uint32_t iterations, const TStrongSalt& salt,
+                         const TStrongNonce& nonce);
+
+struct TStrongPage {
+    std::string Header;  // exactly as in the page: the associated data
+    std::uint32_t Version = 0;
+    std::uint32_t Iterations = 0;
+    TStrongSalt Salt{};
+    TStrongNonce Nonce{};
+    std::string Sealed;  // ciphertext followed by the 16-byte tag
+};
+
+// True when the page names itself a strong page (its header stands before any classic hex
+// block), so that a restore takes the strong path and reports that path's faults.
+bool IsStrongPageText(std::string_view page);
+
+// Reads a strong page written by this program. False with a message for anything else.
+bool ParseStrongPage(std::string_view page, TStrongPage& parsed, std::string& message);
+
+// Opens the sealed content with the key; `length` gets the content's length. False when the tag
+// does not match: a wrong password, or a page changed anywhere.
+bool OpenStrongPage(const TStrongPage& page, const TStrongKey& key, TContentBuffer& plain, std::size_t& length);
+
+// The detector's test on its scan buffer: the header, the sealed text and the page's script in
+// their places. `text` may hold one zero byte where the scan left out the middle of a large file.
+bool LooksLikeStrongPage(std::string_view text);
+
+}  // namespace zor

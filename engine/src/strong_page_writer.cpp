@@ -1,0 +1,87 @@
+// Writes the strong page: prompt, header, sealed content, and the script that opens it.
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#include "zor/addons.h"
+#include "zor/content_encoding.h"
+#include "zor/page_writer.h"
+#include "zor/strong_page.h"
+#include "page_text.h"
+#include "strong_page_text.h"
+
+namespace zor {
+
+namespace {
+
+// Base64 in pieces of whole 3-byte groups, so that nothing grows with the content.
+void WriteSealed(TBufferedWriter& out, const std::uint8_t* ciphertext, std::size_t n, const TStrongTag& tag) {
+    constexpr std::size_t Piece = 3 * 16 * 1024;
+    std::size_t done = 0;
+    while (n - done >= 3) {
+        const std::size_t take = std::min(Piece, (n - done) / 3 * 3);
+        out.Write(Base64Encode(ciphertext + done, take));
+        done += take;
+    }
+    // The last one or two bytes of the ciphertext go with the tag.
+    std::array<std::uint8_t, 2 + sizeof(TStrongTag)> rest{};
+    const std::size_t left = n - done;
+    std::copy(ciphertext + done, ciphertext + n, rest.begin());
+    std::copy(tag.begin(), tag.end(), rest.begin() + static_cast<std::ptrdiff_t>(left));
+    out.Write(Base64Encode(rest.data(), left + tag.size()));
+}
+
+}  // namespace
+
+std::string StrongHeader(std::uint32_t version, std::uint32_t iterations, const TStrongSalt& salt,
+                         const TStrongNonce& nonce) {
+    std::string header(strong_text::HeaderMagic);
+    header += strong_text::HeaderSeparator;
+    header += std::to_string(version);
+    header += strong_text::HeaderSeparator;
+    header += std::to_string(iterations);
+    header += strong_text::HeaderSeparator;
+    header += Base64Encode(salt.data(), salt.size());
+    header += strong_text::HeaderSeparator;
+    header += Base64Encode(nonce.data(), nonce.size());
+    return header;
+}
+
+bool WriteStrongPage(TBufferedWriter& out, TContentBuffer& buffer, std::size_t fileLength,
+                     const TProtectSettings& settings) {
+    if (settings.StrongKey == nullptr) throw std::invalid_argument("a strong page needs its derived key");
+    const TStrongKey& key = *settings.StrongKey;
+    // The same encoding decision and the same add-ons, appended the same way, as on the classic page.
+    const std::string encoding =
+        DecideContentEncoding(std::string_view(reinterpret_cast<const char*>(buffer.data()), fileLength));
+    const std::int32_t length = AppendAddOns(buffer, static_cast<std::int32_t>(fileLength), settings, encoding);
+    if (length < 0) return false;
+    const auto n = static_cast<std::size_t>(length);
+
+    TStrongNonce nonce{};
+    StrongRandomBytes(nonce.data(), nonce.size());
+    const std::string header = StrongHeader(StrongPageVersion, key.Iterations, key.Salt, nonce);
+    TStrongTag tag{};
+    AesGcmSeal(key.Key, nonce, header, buffer.data(), n, buffer.data(), tag);
+
+    out.Write(strong_text::HeadBeforeEncoding);
+    out.Write(PageDeclaredEncoding(encoding));
+    out.Write(strong_text::Head);
+    out.Write(strong_text::HeaderLineStart);
+    out.Write(header);
+    out.Write(strong_text::SealedLineStart);
+    WriteSealed(out, buffer.data(), n, tag);
+    out.Write(strong_text::SealedLineEnd);
+    out.Write(strong_text::UnlockScript);
+    if (settings.NewWindow) {  // the classic page's own statements: same window, same fallback
+        out.Write(page_text::NewWindowStart);
+        out.Write(WindowFeatures(settings));
+        out.WriteLine(page_text::NewWindowEnd);
+    }
+    out.Write(OutputStatement(settings.NewWindow, encoding));
+    out.Write(strong_text::PageEnd);
+    return true;
+}
+
+}  // namespace zor

@@ -1,0 +1,304 @@
+// The strong page: round trips, the refusal of every change to what is sealed or bound, one
+// key for a batch with a nonce per page, the job, and the detector telling the formats apart.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+#include "file_test_support.h"
+#include "zor/addons.h"
+#include "zor/detector.h"
+#include "zor/page_writer.h"
+#include "zor/protect_job.h"
+#include "zor/restore.h"
+#include "zor/strong_page.h"
+
+namespace zor {
+namespace {
+
+using testing::ReadFile;
+using testing::SampleBytes;
+using testing::TTempFolder;
+using testing::WriteFile;
+
+// Few iterations keep the tests quick; the page carries the count, so nothing else changes.
+constexpr std::uint32_t TestIterations = 1000;
+const std::string SamplePage = "<html><head><title>t</title></head><body><p>Hello</p></body></html>";
+
+struct TStrongSettings {
+    explicit TStrongSettings(std::string_view password, std::uint32_t iterations = TestIterations)
+        : Key(DeriveStrongKey(password, iterations)) {
+        Settings.Password = std::string(password);
+        Settings.Format = TPageFormat::Strong;
+        Settings.StrongKey = &Key;
+    }
+    TStrongKey Key;
+    TProtectSettings Settings;
+};
+
+TRestoreOutcome Restore(std::string_view page, std::string_view password, std::string& original) {
+    return RestoreFromPage(page, password, original);
+}
+
+std::string Restored(std::string_view page, std::string_view password) {
+    std::string original;
+    const TRestoreOutcome outcome = Restore(page, password, original);
+    EXPECT_EQ(outcome.Kind, TRestoreKind::Restored) << outcome.Message;
+    return original;
+}
+
+TStrongPage Parsed(std::string_view page) {
+    TStrongPage parsed;
+    std::string message;
+    EXPECT_TRUE(ParseStrongPage(page, parsed, message)) << message;
+    return parsed;
+}
+
+TEST(StrongPage, RoundTripsRandomContentsAndPasswords) {
+    std::mt19937 random(7);
+    const std::string passwords[] = {"p", "pässwörd", "\xF0\x9F\x94\x91 key", std::string(200, 'x'), "  ", "密码"};
+    for (const std::string& password : passwords) {
+        TStrongSettings strong(password);
+        for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                       std::size_t{1000}, std::size_t{70000}}) {
+            const std::string content = SampleBytes(size, static_cast<unsigned>(random()));
+            EXPECT_EQ(Restored(ProtectToString(content, strong.Settings), password), content) << password << size;
+        }
+    }
+}
+
+TEST(StrongPage, TheLargestContentTheBufferTakesRoundTrips) {
+    TStrongSettings strong("pw");
+    const std::string content = SampleBytes(ContentBufferSize - AddOnsLength(strong.Settings), 3);
+    const std::string page = ProtectToString(content, strong.Settings);
+    EXPECT_EQ(Restored(page, "pw"), content);
+    EXPECT_THROW(ProtectToString(content + "x", strong.Settings), std::length_error);
+}
+
+TEST(StrongPage, SealsTheContentWithTheAddOnsTheClassicPageAppends) {
+    TStrongSettings strong("pw");
+    TProtectSettings& settings = strong.Settings;
+    settings.Fullscreen = settings.InsertComments = settings.DisableRightButton = settings.DisableTextSelection = true;
+    settings.ViewTimer = true;
+    settings.CommentsText = "a\r\nb";
+    const TStrongPage page = Parsed(ProtectToString(SamplePage, settings));
+    auto plain = std::make_unique<TContentBuffer>();
+    std::size_t n = 0;
+    ASSERT_TRUE(OpenStrongPage(page, strong.Key, *plain, n));
+
+    auto expected = std::make_unique<TContentBuffer>();
+    std::copy(SamplePage.begin(), SamplePage.end(), expected->begin());
+    const auto length = AppendAddOns(*expected, static_cast<std::int32_t>(SamplePage.size()), settings);
+    EXPECT_EQ(std::string(plain->begin(), plain->begin() + static_cast<std::ptrdiff_t>(n)),
+              std::string(expected->begin(), expected->begin() + length));
+}
+
+TEST(StrongPage, WrongPasswordsAreRefused) {
+    const std::string page = ProtectToString(SamplePage, TStrongSettings("pässwörd").Settings);
+    // The classic page numbers every non-ASCII character alike; the strong key uses the bytes.
+    for (const std::string_view wrong : {"pøsswérd", "passwort", "", "pässwörd ", "PÄSSWÖRD"}) {
+        std::string original = "x";
+        const TRestoreOutcome outcome = Restore(page, wrong, original);
+        EXPECT_EQ(outcome.Kind, TRestoreKind::WrongPassword) << wrong;
+        EXPECT_NE(outcome.Message.find("wrong password"), std::string::npos);
+        EXPECT_TRUE(original.empty());
+    }
+}
+
+// Rewrites the page with one field changed, the rest exactly as written.
+std::string WithPageChanged(const std::string& page, const std::function<void(TStrongPage&)>& change) {
+    const TStrongPage before = Parsed(page);
+    TStrongPage after = before;
+    change(after);
+    std::string text = page;
+    const std::string header = StrongHeader(after.Version, after.Iterations, after.Salt, after.Nonce);
+    text.replace(text.find(before.Header), before.Header.size(), header);
+    const std::string sealedBefore =
+        Base64Encode(reinterpret_cast<const std::uint8_t*>(before.Sealed.data()), before.Sealed.size());
+    const std::string sealedAfter =
+        Base64Encode(reinterpret_cast<const std::uint8_t*>(after.Sealed.data()), after.Sealed.size());
+    text.replace(text.find(sealedBefore), sealedBefore.size(), sealedAfter);
+    return text;
+}
+
+TEST(StrongPage, AFlippedBitAnywhereInWhatIsSealedOrBoundIsRefused) {
+    const std::string page = ProtectToString(SamplePage, TStrongSettings("pw").Settings);
+    const std::size_t tagAt = Parsed(page).Sealed.size() - sizeof(TStrongTag);
+    const std::pair<const char*, std::function<void(TStrongPage&)>> changes[] = {
+        {"first ciphertext byte", [](TStrongPage& p) { p.Sealed[0] ^= 1; }},
+        {"last ciphertext byte", [&](TStrongPage& p) { p.Sealed[tagAt - 1] = static_cast<char>(p.Sealed[tagAt - 1] ^ 0x40); }},
+        {"tag", [&](TStrongPage& p) { p.Sealed[tagAt + 5] ^= 4; }},
+        {"nonce", [](TStrongPage& p) { p.Nonce[11] ^= 1; }},
+        {"salt", [](TStrongPage& p) { p.Salt[0] ^= 0x10; }},
+        {"iterations", [](TStrongPage& p) { p.Iterations ^= 1; }},
+        {"version", [](TStrongPage& p) { p.Version ^= 2; }},
+        {"ciphertext shortened", [&](TStrongPage& p) { p.Sealed.erase(tagAt - 1, 1); }},
+    };
+    for (const auto& [what, change] : changes) {
+        std::string original = "x";
+        const TRestoreOutcome outcome = Restore(WithPageChanged(page, change), "pw", original);
+        EXPECT_NE(outcome.Kind, TRestoreKind::Restored) << what;
+        EXPECT_FALSE(outcome.Message.empty()) << what;
+        EXPECT_TRUE(original.empty()) << what;
+    }
+}
+
+TEST(StrongPage, AHeaderNotSpelledAsWrittenIsRefused) {
+    const std::string page = ProtectToString(SamplePage, TStrongSettings("pw").Settings);
+    const std::string header = Parsed(page).Header;
+    const std::string iterations = ":" + std::to_string(TestIterations) + ":";
+    const std::pair<std::string, std::string> edits[] = {
+        {iterations, ":0" + iterations.substr(1)},                    // a leading zero
+        {iterations, ":+" + iterations.substr(1)},                    // a sign
+        {iterations, ":99999999999:"},                                // beyond 32 bits
+        {iterations, ":10000001:"},                                   // beyond the most a page may ask
+        {"zor-strong:", "zor-strong::"},                              // a field too many
+        {"zor-strong:1:", "zor-strong:"},                             // a field too few
+    };
+    for (const auto& [from, to] : edits) {
+        std::string changed = header;
+        changed.replace(changed.find(from), from.size(), to);
+        std::string text = page;
+        text.replace(text.find(header), header.size(), changed);
+        TStrongPage parsed;
+        std::string message;
+        EXPECT_FALSE(ParseStrongPage(text, parsed, message)) << changed;
+        EXPECT_FALSE(message.empty());
+        std::string original;
+        EXPECT_EQ(Restore(text, "pw", original).Kind, TRestoreKind::NotAPage) << changed;
+    }
+}
+
+TEST(StrongPage, EveryTruncationIsRefusedWithAMessage) {
+    const std::string page = ProtectToString("<p>x</p>", TStrongSettings("pw").Settings);
+    const std::size_t sealedEnd = page.find("\";\r\n", page.find("var zorSealed"));
+    for (std::size_t length = 0; length <= sealedEnd + 3; ++length) {
+        std::string original;
+        const TRestoreOutcome outcome = Restore(page.substr(0, length), "pw", original);
+        EXPECT_NE(outcome.Kind, TRestoreKind::Restored) << length;
+        EXPECT_FALSE(outcome.Message.empty()) << length;
+    }
+}
+
+TEST(StrongPage, OneKeyForABatchSharesTheSaltAndDrawsANonceForEachPage) {
+    TStrongSettings strong("pw");
+    const TStrongPage first = Parsed(ProtectToString(SamplePage, strong.Settings));
+    const TStrongPage second = Parsed(ProtectToString(SamplePage, strong.Settings));
+    EXPECT_EQ(first.Salt, strong.Key.Salt);
+    EXPECT_EQ(second.Salt, first.Salt);
+    EXPECT_NE(second.Nonce, first.Nonce);
+    EXPECT_NE(second.Sealed, first.Sealed);
+    // A new derivation draws a new salt.
+    EXPECT_NE(DeriveStrongKey("pw", TestIterations).Salt, strong.Key.Salt);
+}
+
+TEST(StrongPage, CarriesItsIterationCount) {
+    const std::string page = ProtectToString(SamplePage, TStrongSettings("pw", 1234).Settings);
+    EXPECT_EQ(Parsed(page).Iterations, 1234u);
+    EXPECT_EQ(Restored(page, "pw"), SamplePage);
+}
+
+TEST(StrongPage, OnlyCryptStaysClassic) {
+    TStrongSettings strong("pw");
+    strong.Settings.OnlyCrypt = true;
+    EXPECT_FALSE(UsesStrongPage(strong.Settings));
+    const std::string page = ProtectToString(SamplePage, strong.Settings);
+    EXPECT_TRUE(PageIsOnlyCrypt(page));
+}
+
+TEST(StrongPage, HoldsNoClassicMarkerAndTheDetectorTellsTheFormatsApart) {
+    TStrongSettings strong("pw");
+    strong.Settings.NewWindow = true;
+    std::string page = ProtectToString(SamplePage, strong.Settings);
+    for (const std::string_view marker : {"var html = ", "var zzzz = ", "var deci = ", "(csum !=", "^saveCh;", "charAt",
+                                          "dechar", "cryptPSW"}) {
+        EXPECT_EQ(page.find(marker), std::string::npos) << marker;
+    }
+    TParsedPage classic;
+    std::string message;
+    EXPECT_FALSE(ParseProtectedPage(page, classic, message));
+    EXPECT_TRUE(IsStrongPageText(page));
+
+    int finds = 0;
+    EXPECT_EQ(DetectProtectedPage(reinterpret_cast<std::uint8_t*>(page.data()), page.size(), [&] { ++finds; }),
+              TDetectedFormat::Strong);
+    EXPECT_EQ(finds, 3);
+    TProtectSettings classicSettings;
+    classicSettings.Password = "pw";
+    std::string classicPage = ProtectToString(SamplePage, classicSettings);
+    EXPECT_FALSE(IsStrongPageText(classicPage));
+    EXPECT_EQ(DetectProtectedPage(reinterpret_cast<std::uint8_t*>(classicPage.data()), classicPage.size(), {}),
+              TDetectedFormat::Classic);
+}
+
+TEST(StrongPage, ForeignFilesThatMentionItsTextsAreNotRecognised) {
+    const std::string page = ProtectToString(SamplePage, TStrongSettings("pw").Settings);
+    const std::string header = Parsed(page).Header;
+    const std::size_t sealedStart = page.find("var zorSealed = \"") + 17;
+    const std::size_t sealedEnd = page.find('"', sealedStart);
+    std::string noScript = page.substr(0, sealedEnd + 4);  // header and sealed text, no script
+    std::string badSealed = page;
+    badSealed[sealedStart + 3] = '!';
+    std::string oddSealed = page;
+    oddSealed.erase(sealedStart, 1);
+    std::string article = "<p>A strong page starts its script with <code>var zorStrong = \"" + header +
+                          "\";</code> and then " + std::string(page.substr(page.find("(function(){"), 200)) + "</p>";
+    for (std::string* text : {&noScript, &badSealed, &oddSealed, &article}) {
+        EXPECT_EQ(DetectProtectedPage(reinterpret_cast<std::uint8_t*>(text->data()), text->size(), {}),
+                  TDetectedFormat::None)
+            << *text;
+    }
+}
+
+TEST(StrongPage, ALargePageIsRecognisedThroughTheScanOfItsHeadAndTail) {
+    TTempFolder folder;
+    TStrongSettings strong("pw");
+    const std::string page = ProtectToString(SampleBytes(600000, 5), strong.Settings);
+    ASSERT_GT(page.size(), ScanBufferSize);
+    const std::string path = folder.Path("large.html");
+    WriteFile(path, page);
+    EXPECT_EQ(DetectProtectedPageFile(path, static_cast<std::int64_t>(page.size()), {}, {}), TDetectedFormat::Strong);
+    EXPECT_TRUE(SearchProtectedPageMarkers(path, static_cast<std::int64_t>(page.size()), {}, {}));
+}
+
+TEST(StrongJob, ProtectsAndRestoresAFileInPlace) {
+    TTempFolder folder;
+    const std::string path = folder.Path("page.html");
+    WriteFile(path, SamplePage);
+    TStrongSettings strong("pässwörd");
+    std::uint32_t date = 0;
+    const ProtectOutcome outcome = ProtectFile(path, strong.Settings, date);
+    ASSERT_EQ(outcome.Kind, TOutcomeKind::Done) << outcome.Message;
+    const std::string page = ReadFile(path);
+    EXPECT_EQ(static_cast<std::int64_t>(page.size()), outcome.NewSize);
+    EXPECT_TRUE(IsStrongPageText(page));
+    EXPECT_EQ(ReadFile(path + ".BAK"), SamplePage);
+
+    // A wrong password changes nothing on disk.
+    EXPECT_EQ(RestoreFile(path, "pøsswérd", false).Kind, TRestoreKind::WrongPassword);
+    EXPECT_EQ(ReadFile(path), page);
+    EXPECT_EQ(RestoreFile(path, "pässwörd", false).Kind, TRestoreKind::Restored);
+    EXPECT_EQ(ReadFile(path), SamplePage);
+}
+
+TEST(StrongJob, RefusesAsTheClassicJobDoes) {
+    TTempFolder folder;
+    const std::string path = folder.Path("page.html");
+    TStrongSettings strong("pw");
+    strong.Settings.MakeBak = false;
+    std::uint32_t date = 0;
+
+    WriteFile(path, SampleBytes(ContentBufferSize, 2));
+    EXPECT_EQ(ProtectFile(path, strong.Settings, date).Message, TextBigSize);
+    EXPECT_EQ(ReadFile(path), SampleBytes(ContentBufferSize, 2));
+
+    TProtectSettings noPassword = strong.Settings;
+    noPassword.Password.clear();
+    noPassword.StrongKey = nullptr;
+    WriteFile(path, SamplePage);
+    EXPECT_EQ(ProtectFile(path, noPassword, date).Message, TextEnterPassword);
+    EXPECT_EQ(ReadFile(path), SamplePage);
+}
+
+}  // namespace
+}  // namespace zor

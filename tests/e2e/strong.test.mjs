@@ -1,0 +1,327 @@
+// The strong page in Chromium and Firefox: WebCrypto opens it with the right password only,
+// the prompt behaves (button, Enter, inline "wrong password", working state), the content is
+// shown as the classic page shows it (add-ons, new window and its fallback), and a browser
+// without WebCrypto (a page over plain http from another host) says why it cannot open.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import { after, before, describe, it } from 'node:test';
+import {
+  WAIT_MS,
+  contentRoom,
+  forEachBrowser,
+  textOf,
+  writeFile,
+  writeProtectedPage,
+} from './harness.mjs';
+
+const CONTENT = '<html><head><meta charset="utf-8"><title>Strong</title></head>'
+  + '<body><p id="t">Secret text: привет, 日本語</p></body></html>';
+
+function strongPage(content, options) {
+  return writeProtectedPage(content, { strong: true, ...options });
+}
+
+// Types the password and unlocks with the button, or with Enter in the field.
+async function unlock(page, password, how = 'button') {
+  await page.fill('#zor-password', password);
+  if (how === 'enter') {
+    await page.press('#zor-password', 'Enter');
+  } else {
+    await page.click('#zor-open');
+  }
+}
+
+async function openStrong(page, url, password, how) {
+  await page.goto(url);
+  await page.waitForFunction(() => !document.getElementById('zor-unlock').hidden, null, { timeout: WAIT_MS });
+  await unlock(page, password, how);
+}
+
+async function waitForWrongPassword(page) {
+  await page.waitForFunction(() => document.getElementById('zor-message')?.textContent === 'wrong password',
+    null, { timeout: WAIT_MS });
+}
+
+// The prompt after a refused password: the field focused and marked, the button back.
+function promptState(page) {
+  return page.evaluate(() => ({
+    focused: document.activeElement?.id,
+    invalid: document.getElementById('zor-password').getAttribute('aria-invalid'),
+    disabled: document.getElementById('zor-open').disabled,
+    caption: document.getElementById('zor-open').textContent,
+  }));
+}
+
+// Serves a strong page with `password` over http on 127.0.0.1 for the tests of the enclosing
+// block; the returned function gives its address under `host`.
+function servedPage(password) {
+  let server;
+  before(async () => {
+    const protectedPage = strongPage(CONTENT, { password });
+    server = http.createServer((request, response) => {
+      if (new URL(request.url, 'http://x').pathname !== '/page.html') {
+        response.writeHead(204).end();  // the browser's question for a favicon, among others
+        return;
+      }
+      response.writeHead(200, { 'content-type': 'text/html' }).end(fs.readFileSync(protectedPage.path));
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  });
+  after(() => server.close());
+  return (host) => `http://${host}:${server.address().port}/page.html`;
+}
+
+forEachBrowser((browserName, browserTest) => {
+  it('the right password shows the content, with the button', async () => {
+    const test = browserTest();
+    const protectedPage = strongPage(CONTENT, { password: 'right' });
+    const page = await test.newPage();
+    await openStrong(page, protectedPage.url, 'right');
+    assert.equal(await textOf(page, 't'), 'Secret text: привет, 日本語');
+    assert.equal(await page.title(), 'Strong');
+    assert.equal(await page.evaluate(() => document.getElementById('zor-password')), null);
+    assert.deepEqual(test.dialogs, []);
+  });
+
+  it('a wrong password is said inline, with no alert, and the right one then opens', async () => {
+    const test = browserTest();
+    const protectedPage = strongPage(CONTENT, { password: 'right' });
+    const page = await test.newPage();
+    await openStrong(page, protectedPage.url, 'wrong');
+    await waitForWrongPassword(page);
+    assert.deepEqual(await promptState(page),
+      { focused: 'zor-password', invalid: 'true', disabled: false, caption: 'Open page' });
+    assert.equal(await page.locator('#t').count(), 0);
+    await unlock(page, 'right');
+    assert.equal(await textOf(page, 't'), 'Secret text: привет, 日本語');
+    assert.deepEqual(test.dialogs, []);
+  });
+
+  it('Enter unlocks, and the address never carries the password', async () => {
+    const test = browserTest();
+    const protectedPage = strongPage(CONTENT, { password: 'enter-key' });
+    const page = await test.newPage();
+    await openStrong(page, protectedPage.url, 'nope', 'enter');
+    await waitForWrongPassword(page);
+    assert.equal(page.url(), protectedPage.url);
+    await unlock(page, 'enter-key', 'enter');
+    assert.equal(await textOf(page, 't'), 'Secret text: привет, 日本語');
+    assert.equal(page.url(), protectedPage.url);
+  });
+
+  it('the button shows that it is working while the key is derived', async () => {
+    const test = browserTest();
+    // Enough iterations that the working state lasts while the page is looked at.
+    const protectedPage = strongPage(CONTENT, { password: 'slow', iterations: '1500000' });
+    const page = await test.newPage();
+    await openStrong(page, protectedPage.url, 'not it');
+    const working = await page.evaluate(() => ({
+      disabled: document.getElementById('zor-open').disabled,
+      caption: document.getElementById('zor-open').textContent,
+      busy: document.getElementById('zor-unlock').getAttribute('aria-busy'),
+    }));
+    assert.deepEqual(working, { disabled: true, caption: 'Opening\u2026', busy: 'true' });
+    await waitForWrongPassword(page);
+    assert.equal((await promptState(page)).disabled, false);
+  });
+
+  describe('passwords are their exact characters', () => {
+    const CASES = [
+      { name: 'accented letters', password: 'pässwörd', others: ['pøsswérd', 'passwörd', 'PÄSSWÖRD'] },
+      { name: 'an emoji', password: 'key \u{1F511} to 🏠', others: ['key  to ', 'key \u{1F510} to 🏠'] },
+    ];
+    for (const { name, password, others } of CASES) {
+      it(name, async () => {
+        const test = browserTest();
+        const protectedPage = strongPage(CONTENT, { password });
+        const page = await test.newPage();
+        await page.goto(protectedPage.url);
+        for (const other of others) {
+          await unlock(page, other);
+          await waitForWrongPassword(page);
+          await page.evaluate(() => { document.getElementById('zor-message').textContent = ''; });
+        }
+        await unlock(page, password);
+        assert.equal(await textOf(page, 't'), 'Secret text: привет, 日本語');
+      });
+    }
+  });
+
+  it('every add-on works in the decoded page', async () => {
+    const test = browserTest();
+    const target = writeFile('target.html', '<html><body><p id="arrived">arrived</p></body></html>');
+    const content = '<html><head><title>Add-ons</title></head><body><p id="t">Some text</p></body></html>';
+    const protectedPage = strongPage(content, {
+      password: 'addons',
+      fullscreen: true,
+      comments: 'Hello\r\n"there"',
+      noRightButton: true,
+      noSelection: true,
+      timer: true,
+      timerMinutes: '0',
+      timerSeconds: '8',
+      timerUrl: target.url,
+    });
+    const page = await test.newPage();
+    await page.goto(protectedPage.url);
+    // The window stays the same across the document's rewriting, so the calls are recorded.
+    await page.evaluate(() => {
+      window.zorWindowCalls = [];
+      window.moveTo = (x, y) => window.zorWindowCalls.push(['moveTo', x, y]);
+      window.resizeTo = (w, h) => window.zorWindowCalls.push(['resizeTo', w, h]);
+    });
+    await unlock(page, 'addons');
+    assert.equal(await textOf(page, 't'), 'Some text');
+    await test.waitForDialogs(1);
+    assert.deepEqual(test.dialogs, [{ type: 'alert', message: 'Hello\n"there"' }]);
+    const seen = await page.evaluate(() => {
+      const cancelled = (type) => {
+        const event = new Event(type, { bubbles: true, cancelable: true });
+        document.getElementById('t').dispatchEvent(event);
+        return event.defaultPrevented;
+      };
+      const link = [...document.querySelectorAll('a')].find((a) => a.textContent === 'powered by Zor-html');
+      return {
+        blocked: ['contextmenu', 'selectstart', 'dragstart'].map(cancelled),
+        credit: Boolean(link),
+        status: window.status,
+        calls: window.zorWindowCalls.map((call) => call[0]),
+      };
+    });
+    assert.deepEqual(seen.blocked, [true, true, true]);
+    assert.equal(seen.credit, true);
+    assert.match(seen.status, /sec\.$/);
+    assert.deepEqual(seen.calls, ['moveTo', 'resizeTo']);
+    await page.waitForFunction((url) => location.href === url, target.url, { timeout: WAIT_MS });
+  });
+
+  it('"disabled status bar text" keeps the status text empty', async () => {
+    const test = browserTest();
+    const protectedPage = strongPage(CONTENT, { password: 'st', noStatusText: true });
+    const page = await test.newPage();
+    await openStrong(page, protectedPage.url, 'st');
+    await textOf(page, 't');
+    await page.evaluate(() => { window.status = 'a link address'; });
+    await page.waitForFunction(() => window.status === '', null, { timeout: WAIT_MS });
+  });
+
+  it('the largest content that fits is shown', async () => {
+    const test = browserTest();
+    const room = contentRoom({ strong: true });
+    const head = '<html><head><title>Large</title></head><body><p id="t">start</p><!-- ';
+    const tail = ' --><p id="end">end</p></body></html>';
+    const content = head + 'x'.repeat(room - head.length - tail.length) + tail;
+    assert.equal(Buffer.byteLength(content), room);
+    const protectedPage = strongPage(content, { password: 'large' });
+    const page = await test.newPage();
+    await openStrong(page, protectedPage.url, 'large');
+    assert.equal(await textOf(page, 'end'), 'end');
+  });
+
+  describe('a page served over http', () => {
+    const address = servedPage('served');
+
+    it('from 127.0.0.1, a secure context, opens', async () => {
+      const test = browserTest();
+      const page = await test.newPage();
+      await openStrong(page, address('127.0.0.1'), 'served');
+      assert.equal(await textOf(page, 't'), 'Secret text: привет, 日本語');
+    });
+  });
+});
+
+// The window is opened once the key has been derived: the click's activation still stands then,
+// so the browser allows it with its popup blocker off and on.
+for (const popupBlocking of [false, true]) {
+  forEachBrowser((browserName, browserTest) => describe(`new window, popup blocker ${popupBlocking ? 'on' : 'off'}`, () => {
+    it('shows the content in the new window and leaves the prompt in place', async () => {
+      const test = browserTest();
+      const protectedPage = strongPage(CONTENT, { password: 'nw', newWindow: true, width: '400 ', height: '300 ' });
+      const page = await test.newPage();
+      await page.goto(protectedPage.url);
+      const opened = test.nextWindow();
+      await unlock(page, 'nw');
+      const shown = await opened;
+      assert.ok(shown, 'no new window opened');
+      assert.equal(await textOf(shown, 't'), 'Secret text: привет, 日本語');
+      assert.equal(await shown.title(), 'Strong');
+      assert.equal(await page.locator('#zor-password').count(), 1);
+      assert.deepEqual(test.dialogs, []);
+    });
+
+    it('a refused window (open gives null) puts the content into the page itself', async () => {
+      const test = browserTest();
+      const protectedPage = strongPage(CONTENT, { password: 'nw', newWindow: true, width: '400 ', height: '300 ' });
+      const page = await test.newPage();
+      await page.goto(protectedPage.url);
+      await page.evaluate(() => { window.open = () => null; });
+      await unlock(page, 'nw');
+      assert.equal(await textOf(page, 't'), 'Secret text: привет, 日本語');
+      assert.equal(await page.title(), 'Strong');
+    });
+  }), { popupBlocking });
+}
+
+// Another host name over plain http is not a secure context: WebCrypto is missing there.
+describe('not a secure context', () => {
+  const address = servedPage('insecure');
+
+  forEachBrowser((browserName, browserTest) => {
+    it('says in words why the page cannot open, and offers no password field', async () => {
+      const test = browserTest();
+      const page = await test.newPage();
+      await page.goto(address('insecure.test'));
+      const state = await page.evaluate(() => ({
+        secure: window.isSecureContext,
+        insecureShown: !document.getElementById('zor-insecure').hidden,
+        formShown: !document.getElementById('zor-unlock').hidden,
+        text: document.getElementById('zor-insecure').textContent,
+      }));
+      assert.equal(state.secure, false);
+      assert.equal(state.insecureShown, true);
+      assert.equal(state.formShown, false);
+      assert.match(state.text, /secure \(https\) connections/);
+    });
+  }, {
+    chromiumArgs: ['--host-resolver-rules=MAP insecure.test 127.0.0.1'],
+    firefoxPrefs: { 'network.dns.localDomains': 'insecure.test' },
+  });
+});
+
+// Without JavaScript the page says that it needs it.
+forEachBrowser((browserName, browserTest) => describe('JavaScript off', () => {
+  it('the noscript text is shown, and no form', async () => {
+    const test = browserTest();
+    const protectedPage = strongPage(CONTENT, { password: 'nojs' });
+    const page = await test.newPage();
+    await page.goto(protectedPage.url);
+    const state = await page.evaluate(() => ({
+      text: document.body.innerText,
+      formShown: !document.getElementById('zor-unlock').hidden,
+    }));
+    assert.match(state.text, /needs JavaScript/);
+    assert.equal(state.formShown, false);
+  });
+}), {
+  chromiumArgs: ['--blink-settings=scriptEnabled=false'],
+  firefoxPrefs: { 'javascript.enabled': false },
+});
+
+// A visitor whose system is in dark mode gets the prompt in dark colours.
+forEachBrowser((browserName, browserTest) => describe('dark mode', () => {
+  it('the prompt follows the dark colour scheme', async () => {
+    const test = browserTest();
+    const protectedPage = strongPage(CONTENT, { password: 'dark' });
+    const page = await test.newPage();
+    // Chromium is told through Playwright's media emulation, Firefox through its preference below.
+    if (browserName === 'chromium') await page.emulateMedia({ colorScheme: 'dark' });
+    await page.goto(protectedPage.url);
+    const colours = await page.evaluate(() => ({
+      dark: window.matchMedia('(prefers-color-scheme: dark)').matches,
+      body: getComputedStyle(document.body).backgroundColor,
+      main: getComputedStyle(document.querySelector('main')).backgroundColor,
+    }));
+    assert.deepEqual(colours, { dark: true, body: 'rgb(24, 24, 27)', main: 'rgb(39, 39, 42)' });
+  });
+}), { firefoxPrefs: { 'layout.css.prefers-color-scheme.content-override': 0 } });
