@@ -169,7 +169,7 @@ TEST_F(AwkwardInputTest, ProtectingIntoAFolderNeedsOnlyReadingTheFile) {
     Write("src/page.html", SamplePage);
     ::chmod(PathOf("src/page.html").c_str(), 0444);
     ::chmod(PathOf("src").c_str(), 0555);
-    const TRun run = ZorWithPassword({"protect", "src/page.html", "-o", "out"}, "pw");
+    const TRun run = ZorWithPassword({"protect", "--classic", "src/page.html", "-o", "out"}, "pw");
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(Read("src/page.html"), SamplePage);
     std::string content;

@@ -35,12 +35,14 @@ struct TMode {
     bool IntoFolder = false;    // pages go to "out", the site stays as it is
 };
 
+// Classic pages: what a kill may leave behind does not depend on the format, and restoring a
+// strong page derives its key again for every page, which would make each round slow.
 const TMode Modes[] = {
-    {"protect with backups", {"protect", "-q", "-r", "site"}},
-    {"protect without backups", {"protect", "-q", "-r", "--no-backup", "site"}},
+    {"protect with backups", {"protect", "--classic", "-q", "-r", "site"}},
+    {"protect without backups", {"protect", "--classic", "-q", "-r", "--no-backup", "site"}},
     {"restore with backups", {"restore", "-q", "-r", "site"}, true},
     {"restore without backups", {"restore", "-q", "-r", "--no-backup", "site"}, true},
-    {"protect into a folder", {"protect", "-q", "-r", "site", "-o", "out"}, false, true},
+    {"protect into a folder", {"protect", "--classic", "-q", "-r", "site", "-o", "out"}, false, true},
 };
 
 class CrashTest : public CliTest {
@@ -130,7 +132,7 @@ public:
         stdfs::remove_all(Folder / "out", ignored);
         MakeSite();
         if (mode.Restores) {
-            ASSERT_EQ(Run({"protect", "-q", "-r", "--no-backup", "site"}).Status, 0);
+            ASSERT_EQ(Run({"protect", "--classic", "-q", "-r", "--no-backup", "site"}).Status, 0);
         }
     }
 
@@ -291,7 +293,7 @@ TEST_F(CrashTest, FullDiskFailsTheFilesThatDoNotFitAndLeavesEveryNameWhole) {
         MakeSite();
         if (test.Mode.Restores) {
             // Protected while there is room, then the room taken, but for a few kilobytes.
-            ASSERT_EQ(Run({"protect", "-q", "-r", "--no-backup", "site"}).Status, 0);
+            ASSERT_EQ(Run({"protect", "--classic", "-q", "-r", "--no-backup", "site"}).Status, 0);
             if (disk.IsTmpfs()) {
                 std::ofstream filler(PathOf("site/filler"), std::ios::binary);
                 const std::string block(4096, 'f');
