@@ -5,6 +5,7 @@
 #include <iterator>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <system_error>
 
 #include "command.h"
@@ -181,9 +182,10 @@ private:
                 std::fprintf(stderr, "zor: cannot read the comments file %s\n", CommentsFile.c_str());
                 return false;
             }
+            std::ostringstream text;
+            text << in.rdbuf();
             Settings.InsertComments = true;
-            Settings.CommentsText =
-                MemoText({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, true);
+            Settings.CommentsText = MemoText(std::move(text).str(), true);
         }
         Settings.WindowWidth = MaskedEditText(Width);
         Settings.WindowHeight = MaskedEditText(Height);
