@@ -2,12 +2,16 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include "zor/version.h"
 #include "zor1.h"
 #include "zor2.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zor-html"));
+    QApplication::setApplicationVersion(QString::fromUtf8(QByteArrayView(zor::Version)));
+    // Lets the desktop match the window to its entry and icon.
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(QByteArrayView(zor::ApplicationId)));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/zor-html.png")));
 
     Zor = new TZor;
