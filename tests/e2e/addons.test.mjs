@@ -128,7 +128,7 @@ describe('add-ons', () => {
     it('leaves for its address when the limit has run out', async () => {
       const test = browserTest();
       const target = writeFile('target.html', '<html><body><p id="arrived">arrived</p></body></html>');
-      const page = await decodedPage(test, { timer: true, timerMinutes: '0', timerSeconds: '3', timerUrl: target.url });
+      const page = await decodedPage(test, { timer: true, timerMinutes: '0', timerSeconds: '6', timerUrl: target.url });
       await page.waitForURL(target.url, { timeout: WAIT_MS });
       assert.equal(await textOf(page, 'arrived'), 'arrived');
     });
@@ -145,7 +145,8 @@ describe('add-ons', () => {
       const test = browserTest();
       const target = writeFile('target.html', '<html><body><p id="arrived">arrived</p></body></html>');
       const typed = `${target.url}?say="hi"&path=C:\\temp\\new&end=</script>#top`;
-      const page = await decodedPage(test, { timer: true, timerMinutes: '0', timerSeconds: '2', timerUrl: typed });
+      // Seconds enough for the decoded page to be read before it leaves, on a busy machine too.
+      const page = await decodedPage(test, { timer: true, timerMinutes: '0', timerSeconds: '6', timerUrl: typed });
       const expected = new URL(typed).href;
       // A string would be read as a glob pattern, and the address holds "?".
       await page.waitForURL((url) => url.href === expected, { timeout: WAIT_MS });
@@ -164,7 +165,7 @@ describe('add-ons', () => {
       noSelection: true,
       timer: true,
       timerMinutes: '0',
-      timerSeconds: '3',
+      timerSeconds: '6',
       timerUrl: target.url,
     });
     await test.waitForDialogs(1);

@@ -1,14 +1,19 @@
-// Shared pieces of the browser tests: one Chromium per test file, a fresh context per test
-// whose page errors, console errors and dialogs are collected, and protected pages written
-// by the engine through the test tool (ZOR_TESTPAGE).
+// Shared pieces of the browser tests: one browser per test file (or per browser's describe
+// block), a fresh context per test whose page errors, console errors and dialogs are collected,
+// and protected pages written by the engine through the test tool (ZOR_TESTPAGE).
+// Chromium is driven by playwright-core, Firefox ESR by puppeteer-core over WebDriver BiDi; both
+// are Debian's own builds, never downloaded.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, afterEach, before, beforeEach } from 'node:test';
+import { after, afterEach, before, beforeEach, describe } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
+import { launchFirefox } from './firefox.mjs';
+
+export const BROWSERS = ['chromium', 'firefox'];
 
 export const CHROMIUM_PATH = process.env.ZOR_CHROMIUM || '/usr/bin/chromium';
 export const CHROMIUM_ARGS = [
@@ -34,10 +39,19 @@ export function launchChromium({ popupBlocking = false } = {}) {
   });
 }
 
+function launchBrowser(browserName, options) {
+  if (browserName === 'chromium') return launchChromium(options);
+  if (browserName === 'firefox') return launchFirefox(options);
+  throw new Error(`unknown browser ${browserName}`);
+}
+
 // What one test saw: every page of its context adds its page errors, console errors and dialogs.
+// `context` is Playwright's BrowserContext, or the Firefox adapter's, which emits the same
+// 'page' event with pages that offer the same calls.
 export class BrowserTest {
-  constructor(context) {
+  constructor(context, browserName = 'chromium') {
     this.context = context;
+    this.browserName = browserName;
     this.errors = [];
     this.dialogs = [];
     this.pages = [];
@@ -60,6 +74,11 @@ export class BrowserTest {
     return this.context.newPage();
   }
 
+  // Resolves with the next window the context opens, or null after `timeout`.
+  nextWindow(timeout = WAIT_MS) {
+    return nextWindow(this.context, timeout);
+  }
+
   // Waits until `count` dialogs have been shown.
   async waitForDialogs(count = 1, timeout = WAIT_MS) {
     const end = Date.now() + timeout;
@@ -78,20 +97,21 @@ export class BrowserTest {
   }
 }
 
-// Registers the hooks of a test file: one browser for the file, a fresh context for each test,
-// and after each test the assertion that no page error or console error occurred.
+// Registers the hooks of a test file (or of the describe block it is called in): one browser,
+// a fresh context for each test, and after each test the assertion that no page error or
+// console error occurred. `browser` is 'chromium' (the default) or 'firefox'.
 // Returns a function that gives the running test's BrowserTest.
-export function useBrowser(options = {}) {
+export function useBrowser({ browser: browserName = 'chromium', ...options } = {}) {
   let browser;
   let current;
   before(async () => {
-    browser = await launchChromium(options);
+    browser = await launchBrowser(browserName, options);
   });
   after(async () => {
     await browser?.close();
   });
   beforeEach(async () => {
-    current = new BrowserTest(await browser.newContext());
+    current = new BrowserTest(await browser.newContext(), browserName);
   });
   afterEach(async () => {
     const seen = current;
@@ -103,6 +123,16 @@ export function useBrowser(options = {}) {
     assert.ok(current, 'no browser context: call inside a test');
     return current;
   };
+}
+
+// One describe block per browser, each with its own browser and hooks: `body(browserName,
+// browserTest)` registers the tests, which then run in Chromium and in Firefox alike.
+export function forEachBrowser(body, options = {}) {
+  for (const browserName of BROWSERS) {
+    describe(browserName, () => {
+      body(browserName, useBrowser({ ...options, browser: browserName }));
+    });
+  }
 }
 
 // A folder of its own for the files of one test file, removed when the process ends.

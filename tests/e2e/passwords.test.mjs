@@ -1,15 +1,13 @@
-// Regression, passwords with non-ASCII characters: the page numbers every UTF-16 unit of the
+// Regression, passwords with non-ASCII characters, in Chromium and Firefox: the page numbers every UTF-16 unit of the
 // typed text, and the writer numbers the same units the same way.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import {
+  forEachBrowser,
   submitPassword,
   textOf,
-  useBrowser,
   writeProtectedPage,
 } from './harness.mjs';
-
-const browserTest = useBrowser();
 
 // ASCII content, so that only the password decides.
 const CONTENT = '<html><body><p id="t">Opened - geoeffnet</p></body></html>';
@@ -22,7 +20,7 @@ const PASSWORDS = [
   { name: 'only an emoji', password: '😀', wrong: ['a', 'x😀'] },
 ];
 
-describe('non-ASCII passwords', () => {
+forEachBrowser((browserName, browserTest) => describe('non-ASCII passwords', () => {
   for (const entry of PASSWORDS) {
     it(`${entry.name}: the right one opens the page, a wrong one is refused`, async () => {
       const test = browserTest();
@@ -46,9 +44,11 @@ describe('non-ASCII passwords', () => {
     const protectedPage = writeProtectedPage(CONTENT, { password: 'pässwörd', newWindow: true, width: '400 ', height: '300 ' });
     const page = await test.newPage();
     await page.goto(protectedPage.url);
-    const opened = test.context.waitForEvent('page');
+    const opened = test.nextWindow();
     await submitPassword(page, 'pässwörd');
-    assert.equal(await textOf(await opened, 't'), 'Opened - geoeffnet');
+    const shown = await opened;
+    assert.ok(shown, 'no new window opened');
+    assert.equal(await textOf(shown, 't'), 'Opened - geoeffnet');
   });
 
   it('an only-crypt page ignores the password', async () => {
@@ -58,4 +58,4 @@ describe('non-ASCII passwords', () => {
     await page.goto(protectedPage.url);
     assert.equal(await textOf(page, 't'), 'Opened - geoeffnet');
   });
-});
+}));

@@ -1,18 +1,15 @@
-// Regression, a new window that the browser refuses: with Chromium's popup blocker on (as a
-// visitor has it), an "only crypt" page that opens its window on load, without a click, is
+// Regression, a new window that the browser refuses: with the popup blocker on (as a visitor
+// has it, in Chromium and in Firefox), an "only crypt" page that opens its window on load, without a click, is
 // refused the window and must show its content in the page itself.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import {
   WAIT_MS,
-  nextWindow,
+  forEachBrowser,
   submitPassword,
   textOf,
-  useBrowser,
   writeProtectedPage,
 } from './harness.mjs';
-
-const browserTest = useBrowser({ popupBlocking: true });
 
 const CONTENT = '<html><head><meta charset="utf-8"><title>Blocked</title></head>'
   + '<body><p id="t">Here after all: привет</p>'
@@ -20,18 +17,18 @@ const CONTENT = '<html><head><meta charset="utf-8"><title>Blocked</title></head>
   + ' document.getElementById("t").setAttribute("data-ready", "yes"); });</script>'
   + '</body></html>';
 
-describe('popup blocker on', () => {
+forEachBrowser((browserName, browserTest) => describe('popup blocker on', () => {
   it('an only-crypt page writes its content into the page itself when no window opens', async () => {
     const test = browserTest();
     const protectedPage = writeProtectedPage(CONTENT, { onlyCrypt: true, newWindow: true, width: '400 ', height: '300 ' });
     const page = await test.newPage();
-    const opened = nextWindow(test.context, 1500);
+    const opened = test.nextWindow(1500);
     await page.goto(protectedPage.url);
     assert.equal(await textOf(page, 't'), 'Here after all: привет');
     assert.equal(await opened, null, 'the blocker let the window open; the test proves nothing');
     assert.equal(await page.title(), 'Blocked');
     await page.waitForFunction(() => document.readyState === 'complete', null, { timeout: WAIT_MS });
-    assert.equal(await page.getAttribute('#t', 'data-ready'), 'yes');
+    assert.equal(await page.evaluate(() => document.getElementById('t').getAttribute('data-ready')), 'yes');
     assert.deepEqual(test.dialogs, []);
   });
 
@@ -40,11 +37,11 @@ describe('popup blocker on', () => {
     const protectedPage = writeProtectedPage(CONTENT, { password: 'pb', newWindow: true, width: '400 ', height: '300 ' });
     const page = await test.newPage();
     await page.goto(protectedPage.url);
-    const opened = nextWindow(test.context);
+    const opened = test.nextWindow();
     await submitPassword(page, 'pb');
     const shown = await opened;
     assert.ok(shown, 'no new window opened');
     assert.equal(await textOf(shown, 't'), 'Here after all: привет');
     assert.equal(await page.locator('#t').count(), 0);
   });
-});
+}), { popupBlocking: true });

@@ -1,0 +1,126 @@
+// Debian's Firefox ESR driven by puppeteer-core over WebDriver BiDi, behind the small part of
+// Playwright's interface that the tests use, so that one test body runs in both browsers.
+import { EventEmitter } from 'node:events';
+import puppeteer from 'puppeteer-core';
+
+export const FIREFOX_PATH = process.env.ZOR_FIREFOX || '/usr/bin/firefox-esr';
+
+// How long a call waits by default, as Playwright's own default would be far longer.
+const DEFAULT_TIMEOUT_MS = 15_000;
+
+// A page with Playwright's calls, answered by puppeteer's page.
+class FirefoxPage {
+  constructor(page) {
+    this.page = page;
+    page.setDefaultTimeout(DEFAULT_TIMEOUT_MS);
+  }
+
+  on(event, handler) {
+    this.page.on(event, handler);
+    return this;
+  }
+
+  goto(url) { return this.page.goto(url); }
+  url() { return this.page.url(); }
+  title() { return this.page.title(); }
+  close() { return this.page.close(); }
+  evaluate(fn, arg) { return this.page.evaluate(fn, arg); }
+
+  waitForFunction(fn, arg, { timeout = DEFAULT_TIMEOUT_MS } = {}) {
+    return this.page.waitForFunction(fn, { timeout, polling: 50 }, arg);
+  }
+
+  // Attached, not necessarily visible, as Playwright's { state: 'attached' }.
+  waitForSelector(selector, { timeout = DEFAULT_TIMEOUT_MS } = {}) {
+    return this.page.waitForSelector(selector, { timeout });
+  }
+
+  // Focuses the field and replaces its value, as Playwright's fill does.
+  async fill(selector, text) {
+    await this.page.waitForSelector(selector);
+    await this.page.$eval(selector, (field, value) => {
+      field.focus();
+      field.value = value;
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+      field.dispatchEvent(new Event('change', { bubbles: true }));
+    }, text);
+  }
+
+  async click(selector) {
+    await this.page.waitForSelector(selector);
+    await this.page.click(selector);
+  }
+
+  async press(selector, key) {
+    await this.page.waitForSelector(selector);
+    await this.page.focus(selector);
+    await this.page.keyboard.press(key);
+  }
+
+  locator(selector) {
+    return { count: async () => (await this.page.$$(selector)).length };
+  }
+}
+
+// A browser context that, like Playwright's, emits 'page' for every page it opens, the
+// windows that scripts open included.
+class FirefoxContext extends EventEmitter {
+  constructor(context) {
+    super();
+    this.context = context;
+    this.known = new Map();
+    context.on('targetcreated', (target) => {
+      if (target.type() !== 'page') return;
+      target.page().then((page) => { if (page) this.#adopt(page); }).catch(() => {});
+    });
+  }
+
+  #adopt(page) {
+    let wrapped = this.known.get(page);
+    if (!wrapped) {
+      wrapped = new FirefoxPage(page);
+      this.known.set(page, wrapped);
+      this.emit('page', wrapped);
+    }
+    return wrapped;
+  }
+
+  async newPage() {
+    return this.#adopt(await this.context.newPage());
+  }
+
+  waitForEvent(event, { timeout = DEFAULT_TIMEOUT_MS } = {}) {
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        this.off(event, onEvent);
+        reject(new Error(`no ${event} event within ${timeout} ms`));
+      }, timeout);
+      const onEvent = (value) => {
+        clearTimeout(timer);
+        resolve(value);
+      };
+      this.once(event, onEvent);
+    });
+  }
+
+  close() {
+    return this.context.close();
+  }
+}
+
+// Launches headless Firefox ESR with a fresh profile. Like Playwright's Chromium, it starts with
+// the popup blocker off; `popupBlocking: true` leaves it on, as a visitor's browser has it.
+export async function launchFirefox({ popupBlocking = false } = {}) {
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: FIREFOX_PATH,
+    headless: true,
+    extraPrefsFirefox: {
+      'dom.disable_open_during_load': popupBlocking,
+    },
+  });
+  return {
+    newContext: async () => new FirefoxContext(await browser.createBrowserContext()),
+    close: () => browser.close(),
+  };
+}
