@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package: `cpack -G DEB` in the build folder makes zor-html_VERSION_ARCH.deb.
 # Its copyright and changelog files are installed with everything else, as Debian lays them out.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Warnings, sanitizers and hardening as INTERFACE targets, linked to each target that wants them.
 # Warnings become errors with CMake's own CMAKE_COMPILE_WARNING_AS_ERROR (the presets set it).
 include(CheckCXXCompilerFlag)

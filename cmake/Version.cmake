@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The one version, from project(VERSION), and the application id, in a generated header for
 # the code; the desktop files and the package take the same values from here.
 

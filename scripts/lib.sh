@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by scripts/run and scripts/test: installs what is missing, then configures and builds.
 set -euo pipefail
 

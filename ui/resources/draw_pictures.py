@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the window's pictures as small PNG files: the application icon (a yellow key),
 the two decorative pictures beside the progress bar and the About box logo ("Zor" in bold,
 1 bit per pixel), and the desktop's icons in icons/: the same key as a scalable SVG and,
