@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zor check: "stated" or "not stated" for each file, as the window shows it.
 #include <fcntl.h>
 #include <unistd.h>

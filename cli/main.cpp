@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zor: protects, checks and restores HTML pages from scripts, with the engine of the window.
 #include <cstdio>
 #include <memory>

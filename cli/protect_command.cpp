@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zor protect: each file protected exactly as "go!" protects the chosen file in the window.
 #include <exception>
 #include <filesystem>

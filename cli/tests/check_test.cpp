@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zor check: "stated" or "not stated" per file, and the exit status.
 #include "cli_fixture.h"
 

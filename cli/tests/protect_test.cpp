@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zor protect on real files: the pages the window would write, the folders, the refusals.
 #include <sys/stat.h>
 #include <utime.h>

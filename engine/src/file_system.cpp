@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // POSIX implementation of the engine's file-system layer.
 #include "zor/file_system.h"
 

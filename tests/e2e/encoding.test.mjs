@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Regression, non-ASCII content: once decoded, the page shows the text that the original file
 // shows when Chromium opens it directly, whatever its encoding.
 import assert from 'node:assert/strict';
