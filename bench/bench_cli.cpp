@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // `zor protect` over a folder of 1,000 pages of 20 KB in one call, in files per second, beside
-// copying the same folder with `cp -r`: the price of protecting a site over merely copying it.
+// copying the same folder with `cp -r` and with `cp -r && sync` (zor's pages are on disk when it
+// ends; a plain copy's are not until the sync): the price of protecting a site over copying it.
+// And `zor restore` of the largest page zor writes, beside `cp` of that page.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -99,6 +101,7 @@ void BM_ZorProtectSite(benchmark::State& state) {
         Fresh(work);
         Fresh(output);
         stdfs::copy(root / "site", work, stdfs::copy_options::recursive);
+        Run({"sync"});  // the copy's own writing is not the run's to pay for
         state.ResumeTiming();
         if (Run(args, {"ZOR_PASSWORD=benchmark"}) != 0) {
             state.SkipWithError("zor protect failed");
@@ -126,5 +129,73 @@ void BM_CopySiteWithCp(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * PageCount * static_cast<std::int64_t>(PageSize));
 }
 BENCHMARK(BM_CopySiteWithCp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CopySiteWithCpAndSync(benchmark::State& state) {
+    const stdfs::path root = Site().Root;
+    const stdfs::path copy = root / "copy";
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fresh(copy);
+        Run({"sync"});
+        state.ResumeTiming();
+        if (Run({"sh", "-c", "cp -r \"$0\" \"$1\" && sync", (root / "site").string(), copy.string()}) != 0) {
+            state.SkipWithError("cp -r && sync failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * PageCount);
+    state.SetBytesProcessed(state.iterations() * PageCount * static_cast<std::int64_t>(PageSize));
+}
+BENCHMARK(BM_CopySiteWithCpAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The largest page: content that just fits the content buffer together with the add-ons.
+const stdfs::path& LargestPage() {
+    static const stdfs::path page = [] {
+        const stdfs::path path = Site().Root / "largest.html";
+        std::mt19937 random(11);
+        std::string text;
+        while (text.size() < 630 * 1024) text += "<p>" + std::to_string(random()) + " largest page text</p>\r\n";
+        text.resize(630 * 1024);
+        std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (Run({ZOR_BINARY, "protect", "-q", "--no-backup", path.string()}, {"ZOR_PASSWORD=benchmark"}) != 0) {
+            throw std::runtime_error("zor protect of the largest page failed");
+        }
+        return path;
+    }();
+    return page;
+}
+
+// range(0): 0 without a backup, 1 with one (a second name of the page).
+void BM_ZorRestoreLargestPage(benchmark::State& state) {
+    const stdfs::path work = Site().Root / "restore.html";
+    std::vector<std::string> args{ZOR_BINARY, "restore", "-q"};
+    if (state.range(0) == 0) args.push_back("--no-backup");
+    args.push_back(work.string());
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::error_code ignored;
+        stdfs::remove(work.string() + ".BAK", ignored);
+        stdfs::copy_file(LargestPage(), work, stdfs::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        if (Run(args, {"ZOR_PASSWORD=benchmark"}) != 0) {
+            state.SkipWithError("zor restore failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stdfs::file_size(LargestPage())));
+}
+BENCHMARK(BM_ZorRestoreLargestPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CopyLargestPageWithCp(benchmark::State& state) {
+    const stdfs::path copy = Site().Root / "copied.html";
+    for (auto _ : state) {
+        if (Run({"cp", LargestPage().string(), copy.string()}) != 0) {
+            state.SkipWithError("cp failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stdfs::file_size(LargestPage())));
+}
+BENCHMARK(BM_CopyLargestPageWithCp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -5,15 +5,21 @@
 #include <exception>
 #include <vector>
 
+#include "ending_signals.h"
 #include "file_list.h"
 #include "report.h"
 
 namespace zor::cli {
 
 // `work` returns false to stop the whole run (no password to be had); ForEachFile then does too.
+// An ending signal stops the loop before the next file.
 template <typename Work>
 bool ForEachFile(const std::vector<TFileItem>& files, TReport& report, Work&& work) {
     for (std::size_t i = 0; i < files.size(); ++i) {
+        if (EndingSignal() != 0) {
+            RecordStop(i, files.size());
+            return true;
+        }
         const TFileItem& file = files[i];
         report.Starting(i, file.Path);
         if (!file.Problem.empty()) {

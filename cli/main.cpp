@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "command.h"
+#include "ending_signals.h"
 #include "exit_status.h"
 #include "zor/version.h"
 
@@ -29,8 +30,11 @@ int main(int argc, char** argv) {
         // --help and --version end the parse with status 0; every other parse error is wrong usage.
         return app.exit(error) == 0 ? zor::cli::ExitAllDone : zor::cli::ExitWrongUsage;
     }
+    zor::cli::CatchEndingSignals();
     for (const auto& command : commands) {
-        if (command->WasChosen()) return command->Run();
+        if (!command->WasChosen()) continue;
+        const int status = command->Run();
+        return zor::cli::EndingSignal() != 0 ? zor::cli::FinishStoppedRun() : status;
     }
     std::fputs("zor: a command is needed: protect, check or restore\nRun with --help for more information.\n", stderr);
     return zor::cli::ExitWrongUsage;

@@ -17,7 +17,7 @@
 #include "page_on_disk.h"
 #include "password_source.h"
 #include "report.h"
-#include "working_copy.h"
+#include "stale_temporaries.h"
 #include "zor/file_system.h"
 #include "zor/protect_job.h"
 #include "zor/publisher.h"
@@ -76,13 +76,22 @@ std::string CheckTimer(const std::string& text) {
 // The file's last write, as the window reads it when the file is chosen.
 std::uint32_t LastWriteOf(const std::string& path) {
     std::error_code error;
-    auto file = fs::TFile::Open(path, fs::TOpenMode::ReadWriteShared, error);
+    auto file = fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error);
     if (!file) return 0;
     try {
         return file->LastWriteDos();
     } catch (const std::system_error&) {
         return 0;
     }
+}
+
+// Pages wait under temporary names until this many are written, then are made durable together
+// and renamed into place; it bounds the files held open and the work lost to a crash.
+constexpr std::size_t PagesPerCommit = 256;
+
+// The refusal's text, and why where the engine knows it: "file not choose (permission denied)".
+std::string ProblemText(const ProtectOutcome& outcome) {
+    return outcome.Reason.empty() ? outcome.Message : outcome.Message + " (" + outcome.Reason + ")";
 }
 
 class TProtectCommand final : public TCommand {
@@ -149,25 +158,29 @@ public:
         const auto files = ListFiles(Options.Paths, Options.Recursive);
         TReport report(Options.Quiet, files.size());
         std::set<std::string> outputsUsed;
+        TProtectRun run;
         const bool finished = ForEachFile(files, report, [&](const TFileItem& file) {
+            Stale.SweepBeside(file.Path, report);
             // The window offers no "go!" for a page that is protected already.
             if (IsProtectedPageOnDisk(file.Path)) {
-                report.Done(file.Path, "skipped (already protected)");
+                Tell(file.Path, "skipped (already protected)", false);
                 return true;
             }
             TProtectSettings settings = Settings;
             // The job looks at the file before the password: one it cannot open is refused
             // as "file not choose" without a password being asked for.
-            if (!settings.OnlyCrypt && ProbeFileSize(file.Path) && !passwords.GetFor(report, settings.Password)) {
+            if (!settings.OnlyCrypt && CanOpen(file.Path) && !passwords.GetFor(report, settings.Password)) {
                 return false;
             }
             if (OutputFolder.empty()) {
-                ProtectInPlace(file, settings, report);
+                ProtectInPlace(file, settings, report, run);
             } else {
-                ProtectIntoFolder(file, settings, report, outputsUsed);
+                ProtectIntoFolder(file, settings, report, run, outputsUsed);
             }
+            if (run.Waiting() >= PagesPerCommit) Commit(run, report);
             return true;
         });
+        Commit(run, report);
         if (!finished) return ExitWrongUsage;
         return report.ExitStatus();
     }
@@ -201,48 +214,88 @@ private:
         return true;
     }
 
-    static void Report(const TFileItem& file, const ProtectOutcome& outcome, const std::string& doneText,
-                       TReport& report) {
-        if (outcome.Kind == TOutcomeKind::Done) {
-            report.Done(file.Path, doneText);
-        } else {
-            report.Problem(file.Path, outcome.Message);
-        }
+    // A file protected in place must open for writing as the window's probe opens it; one
+    // protected into a folder only for reading.
+    bool CanOpen(const std::string& path) const {
+        if (OutputFolder.empty()) return ProbeFileSize(path);
+        std::error_code error;
+        return fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error).has_value();
     }
 
-    static void ProtectInPlace(const TFileItem& file, const TProtectSettings& settings, TReport& report) {
-        std::uint32_t chosenFileDate = LastWriteOf(file.Path);
-        Report(file, ProtectFile(file.Path, settings, chosenFileDate), "protected", report);
-    }
-
-    // The file is copied under a hidden name beside its place in the folder, protected there and
-    // only then renamed to its name: the folder never holds an unprotected copy under a page's name,
-    // and a refused or failed copy is removed, as is one that a signal interrupts.
-    void ProtectIntoFolder(const TFileItem& file, const TProtectSettings& settings, TReport& report,
-                           std::set<std::string>& outputsUsed) const {
-        if (!ProbeFileSize(file.Path)) {
-            report.Problem(file.Path, TextFileNotChosen);
+    // A done page is told once it stands at its name.
+    void Report(const TFileItem& file, const ProtectOutcome& outcome, std::string doneText, TReport& report) {
+        if (outcome.Kind != TOutcomeKind::Done) {
+            report.Problem(file.Path, ProblemText(outcome));
             return;
         }
+        if (outcome.OtherNames > 0) {
+            report.Note(file.Path + " has " + std::to_string(outcome.OtherNames) +
+                        (outcome.OtherNames == 1 ? " other name (a hard link), which keeps"
+                                                 : " other names (hard links), which keep") +
+                        " the unprotected file");
+        }
+        Tell(file.Path, std::move(doneText), true);
+    }
+
+    // Lines on standard output keep the order of the files, so they wait with the pages.
+    void Tell(const std::string& path, std::string text, bool hasPage) {
+        Waiting.push_back({path, std::move(text), hasPage});
+    }
+
+    void Commit(TProtectRun& run, TReport& report) {
+        const std::vector<std::error_code> errors = run.Commit();
+        std::size_t page = 0;
+        for (const TWaitingLine& line : Waiting) {
+            const std::error_code error = line.HasPage && page < errors.size() ? errors[page] : std::error_code();
+            if (line.HasPage) ++page;
+            if (error) {
+                report.Problem(line.Path, error.message());
+            } else {
+                report.Done(line.Path, line.Text);
+            }
+        }
+        Waiting.clear();
+    }
+
+    void ProtectInPlace(const TFileItem& file, const TProtectSettings& settings, TReport& report, TProtectRun& run) {
+        std::uint32_t chosenFileDate = LastWriteOf(file.Path);
+        Report(file, ProtectFile(file.Path, file.Path, settings, chosenFileDate, run), "protected", report);
+    }
+
+    // The page alone goes into the folder: the file is read where it is, and the page is written
+    // beside its name in the folder and renamed to it once complete.
+    void ProtectIntoFolder(const TFileItem& file, const TProtectSettings& settings, TReport& report, TProtectRun& run,
+                           std::set<std::string>& outputsUsed) {
         const stdfs::path target = stdfs::path(OutputFolder) / file.Relative;
         if (!outputsUsed.insert(target.lexically_normal().string()).second) {
             report.Problem(file.Path, "another file given goes to the same output name " + target.string());
             return;
         }
-        stdfs::create_directories(target.parent_path());
         std::error_code sameError;
         if (stdfs::equivalent(target, file.Path, sameError)) {
             report.Problem(file.Path, "the output would replace the file itself");
             return;
         }
-        TWorkingCopy copy((target.parent_path() / ("." + target.filename().string() + ".zor-XXXXXX")).string());
-        stdfs::copy_file(file.Path, copy.Path(), stdfs::copy_options::overwrite_existing);
-        stdfs::permissions(copy.Path(), stdfs::status(file.Path).permissions());
+        if (!CanOpen(file.Path)) {
+            // Refused as the job refuses it, before a folder is made for it.
+            std::uint32_t unused = 0;
+            Report(file, ProtectFile(file.Path, target.string(), settings, unused, run), {}, report);
+            return;
+        }
+        stdfs::create_directories(target.parent_path());
+        Stale.SweepBeside(target.string(), report);
         std::uint32_t chosenFileDate = LastWriteOf(file.Path);
-        const ProtectOutcome outcome = ProtectFile(copy.Path(), settings, chosenFileDate);
-        if (outcome.Kind == TOutcomeKind::Done) copy.RenameTo(target.string());
-        Report(file, outcome, "protected into " + target.string(), report);
+        Report(file, ProtectFile(file.Path, target.string(), settings, chosenFileDate, run),
+               "protected into " + target.string(), report);
     }
+
+    struct TWaitingLine {
+        std::string Path;
+        std::string Text;
+        bool HasPage = false;  // a page waits in the run for this line
+    };
+    std::vector<TWaitingLine> Waiting;
+    TStaleTemporaries Stale;
 
     TCommonOptions Options;
     TPasswordOptions Password;

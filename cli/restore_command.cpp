@@ -14,6 +14,8 @@
 #include "page_on_disk.h"
 #include "password_source.h"
 #include "report.h"
+#include "stale_temporaries.h"
+#include "zor/file_system.h"
 #include "zor/restore.h"
 
 namespace zor::cli {
@@ -21,17 +23,24 @@ namespace zor::cli {
 namespace {
 
 // Enough for the largest page the job writes; a bigger file is left to the restore to refuse.
-constexpr std::size_t PeekLimit = 8 * 1024 * 1024;
+constexpr std::int64_t PeekLimit = 8 * 1024 * 1024;
 
 std::string ReadHead(const std::string& path) {
     std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error) return {};
-    std::string text(static_cast<std::size_t>(std::min<std::uintmax_t>(size, PeekLimit)), '\0');
-    std::ifstream in(path, std::ios::binary);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return text;
+    auto file = fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error);
+    if (!file) return {};
+    try {
+        std::string text(static_cast<std::size_t>(std::min<std::int64_t>(file->Size(), PeekLimit)), '\0');
+        text.resize(file->ReadFromStart(text.data(), text.size()));
+        return text;
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
+// The message, and why where the engine knows it: "not possible open file (no such file)".
+std::string ProblemText(const TRestoreOutcome& outcome) {
+    return outcome.Reason.empty() ? outcome.Message : outcome.Message + " (" + outcome.Reason + ")";
 }
 
 class TRestoreCommand final : public TCommand {
@@ -49,6 +58,7 @@ public:
         const auto files = ListFiles(Options.Paths, Options.Recursive);
         TReport report(Options.Quiet, files.size());
         const bool finished = ForEachFile(files, report, [&](const TFileItem& file) {
+            Stale.SweepBeside(file.Path, report);
             if (file.FoundInFolder && !IsProtectedPageOnDisk(file.Path)) {
                 report.Done(file.Path, "skipped (not a protected page)");
                 return true;
@@ -57,7 +67,7 @@ public:
             TParsedPage parsed;
             std::string message;
             if (!ParseProtectedPage(ReadHead(file.Path), parsed, message)) {
-                report.Problem(file.Path, RestoreFile(file.Path, {}, !NoBackup).Message);
+                report.Problem(file.Path, ProblemText(RestoreFile(file.Path, {}, !NoBackup)));
                 return true;
             }
             std::string passwordBytes;
@@ -66,7 +76,7 @@ public:
             if (outcome.Kind == TRestoreKind::Restored) {
                 report.Done(file.Path, outcome.Message);
             } else {
-                report.Problem(file.Path, outcome.Message);
+                report.Problem(file.Path, ProblemText(outcome));
             }
             return true;
         });
@@ -78,6 +88,7 @@ private:
     TCommonOptions Options;
     TPasswordOptions Password;
     bool NoBackup = false;
+    TStaleTemporaries Stale;
 };
 
 }  // namespace

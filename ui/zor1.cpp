@@ -17,6 +17,7 @@
 #include <QStyleOptionFrame>
 #include <algorithm>
 
+#include "toolkit/group_box.h"
 #include "toolkit/window_font.h"
 #include "zor/dos_time.h"
 #include "zor/publisher.h"
@@ -48,10 +49,30 @@ QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& captio
     return WidenToFit(box);
 }
 
-QGroupBox* MakeGroup(QWidget* parent, const QString& name, const QString& caption, QRect place) {
-    auto* group = Named(new QGroupBox(caption, parent), name);
+toolkit::TGroupBox* MakeGroup(QWidget* parent, const QString& name, const QString& caption, QRect place) {
+    auto* group = Named(new toolkit::TGroupBox(caption, parent), name);
     group->setGeometry(place);
     return group;
+}
+
+// The caption stands on the frame line; a control drawn to start higher than the caption's
+// bottom moves down just below it, so that nothing crosses the frame or the caption. The row
+// is kept free also while a group has no caption yet (`newwin` gets its caption later).
+void KeepBelowCaption(QGroupBox* group) {
+    const int top = static_cast<toolkit::TGroupBox*>(group)->CaptionRowHeight();
+    for (QWidget* child : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->y() < top) child->move(child->x(), top);
+    }
+}
+
+// The width an edit needs to show a text `textWidth` pixels wide, frame and margins included.
+int EditWidthFor(const QLineEdit* edit, int textWidth) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    constexpr int TextMargins = 4;  // the edit keeps 2 pixels free on each side of its text
+    const QSize size(textWidth + TextMargins, edit->height());
+    return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, size, edit).width();
 }
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, QRect place) {
@@ -95,12 +116,7 @@ int WidestDateTimeText(const QFontMetrics& metrics) {
 // group widen together until a whole date and time fits, so that none of it is cut off.
 void WidenFieldsForDateTime(const QList<toolkit::TLabeledEdit*>& fields) {
     const toolkit::TLabeledEdit* sample = fields.first();
-    QStyleOptionFrame option;
-    option.initFrom(sample);
-    option.lineWidth = sample->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, sample);
-    constexpr int TextMargins = 4;  // the edit keeps 2 pixels free on each side of its text
-    const QSize text(WidestDateTimeText(sample->fontMetrics()) + TextMargins, sample->height());
-    const int needed = sample->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, sample).width();
+    const int needed = EditWidthFor(sample, WidestDateTimeText(sample->fontMetrics()));
     for (toolkit::TLabeledEdit* field : fields) {
         if (needed > field->width()) field->Place(field->x(), field->y(), needed, field->height());
     }
@@ -165,6 +181,8 @@ TZor::TZor(QWidget* parent)
     InfoBar = Named(new QStatusBar(client), u"InfoBar"_s);
     InfoBar->setSizeGripEnabled(false);
     InfoBar->setGeometry(0, 305, 457, 20);
+    // A sentence longer than the bar can show is there whole when the pointer rests on it.
+    connect(InfoBar, &QStatusBar::messageChanged, InfoBar, &QWidget::setToolTip);
 
     Zorpanel1 = Named(new QWidget, u"Zorpanel1"_s);
     Zorpanel2 = Named(new QWidget, u"Zorpanel2"_s);
@@ -191,7 +209,10 @@ TZor::TZor(QWidget* parent)
     OpenFile.Filter = u"HTML (*.html, *.htm)|*.html; *.htm"_s;
 
     SetTabOrder();
+    CreateShortcuts();
     ConnectHandlers();
+    NameControlsForScreenReaders();
+    AcceptDroppedPages();
 
     // Fixed size: the client area plus the menu bar, nothing resizable.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -218,6 +239,7 @@ void TZor::CreatePageFile() {
     uninstall->setGeometry(16, 40, 65, 17);
     WidenToFit(uninstall);
     uninstall->setEnabled(false);
+    KeepBelowCaption(GB1);
     GB1->hide();
 
     fileinfoold = MakeGroup(page, u"fileinfoold"_s, u"file info"_s, {192, 8, 217, 104});
@@ -227,6 +249,7 @@ void TZor::CreatePageFile() {
     zorstatedold = MakeInfoField(fileinfoold, u"zorstatedold"_s, u"Zor:"_s, TLabelPosition::Left, {72, 71, 121, 21});
     WidenFieldsForDateTime({filesizeold, datetimeold, zorstatedold});
     GrowGroupToHoldFields(fileinfoold, {filesizeold, datetimeold, zorstatedold});
+    KeepBelowCaption(fileinfoold);
     fileinfoold->hide();
 }
 
@@ -248,11 +271,12 @@ void TZor::CreatePageOptions() {
     statusbarCheck = MakeCheck(page, u"statusbarCheck"_s, u"disabled status bar text"_s, {24, 184, 129, 17});
 
     psw = MakeGroup(page, u"psw"_s, u"password"_s, {RightColumn, 8, 241, 41});
+    // Drawn as a button, not flat: a flat one shows only its caption and reads as a label.
     SpeedButton1 = MakeButton(psw, u"SpeedButton1"_s, u"random"_s, {48, 13, 49, 19});
-    SpeedButton1->setFlat(true);
     pswEdit = Named(new QLineEdit(psw), u"pswEdit"_s);
     pswEdit->setMaxLength(32);
     pswEdit->setGeometry(104, 12, 121, 21);
+    KeepBelowCaption(psw);
 
     newwin = MakeGroup(page, u"newwin"_s, QString(), {RightColumn, 50, 241, 87});
     wLabel = MakeLabel(newwin, u"wLabel"_s, u"width"_s, {19, 21, 25, 13});
@@ -261,6 +285,11 @@ void TZor::CreatePageOptions() {
     hLabel = MakeLabel(newwin, u"hLabel"_s, u"height"_s, {106, 21, 29, 13});
     Height = Named(new toolkit::TMaskEdit(u"9999;1; "_s, u"0   "_s, newwin), u"Height"_s);
     Height->setGeometry(144, 13, 33, 21);
+    // Four digits with room for a fifth, however wide this machine's digits are.
+    for (QLineEdit* size : {static_cast<QLineEdit*>(Width), static_cast<QLineEdit*>(Height)}) {
+        const int needed = EditWidthFor(size, size->fontMetrics().horizontalAdvance(u"00000"_s));
+        if (needed > size->width()) size->resize(needed, size->height());
+    }
     // The three columns of window features start further left, so that the widened captions fit.
     toolbar = MakeCheck(newwin, u"toolbar"_s, u"toolbar"_s, {8, 43, 57, 17});
     status = MakeCheck(newwin, u"status"_s, u"status"_s, {80, 43, 57, 17});
@@ -268,6 +297,7 @@ void TZor::CreatePageOptions() {
     location = MakeCheck(newwin, u"location"_s, u"location"_s, {8, 65, 65, 17});
     menubar = MakeCheck(newwin, u"menubar"_s, u"menubar"_s, {80, 65, 65, 17});
     resizable = MakeCheck(newwin, u"resizable"_s, u"resizable"_s, {158, 65, 65, 17});
+    KeepBelowCaption(newwin);
     newwin->hide();
 
     timeGB = MakeGroup(page, u"timeGB"_s, u"timer"_s, {RightColumn, 138, 241, 73});
@@ -283,6 +313,7 @@ void TZor::CreatePageOptions() {
                                timeGB),
                  u"http"_s);
     http->setGeometry(40, 43, 185, 21);
+    KeepBelowCaption(timeGB);
     timeGB->hide();
 }
 
@@ -306,12 +337,16 @@ void TZor::CreatePageInstall() {
     zorstatednew = MakeInfoField(fileinfonew, u"zorstatednew"_s, u":Zor"_s, TLabelPosition::Right, {24, 71, 121, 21});
     WidenFieldsForDateTime({filesizenew, datetimenew, zorstatednew});
     GrowGroupToHoldFields(fileinfonew, {filesizenew, datetimenew, zorstatednew});
+    KeepBelowCaption(fileinfonew);
     fileinfonew->hide();
 }
 
 void TZor::CreatePageUninstall() {
     goun = MakeButton(Zorpanel5, u"goun"_s, u"restore original"_s, {256, 24, 153, 25});
     goun->setEnabled(false);
+    // The restore's own choice, beside its button and on the same line.
+    unBAKcheck = MakeCheck(Zorpanel5, u"unBAKcheck"_s, u"keep the protected page as .BAK"_s, {24, 28, 185, 17});
+    unBAKcheck->setChecked(true);
 }
 
 void TZor::CreateMenus() {
@@ -342,6 +377,7 @@ void TZor::SetTabOrder() {
         textselectCheck, statusbarCheck,
         comments,
         filesizenew, datetimenew, zorstatednew,
+        unBAKcheck,
     };
     for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order.at(i), order.at(i + 1));
 }

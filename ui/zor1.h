@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QMimeData;
 class QStatusBar;
 
 class TZor : public QMainWindow {
@@ -48,6 +49,8 @@ public:
     void exit1Click();
     void SpeedButton1Click();
     void gounClick();
+    void goKeyPress();
+    void testhtmlKeyPress();
 
     // Steps of the two workers, run on the user-interface thread.
     void FinishProgress();
@@ -129,6 +132,7 @@ public:
     toolkit::TLabeledEdit* zorstatednew;
 
     toolkit::TSpeedButton* goun;
+    QCheckBox* unBAKcheck;
 
     QMenuBar* MainMenu1;
     QMenu* file1;
@@ -142,8 +146,18 @@ public:
 
     toolkit::TOpenDialog OpenFile;
 
+    // Shortcuts: Ctrl+O "open", Ctrl+Enter "go!", Ctrl+T "test", F1 "about".
+    QAction* openKey;
+    QAction* goKey;
+    QAction* testKey;
+    QAction* aboutKey;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreatePageFile();
@@ -154,14 +168,29 @@ private:
     void CreateMenus();
     void SetTabOrder();
     void ConnectHandlers();
+    void CreateShortcuts();
+    void NameControlsForScreenReaders();
+    void AcceptDroppedPages();
     void ApplyFileChoice(bool confirmed);
+    // Asks once per chosen file whose name does not end in .html or .htm; false: leave it alone.
+    bool ConfirmUnusualName(const QString& path);
+    void RememberFolderOf(const QString& fileName);
     void ReadChosenFileDate(const QString& fileName);
     void ClearFilePage();
+
+    // The chosen file whose unusual name the user has accepted for "go!".
+    QString ConfirmedUnusualName;
+    // Told in the status bar by the next inspection instead of what it found (after a restore).
+    QString PendingStatus;
 };
 
 extern TZor* Zor;
 
+// The one .html or .htm file a drop carries; empty for anything else.
+QString DroppedPage(const QMimeData* data);
 // The caption of `newwin` for the state of "only crypt".
 QString NewWindowCaption(bool onlyCrypt);
+// The folder of the file last chosen, remembered between runs; empty when there is none.
+QString LastChosenFolder();
 // A date-time stamp in the system's short date, a blank and its long time; no time at midnight.
 QString DosDateTimeText(std::uint32_t stamp);

@@ -3,11 +3,14 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QStatusBar>
 
+#include "status_text.h"
 #include "toolkit/desktop.h"
 #include "toolkit/message_box.h"
 #include "toolkit/text.h"
 #include "zor/cipher.h"
+#include "zor/protect_job.h"
 #include "zor/random_password.h"
 #include "zor/restore.h"
 #include "zor1.h"
@@ -16,13 +19,14 @@ using namespace Qt::StringLiterals;
 
 void TZor::SpeedButton1Click() { pswEdit->setText(toolkit::FromEngineText(zor::RandomPassword())); }
 
-void TZor::testhtmlClick() { toolkit::Desktop().Open(PathFile->text()); }
+void TZor::testhtmlClick() { toolkit::OpenWithDesktop(this, PathFile->text()); }
 
 void TZor::gounClick() {
     const QString path = PathFile->text();
     QFile page(path);
     if (!page.open(QIODevice::ReadOnly)) {
         toolkit::MessageBox(this, u"not possible open file"_s, u"Error!"_s, toolkit::TMessageIcon::Error);
+        InfoBar->showMessage(NotRestoredText(path, u"not possible open file"_s, OpenProblem(path)));
         return;
     }
     const QByteArray bytes = page.readAll();
@@ -37,11 +41,16 @@ void TZor::gounClick() {
     }
 
     const zor::TRestoreOutcome outcome =
-        zor::RestoreFile(toolkit::NativePath(path), passwordBytes, BAKcheck->isChecked());
+        zor::RestoreFile(toolkit::NativePath(path), passwordBytes, unBAKcheck->isChecked());
     if (outcome.Kind != zor::TRestoreKind::Restored) {
-        toolkit::MessageBox(this, toolkit::FromEngineText(outcome.Message), u"Error!"_s, toolkit::TMessageIcon::Error);
+        const QString message = toolkit::FromEngineText(outcome.Message);
+        toolkit::MessageBox(this, message, u"Error!"_s, toolkit::TMessageIcon::Error);
+        const QString reason = outcome.Message == zor::TextCannotOpen ? OpenProblem(path) : QString();
+        InfoBar->showMessage(NotRestoredText(path, message, reason));
         return;
     }
-    // The file is an ordinary page again: show it as if it had just been chosen.
+    // The file is an ordinary page again: show it as if it had just been chosen, and once the
+    // inspection has run, tell what the restore did.
+    PendingStatus = RestoredText(path, QFile::decodeName(QByteArray::fromStdString(outcome.BackupPath)));
     ChooseFile(path);
 }

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Choosing a file, reading its date, and the inspection step with the detector on the bar.
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTime>
 #include <system_error>
 
+#include "status_text.h"
 #include "toolkit/text.h"
 #include "toolkit/thread.h"
 #include "zor/detector.h"
@@ -32,7 +37,23 @@ QString LongTimeFormat(const QLocale& locale) {
     return result.trimmed();
 }
 
+// The one thing the window keeps between runs: the folder the open dialog starts in.
+const QString LastFolderKey = u"open/lastFolder"_s;
+
 }  // namespace
+
+QString LastChosenFolder() {
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, u"zor-html"_s, u"zor-html"_s);
+    const QString folder = settings.value(LastFolderKey).toString();
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+void TZor::RememberFolderOf(const QString& fileName) {
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (!QFileInfo(folder).isDir()) return;
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, u"zor-html"_s, u"zor-html"_s);
+    settings.setValue(LastFolderKey, folder);
+}
 
 QString DosDateTimeText(std::uint32_t stamp) {
     const zor::TDosFields fields = zor::UnpackDosDateTime(stamp);
@@ -46,6 +67,7 @@ QString DosDateTimeText(std::uint32_t stamp) {
 
 void TZor::OpenFileButtonClick() {
     OpenFile.FileName.clear();
+    OpenFile.InitialDir = LastChosenFolder();
     const bool confirmed = OpenFile.Execute();
     ApplyFileChoice(confirmed);
 }
@@ -58,6 +80,9 @@ void TZor::ChooseFile(const QString& fileName) {
 void TZor::ApplyFileChoice(bool confirmed) {
     const QString name = OpenFile.FileName;
     const bool probed = confirmed && zor::ProbeFileSize(toolkit::NativePath(name));
+    if (confirmed) RememberFolderOf(name);
+    ConfirmedUnusualName.clear();
+    if (!probed) PendingStatus.clear();
     if (probed) {
         PathFile->setText(name);
         testhtml->hide();
@@ -73,10 +98,12 @@ void TZor::ApplyFileChoice(bool confirmed) {
     } else if (!name.isEmpty()) {
         ClearFilePage();
         PathFile->setText(u"not possible open file"_s);
+        InfoBar->showMessage(CannotChooseText(name, OpenProblem(name)));
     }
     if (name.isEmpty()) {
         ClearFilePage();
         PathFile->clear();
+        InfoBar->clearMessage();
     }
 }
 
@@ -138,6 +165,9 @@ void TZor::InspectSelectedFile() {
         install->setEnabled(true);
     }
     goun->setEnabled(isProtected);
+    InfoBar->showMessage(PendingStatus.isEmpty() ? InspectedText(OpenFile.FileName, zor::ProbedFileSize(), isProtected)
+                                                 : PendingStatus);
+    PendingStatus.clear();
     OpenFileButton->setEnabled(true);
     if (InspectThread) InspectThread->Terminate();
 }

@@ -2,13 +2,17 @@
 // "go!": the option controls into a settings record, the job, and its outcome on the window;
 // then the finishing step of the bar.
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTimer>
 
+#include "status_text.h"
 #include "toolkit/message_box.h"
 #include "toolkit/text.h"
 #include "zor/cipher.h"
+#include "zor/file_system.h"
 #include "zor/protect_job.h"
 #include "zor1.h"
 #include "zor_threads.h"
@@ -46,15 +50,52 @@ zor::TProtectSettings TZor::ProtectSettingsFromControls() const {
     return settings;
 }
 
+namespace {
+
+// Why the job refused, where the window can tell: the file, its backup name, or its size.
+QString RefusalReason(const QString& path, const std::string& message) {
+    if (message == zor::TextFileNotChosen || message == zor::TextCannotOpen) return OpenProblem(path);
+    if (message == zor::TextCannotMakeBak) return BackupProblem(path);
+    if (message == zor::TextBigSize) return TooBigReason();
+    return {};
+}
+
+// The file the job's backup name is made from: a symbolic link's target, as the job does.
+QString BackupPathOf(const QString& path) {
+    try {
+        return QFile::decodeName(QByteArray::fromStdString(zor::fs::ResolveSymbolicLinks(toolkit::NativePath(path)))) +
+               u".BAK"_s;
+    } catch (const std::system_error&) {
+        return path + u".BAK"_s;
+    }
+}
+
+}  // namespace
+
+bool TZor::ConfirmUnusualName(const QString& path) {
+    if (LooksLikeHtmlPage(path) || !QFileInfo(path).isFile() || path == ConfirmedUnusualName) return true;
+    if (!toolkit::Desktop().AskYesNo(this, u"Zor-html"_s, NotHtmlQuestion(path))) return false;
+    ConfirmedUnusualName = path;
+    return true;
+}
+
 void TZor::goClick() {
+    const QString path = PathFile->text();
+    // Only a chosen file has a name worth telling; the path field may hold a message instead.
+    const QString shownPath = QFileInfo(path).isAbsolute() ? path : QString();
+    if (!ConfirmUnusualName(path)) {
+        InfoBar->showMessage(LeftAsItWasText(path));
+        return;
+    }
     const zor::TProtectSettings settings = ProtectSettingsFromControls();
     std::uint32_t chosenDate = zor::ChosenFileDate();
-    const zor::ProtectOutcome outcome = zor::ProtectFile(toolkit::NativePath(PathFile->text()), settings, chosenDate);
+    const zor::ProtectOutcome outcome = zor::ProtectFile(toolkit::NativePath(path), settings, chosenDate);
     zor::SetChosenFileDate(chosenDate);
 
     const QString message = toolkit::FromEngineText(outcome.Message);
     if (outcome.Kind == zor::TOutcomeKind::Refused) {
         toolkit::MessageBox(this, message, u"Error!"_s, toolkit::TMessageIcon::Error);
+        InfoBar->showMessage(NotProtectedText(shownPath, message, RefusalReason(shownPath, outcome.Message)));
     }
     if (outcome.ContentRead) {
         go->setEnabled(false);
@@ -64,6 +105,7 @@ void TZor::goClick() {
         // The failure ends the handler; the report comes from the event loop afterwards, since a
         // modal report shown here would run the finishing step inside this handler.
         QTimer::singleShot(0, this, [message] { toolkit::ShowErrorReport(message); });
+        InfoBar->showMessage(ProtectFailedText(shownPath, message));
     } else if (outcome.Kind == zor::TOutcomeKind::Done) {
         filesizenew->setText(QString::number(outcome.NewSize));
         fileinfoold->hide();
@@ -71,6 +113,7 @@ void TZor::goClick() {
         zorstatednew->setText(u"stated"_s);
         datetimenew->setText(DosDateTimeText(zor::ChosenFileDate()));
         GB1->hide();
+        InfoBar->showMessage(ProtectedText(path, settings.MakeBak ? BackupPathOf(path) : QString()));
     }
 }
 

@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <algorithm>
 
-#include "toolkit/desktop.h"
+#include "toolkit/message_box.h"
 #include "toolkit/window_font.h"
 #include "zor/publisher.h"
 #include "zor/version.h"
@@ -81,6 +81,13 @@ TAbout::TAbout(QWidget* parent)
     PlaceLinkLine(email, email2, width());
     PlaceLinkLine(www, email1, width());
 
+    // Names for screen readers.
+    Image1->setAccessibleName(u"Zor logo"_s);
+    L4->setAccessibleName(L4->text() + L5->text());
+    email2->setAccessibleName(u"e-mail: "_s + email2->text());
+    email1->setAccessibleName(u"WWW: "_s + email1->text());
+    SpeedButton1->setAccessibleName(u"ok"_s);
+
     connect(SpeedButton1, &QAbstractButton::clicked, this, &TAbout::SpeedButton1Click);
     connect(email1, &toolkit::TLinkLabel::Click, this, &TAbout::email1Click);
     connect(email2, &toolkit::TLinkLabel::Click, this, &TAbout::email2Click);
@@ -92,9 +99,9 @@ TAbout::~TAbout() {
 
 void TAbout::SpeedButton1Click() { close(); }
 
-void TAbout::email1Click() { toolkit::Desktop().Open(email1->text()); }
+void TAbout::email1Click() { toolkit::OpenWithDesktop(this, email1->text()); }
 
-void TAbout::email2Click() { toolkit::Desktop().Open(u"mailto:"_s + email2->text()); }
+void TAbout::email2Click() { toolkit::OpenWithDesktop(this, u"mailto:"_s + email2->text()); }
 
 void TAbout::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
@@ -102,9 +109,12 @@ void TAbout::keyPressEvent(QKeyEvent* event) {
         FormKeyPress(text.at(0));
     } else if (event->key() == Qt::Key_Escape) {
         FormKeyPress(QChar(27));
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        FormKeyPress(QChar(13));
     }
 }
 
 void TAbout::FormKeyPress(QChar key) {
-    if (key == QChar(27)) close();
+    // Esc, and Enter as for the box's one button "ok".
+    if (key == QChar(27) || key == QChar(13)) close();
 }

@@ -114,12 +114,13 @@ std::string Enciphered(const TParsedPage& parsed) {
     if (parsed.OnlyCrypt != settings.OnlyCrypt) return ::testing::AssertionFailure() << "the page's mode differs";
 
     const std::string enciphered = Enciphered(parsed);
+    const std::string encoding = DecideContentEncoding(original);
     TStringSink sink;
     {
         TBufferedWriter writer(sink);
-        StartProtectedPage(writer);
+        StartProtectedPage(writer, encoding);
         FinishProtectedPage(writer, reinterpret_cast<const std::uint8_t*>(enciphered.data()), enciphered.size(),
-                            SeedOf(parsed), parsed.Checksum, settings);
+                            SeedOf(parsed), parsed.Checksum, settings, encoding);
         writer.Flush();
     }
     if (sink.Text != page) return ::testing::AssertionFailure() << "the page's script or body differs";
@@ -128,7 +129,8 @@ std::string Enciphered(const TParsedPage& parsed) {
     if (auto deciphered = DecipheredContent(page, settings.Password, content); !deciphered) return deciphered;
     auto expected = std::make_unique<TContentBuffer>();
     std::copy(original.begin(), original.end(), expected->begin());
-    const std::int32_t length = AppendAddOns(*expected, static_cast<std::int32_t>(original.size()), settings);
+    const std::int32_t length =
+        AppendAddOns(*expected, static_cast<std::int32_t>(original.size()), settings, encoding);
     if (length < 0) return ::testing::AssertionFailure() << "the add-ons do not fit";
     const std::string expectedContent(reinterpret_cast<const char*>(expected->data()), static_cast<std::size_t>(length));
     if (content != expectedContent) {

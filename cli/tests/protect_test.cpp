@@ -268,10 +268,13 @@ TEST_F(ProtectTest, OutputFolderKeepsNoUnprotectedCopyWhenTheRunIsEnded) {
         };
         options.Signal = SIGTERM;
         const TRun run = Zor({"protect", "-q", "-r", "src", "-o", "out"}, options);
-        ASSERT_EQ(run.Status, -1) << "the run was not ended by the signal";
+        ASSERT_EQ(run.Status, 128 + SIGTERM) << "the run did not end as one ended by the signal";
+        EXPECT_NE(run.Err.find("zor: stopped by SIGTERM after "), std::string::npos) << run.Err;
         for (const auto& entry : stdfs::directory_iterator(output)) {
             EXPECT_EQ(Read("out/" + entry.path().filename().string()).find(plain), std::string::npos)
                 << "an unprotected copy was left: " << entry.path().filename();
+            EXPECT_EQ(entry.path().filename().string().rfind(".zor-", 0), std::string::npos)
+                << "a temporary file was left: " << entry.path().filename();
         }
     }
 }
@@ -297,15 +300,15 @@ struct TRefusalCase {
 
 TEST_F(ProtectTest, EachRefusalIsReportedAndTheNextFileIsStillProtected) {
     const TRefusalCase cases[] = {
-        {"missing file", [](const CliTest&) {}, {}, "pw", "missing.html", TextFileNotChosen},
+        {"missing file", [](const CliTest&) {}, {}, "pw", "missing.html", "file not choose (no such file)"},
         {"empty password", [](const CliTest&) {}, {}, "", "page.html", TextEnterPassword, true},
         {"empty comments", [](const CliTest&) {}, {"--comments", ""}, "pw", "page.html", TextEnterComments, true},
         {"backup name taken", [](const CliTest& t) { t.Write("page.html.BAK", "older"); }, {}, "pw", "page.html",
-         TextCannotMakeBak},
+         "cannot make .BAK file (the name is taken)"},
         {"too big for the content buffer", [](const CliTest& t) { t.Write("page.html", std::string(655360, 'x')); },
          {}, "pw", "page.html", TextBigSize},
         {"read-only file", [](const CliTest& t) { ::chmod(t.PathOf("page.html").c_str(), 0444); }, {}, "pw",
-         "page.html", TextFileNotChosen},
+         "page.html", "file not choose (permission denied)"},
         {"folder without -r", [](const CliTest& t) { t.Write("folder/x.html", "x"); }, {}, "pw", "folder",
          "is a folder (use -r to go through it)"},
     };
@@ -456,7 +459,7 @@ TEST_F(ProtectTest, QuietPrintsOnlyProblems) {
     const TRun run = ZorWithPassword({"protect", "-q", "a.html", "missing.html"}, "pw");
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "missing.html: file not choose\n");
+    EXPECT_EQ(run.Err, "missing.html: file not choose (no such file)\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "zor/publisher.h"
+#include "utf8.h"
 
 namespace zor {
 
@@ -107,6 +108,21 @@ void ForEachPiece(const TProtectSettings& settings, Emit&& emit) {
     }
 }
 
+// The appended text piece by piece, the user's texts already escaped; empty pieces skipped.
+template <typename Emit>
+void ForEachAppendedPiece(const TProtectSettings& settings, Emit&& emit) {
+    const auto nonEmpty = [&](std::string_view piece) {
+        if (!piece.empty()) emit(piece);
+    };
+    ForEachPiece(settings, [&](std::string_view piece, bool escaped) {
+        if (escaped) {
+            ForEachEscaped(piece, nonEmpty);
+        } else {
+            nonEmpty(piece);
+        }
+    });
+}
+
 }  // namespace
 
 std::string ScriptStringBody(std::string_view text) {
@@ -124,23 +140,55 @@ std::size_t AddOnsLength(const TProtectSettings& settings) {
     return length;
 }
 
-std::int32_t AppendAddOns(TContentBuffer& buffer, std::int32_t length, const TProtectSettings& settings) {
+std::string Utf16Bytes(std::string_view utf8Text, TUtf16Order order) {
+    std::string bytes;
+    bytes.reserve(2 * utf8Text.size());
+    const auto unit = [&](std::uint32_t value) {
+        const auto high = static_cast<char>((value >> 8) & 0xFF);
+        const auto low = static_cast<char>(value & 0xFF);
+        if (order == TUtf16Order::BigEndian) {
+            bytes.push_back(high);
+            bytes.push_back(low);
+        } else {
+            bytes.push_back(low);
+            bytes.push_back(high);
+        }
+    };
+    for (std::size_t at = 0; at < utf8Text.size();) {
+        const std::int32_t point = utf8::Next(utf8Text, at);
+        const auto value = static_cast<std::uint32_t>(point < 0 ? 0xFFFD : point);
+        if (value < 0x10000) {
+            unit(value);
+        } else {
+            unit(0xD800 + ((value - 0x10000) >> 10));
+            unit(0xDC00 + ((value - 0x10000) & 0x3FF));
+        }
+    }
+    return bytes;
+}
+
+std::int32_t AppendAddOns(TContentBuffer& buffer, std::int32_t length, const TProtectSettings& settings,
+                          std::string_view contentEncoding) {
     if (length < 0 || static_cast<std::size_t>(length) > buffer.size()) return -1;
     const std::size_t room = buffer.size() - static_cast<std::size_t>(length);
-    if (AddOnsLength(settings) > room) return -1;
+    std::uint8_t* const start = buffer.data() + length;
 
-    std::uint8_t* out = buffer.data() + length;
-    const auto copy = [&](std::string_view piece) {
-        if (piece.empty()) return;
+    const TUtf16Order order = Utf16OrderOf(contentEncoding);
+    if (order != TUtf16Order::None) {
+        std::string text;
+        text.reserve(AddOnsLength(settings));
+        ForEachAppendedPiece(settings, [&](std::string_view piece) { text.append(piece); });
+        const std::string bytes = Utf16Bytes(text, order);
+        if (bytes.size() > room) return -1;
+        std::memcpy(start, bytes.data(), bytes.size());
+        return static_cast<std::int32_t>(static_cast<std::size_t>(length) + bytes.size());
+    }
+
+    if (AddOnsLength(settings) > room) return -1;
+    std::uint8_t* out = start;
+    ForEachAppendedPiece(settings, [&](std::string_view piece) {
         std::memcpy(out, piece.data(), piece.size());
         out += piece.size();
-    };
-    ForEachPiece(settings, [&](std::string_view piece, bool escaped) {
-        if (escaped) {
-            ForEachEscaped(piece, copy);
-        } else {
-            copy(piece);
-        }
     });
     return static_cast<std::int32_t>(out - buffer.data());
 }

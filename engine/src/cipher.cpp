@@ -24,11 +24,11 @@ int CharacterNumber(char c, std::string_view alphabet) {
 }
 
 TPageKeys DrawKeySeed() {
-    // A fresh generator per job, seeded from the clock at nanosecond resolution.
+    // A fresh generator per job, seeded from the clock at nanosecond resolution. Seeded with the
+    // number itself: a seed sequence would cost more than the rest of a small page's job.
     const auto ticks = static_cast<std::uint64_t>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count());
-    std::seed_seq seed{static_cast<std::uint32_t>(ticks), static_cast<std::uint32_t>(ticks >> 32)};
-    std::mt19937_64 generator(seed);
+    std::mt19937_64 generator(ticks);
     std::uniform_int_distribution<int> below255(0, 254);
 
     TPageKeys keys;

@@ -72,7 +72,8 @@ bool SearchProtectedPageMarkers(const std::string& path, std::int64_t size,
                                 const std::function<void()>& onSearchStart,
                                 const std::function<void()>& onFind) {
     if (size < 0) return false;
-    auto buffer = std::make_unique<TScanBuffer>();  // zeroed
+    // Only the bytes read are searched, so the buffer needs no clearing.
+    auto buffer = std::make_unique_for_overwrite<TScanBuffer>();
     std::error_code error;
     auto file = fs::TFile::Open(path, fs::TOpenMode::ReadWriteShared, error);
     if (!file) return false;

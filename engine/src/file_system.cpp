@@ -2,13 +2,19 @@
 // POSIX implementation of the engine's file-system layer.
 #include "zor/file_system.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <random>
+#include <set>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,58 +44,184 @@ bool HasAnyWriteBit(int fd, std::error_code& error) {
     return true;
 }
 
+constexpr std::string_view TemporaryPrefix = ".zor-";
+constexpr std::string_view TemporarySuffix = ".tmp";
+
+class TFileErrorCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "zor-file"; }
+    std::string message(int value) const override {
+        return value == static_cast<int>(TFileError::NotRegularFile) ? "not a regular file" : "file error";
+    }
+};
+
+const TFileErrorCategory& FileErrorCategory() {
+    static const TFileErrorCategory category;
+    return category;
+}
+
+// Only a regular file is ever opened for use; anything else is refused before it is touched.
+bool IsRegularFile(const std::string& path, std::error_code& error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        error = LastError();
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = MakeError(TFileError::NotRegularFile);
+        return false;
+    }
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Syncs a folder so that the names just made or renamed in it last; a failure costs nothing
+// more than that durability, the names themselves are in place.
+void SyncDirectory(const std::string& directory) {
+    TDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.IsOpen()) (void)::fsync(folder.Get());
+}
+
+// Makes the renames in `folders` durable: each folder synced once, or, where the batch was
+// synced by file system and touched several folders, each file system synced once more.
+void SyncFolders(const std::set<std::string>& folders, bool byFileSystem) {
+    if (byFileSystem && folders.size() > 1) {
+        std::set<dev_t> devices;
+        for (const std::string& folder : folders) {
+            TDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            struct stat info {};
+            if (!opened.IsOpen() || ::fstat(opened.Get(), &info) != 0) {
+                (void)::fsync(opened.Get());
+                continue;
+            }
+            if (devices.insert(info.st_dev).second && ::syncfs(opened.Get()) != 0) (void)::fsync(opened.Get());
+        }
+        return;
+    }
+    for (const std::string& folder : folders) SyncDirectory(folder);
+}
+
+// A copy of the file at `path` under `name`, written beside it under a temporary name, with the
+// same permission bits and dates, synced, then given the name (never replacing one).
+bool CopyUnderNewName(const std::string& path, const std::string& name, std::error_code& error) {
+    TDescriptor source(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!source.IsOpen()) {
+        error = LastError();
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(source.Get(), &info) != 0) {
+        error = LastError();
+        return false;
+    }
+    try {
+        TTemporaryFile copy = CreateTemporaryBeside(name);
+        try {
+            std::unique_ptr<char[]> buffer(new char[64 * 1024]);
+            for (;;) {
+                const ssize_t got = ::read(source.Get(), buffer.get(), 64 * 1024);
+                if (got < 0) {
+                    if (errno == EINTR) continue;
+                    ThrowErrno("read");
+                }
+                if (got == 0) break;
+                WriteAll(copy.File.Get(), buffer.get(), static_cast<std::size_t>(got));
+            }
+            (void)::fchmod(copy.File.Get(), info.st_mode & 07777);
+            const struct timespec times[2] = {info.st_atim, info.st_mtim};
+            (void)::futimens(copy.File.Get(), times);
+            if (::fdatasync(copy.File.Get()) != 0) ThrowErrno("sync");
+            copy.File.Close();
+            if (!RenameNoReplace(copy.Name, name, error)) {
+                ::unlink(copy.Name.c_str());
+                return false;
+            }
+        } catch (...) {
+            ::unlink(copy.Name.c_str());
+            throw;
+        }
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TDescriptor::~TDescriptor() {
+    if (Fd >= 0) ::close(Fd);
+}
+
+TDescriptor::TDescriptor(TDescriptor&& other) noexcept : Fd(std::exchange(other.Fd, -1)) {}
+
+TDescriptor& TDescriptor::operator=(TDescriptor&& other) noexcept {
+    if (this != &other) {
+        if (Fd >= 0) ::close(Fd);
+        Fd = std::exchange(other.Fd, -1);
+    }
+    return *this;
+}
+
+int TDescriptor::Release() { return std::exchange(Fd, -1); }
+
+void TDescriptor::Close() {
+    const int fd = std::exchange(Fd, -1);
+    if (fd >= 0 && ::close(fd) != 0) ThrowErrno("close");
+}
+
+void WriteAll(int fd, const void* data, std::size_t n) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t written = ::write(fd, bytes, n);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno("write");
+        }
+        if (written == 0) {
+            // No progress and no error: the device is full in all but name.
+            throw std::system_error(ENOSPC, std::generic_category(), "write");
+        }
+        bytes += written;
+        n -= static_cast<std::size_t>(written);
+    }
+}
+
+std::error_code MakeError(TFileError error) { return {static_cast<int>(error), FileErrorCategory()}; }
+
+std::string ReasonText(const std::error_code& error) {
+    if (error.category() == FileErrorCategory()) return error.message();
+    switch (error.value()) {
+        case EACCES:
+        case EPERM:
+            return "permission denied";
+        case ENOENT:
+        case ENOTDIR:
+            return "no such file";
+        case EWOULDBLOCK:
+            return "locked by another program";
+        case EISDIR:
+            return "not a regular file";
+        case ELOOP:
+            return "a loop of symbolic links";
+        case EROFS:
+            return "read-only file system";
+        case EEXIST:
+            return "the name is taken";
+        default: {
+            std::string text = error.message();
+            if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+            return text;
+        }
+    }
+}
+
 std::string DirectoryOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
-}
-
-// Closes a descriptor on scope exit unless released.
-class TDescriptorGuard {
-public:
-    explicit TDescriptorGuard(int fd) : Fd(fd) {}
-    ~TDescriptorGuard() {
-        if (Fd >= 0) ::close(Fd);
-    }
-    TDescriptorGuard(const TDescriptorGuard&) = delete;
-    TDescriptorGuard& operator=(const TDescriptorGuard&) = delete;
-    int Release() { return std::exchange(Fd, -1); }
-
-private:
-    int Fd;
-};
-
-// Creates a fresh file in `directory` that no other name refers to; umask applies to 0666.
-int CreateTemporaryBeside(const std::string& directory, std::string& name) {
-    std::random_device device;
-    std::mt19937_64 generator(device());
-    static constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix;
-        for (int i = 0; i < 10; ++i) suffix += Digits[generator() % 36];
-        name = directory + "/.zor-" + suffix + ".tmp";
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) ThrowErrno("create temporary file");
-    }
-    throw std::system_error(EEXIST, std::generic_category(), "create temporary file");
-}
-
-}  // namespace
-
-TFile::~TFile() {
-    if (Descriptor >= 0) ::close(Descriptor);
-}
-
-TFile::TFile(TFile&& other) noexcept : Descriptor(std::exchange(other.Descriptor, -1)) {}
-
-TFile& TFile::operator=(TFile&& other) noexcept {
-    if (this != &other) {
-        if (Descriptor >= 0) ::close(Descriptor);
-        Descriptor = std::exchange(other.Descriptor, -1);
-    }
-    return *this;
 }
 
 std::optional<TFile> TFile::Open(const std::string& path, TOpenMode mode, std::error_code& error) {
@@ -109,25 +241,60 @@ std::optional<TFile> TFile::Open(const std::string& path, TOpenMode mode, std::e
             flags |= O_WRONLY;
             lock |= LOCK_EX;
             break;
+        case TOpenMode::ReadOnlyShared:
+            flags |= O_RDONLY;
+            lock |= LOCK_SH;
+            break;
     }
-    const int fd = ::open(path.c_str(), flags);
-    if (fd < 0) {
+    // Looked at before the open, so that a device or a FIFO is never opened for writing; the
+    // open itself does not wait (a FIFO swapped in meanwhile), and what it opened is checked again.
+    if (!IsRegularFile(path, error)) return std::nullopt;
+    TDescriptor guard(::open(path.c_str(), flags | O_NONBLOCK));
+    if (!guard.IsOpen()) {
         error = LastError();
         return std::nullopt;
     }
-    TDescriptorGuard guard(fd);
+    const int fd = guard.Get();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = MakeError(TFileError::NotRegularFile);
+        return std::nullopt;
+    }
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        error = LastError();
+        return std::nullopt;
+    }
     if ((flags & O_ACCMODE) != O_RDONLY && !HasAnyWriteBit(fd, error)) return std::nullopt;
     if (::flock(fd, lock) != 0) {
         error = LastError();
         return std::nullopt;
     }
-    return TFile(guard.Release());
+    return TFile(std::move(guard));
 }
 
-std::int64_t TFile::Size() const {
+std::int64_t SizeOf(int fd) {
     struct stat info {};
-    if (::fstat(Descriptor, &info) != 0) ThrowErrno("size");
+    if (::fstat(fd, &info) != 0) ThrowErrno("size");
     return static_cast<std::int64_t>(info.st_size);
+}
+
+std::uint32_t LastWriteDosOf(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) ThrowErrno("last write time");
+    return DosDateTimeFromTime(info.st_mtim.tv_sec);
+}
+
+void SetLastWriteDosOf(int fd, std::uint32_t stamp) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {TimeFromDosDateTime(stamp), 0}};
+    if (::futimens(fd, times) != 0) ThrowErrno("set last write time");
+}
+
+std::int64_t TFile::Size() const { return SizeOf(Descriptor.Get()); }
+
+std::uint64_t TFile::LinkCount() const {
+    struct stat info {};
+    if (::fstat(Descriptor.Get(), &info) != 0) ThrowErrno("link count");
+    return static_cast<std::uint64_t>(info.st_nlink);
 }
 
 std::size_t TFile::ReadFromStart(void* buffer, std::size_t n) { return ReadAt(buffer, n, 0); }
@@ -136,7 +303,7 @@ std::size_t TFile::ReadAt(void* buffer, std::size_t n, std::int64_t offset) {
     auto* bytes = static_cast<char*>(buffer);
     std::size_t total = 0;
     while (total < n) {
-        const ssize_t got = ::pread(Descriptor, bytes + total, n - total, static_cast<off_t>(offset) + static_cast<off_t>(total));
+        const ssize_t got = ::pread(Descriptor.Get(), bytes + total, n - total, static_cast<off_t>(offset) + static_cast<off_t>(total));
         if (got < 0) {
             if (errno == EINTR) continue;
             ThrowErrno("read");
@@ -147,21 +314,11 @@ std::size_t TFile::ReadAt(void* buffer, std::size_t n, std::int64_t offset) {
     return total;
 }
 
-std::uint32_t TFile::LastWriteDos() const {
-    struct stat info {};
-    if (::fstat(Descriptor, &info) != 0) ThrowErrno("last write time");
-    return DosDateTimeFromTime(info.st_mtim.tv_sec);
-}
+std::uint32_t TFile::LastWriteDos() const { return LastWriteDosOf(Descriptor.Get()); }
 
-void TFile::SetLastWriteDos(std::uint32_t stamp) {
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {TimeFromDosDateTime(stamp), 0}};
-    if (::futimens(Descriptor, times) != 0) ThrowErrno("set last write time");
-}
+void TFile::SetLastWriteDos(std::uint32_t stamp) { SetLastWriteDosOf(Descriptor.Get(), stamp); }
 
-void TFile::Close() {
-    const int fd = std::exchange(Descriptor, -1);
-    if (fd >= 0 && ::close(fd) != 0) ThrowErrno("close");
-}
+void TFile::Close() { Descriptor.Close(); }
 
 bool RenameNoReplace(const std::string& from, const std::string& to, std::error_code& error) {
     error.clear();
@@ -197,26 +354,72 @@ std::string ResolveSymbolicLinks(const std::string& path) {
     throw std::system_error(ELOOP, std::generic_category(), "resolve symbolic link");
 }
 
-void ReplaceFileContents(const std::string& path, const std::function<void(TBufferedWriter&)>& write) {
-    ReplaceFileContents(path, std::string(), write);
+void RemoveName(const std::string& path) { (void)::unlink(path.c_str()); }
+
+TTemporaryFile CreateTemporaryBeside(const std::string& target) {
+    TTemporaryFile temporary;
+    temporary.Name = DirectoryOf(target) + "/" + std::string(TemporaryPrefix) + std::to_string(::getpid()) +
+                     "-XXXXXX" + std::string(TemporarySuffix);
+    const int fd = ::mkostemps(temporary.Name.data(), static_cast<int>(TemporarySuffix.size()), O_CLOEXEC);
+    if (fd < 0) ThrowErrno("create temporary file");
+    temporary.File = TDescriptor(fd);
+    return temporary;
 }
 
-void ReplaceFileContents(const std::string& path, const std::string& permissionsFrom,
-                         const std::function<void(TBufferedWriter&)>& write) {
-    const std::string target = ResolveSymbolicLinks(path);
+bool IsTemporaryName(std::string_view name, long& pid) {
+    if (name.size() <= TemporaryPrefix.size() + TemporarySuffix.size() + 8) return false;
+    if (name.substr(0, TemporaryPrefix.size()) != TemporaryPrefix) return false;
+    if (name.substr(name.size() - TemporarySuffix.size()) != TemporarySuffix) return false;
+    name.remove_prefix(TemporaryPrefix.size());
+    name.remove_suffix(TemporarySuffix.size());
+    // PID-XXXXXX: digits, a dash, six letters or digits.
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || name.size() - dash - 1 != 6 || dash > 10) return false;
+    long value = 0;
+    for (std::size_t i = 0; i < dash; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        value = value * 10 + (name[i] - '0');
+    }
+    for (const char c : name.substr(dash + 1)) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) return false;
+    }
+    pid = value;
+    return true;
+}
+
+std::vector<std::string> RemoveStaleTemporaries(const std::string& directory) {
+    std::vector<std::string> removed;
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(directory.c_str()), ::closedir);
+    if (!folder) return removed;
+    const int folderFd = ::dirfd(folder.get());
+    while (const dirent* entry = ::readdir(folder.get())) {
+        long pid = 0;
+        if (!IsTemporaryName(entry->d_name, pid)) continue;
+        // A process that still runs, ours or another run's, keeps its files.
+        if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat info {};
+        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::unlinkat(folderFd, entry->d_name, 0) == 0) removed.push_back(directory + "/" + entry->d_name);
+    }
+    std::sort(removed.begin(), removed.end());
+    return removed;
+}
+
+TPreparedFile PrepareReplacement(const std::string& path, const std::string& permissionsFrom,
+                                 const std::function<void(TBufferedWriter&)>& write) {
+    TPreparedFile prepared;
+    prepared.Target = ResolveSymbolicLinks(path);
 
     struct stat original {};
-    bool haveOriginal = ::stat(target.c_str(), &original) == 0;
+    bool haveOriginal = ::stat(prepared.Target.c_str(), &original) == 0;
     if (!haveOriginal && errno != ENOENT) ThrowErrno("stat");
     if (!haveOriginal && !permissionsFrom.empty()) {
         if (::stat(permissionsFrom.c_str(), &original) != 0) ThrowErrno("stat");
         haveOriginal = true;
     }
 
-    const std::string directory = DirectoryOf(target);
-    std::string temporary;
-    const int fd = CreateTemporaryBeside(directory, temporary);
-    TDescriptorGuard guard(fd);
+    prepared.Temporary = CreateTemporaryBeside(prepared.Target);
+    const int fd = prepared.Temporary.File.Get();
     try {
         if (haveOriginal) {
             // Owner first: a change of owner may clear set-id bits that fchmod then restores.
@@ -226,26 +429,113 @@ void ReplaceFileContents(const std::string& path, const std::string& permissions
                 static_cast<void>(groupOnly);  // not in that group either: the file keeps the user's own
             }
             if (::fchmod(fd, original.st_mode & 07777) != 0) ThrowErrno("set permissions");
+        } else {
+            // mkostemps makes 0600; a new file gets what the umask allows of 0666.
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            if (::fchmod(fd, 0666 & ~mask) != 0) ThrowErrno("set permissions");
         }
-        {
-            TFdSink sink(fd);
-            auto writer = std::make_unique<TBufferedWriter>(sink);
-            write(*writer);
-            writer->Flush();
-        }
-        if (::fsync(fd) != 0) ThrowErrno("sync");
-        if (::close(guard.Release()) != 0) ThrowErrno("close");
-        if (::rename(temporary.c_str(), target.c_str()) != 0) ThrowErrno("rename");
+        TFdSink sink(fd);
+        TBufferedWriter writer(sink);
+        write(writer);
+        writer.Flush();
     } catch (...) {
-        ::unlink(temporary.c_str());
+        ::unlink(prepared.Temporary.Name.c_str());
         throw;
     }
-    // Make the rename itself durable; the new contents are in place whether or not this works.
-    const int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directoryFd >= 0) {
-        (void)::fsync(directoryFd);
-        ::close(directoryFd);
+    return prepared;
+}
+
+TReplacementBatch::~TReplacementBatch() { Abandon(); }
+
+std::size_t TReplacementBatch::Add(TPreparedFile file) {
+    Files.push_back(std::move(file));
+    return Files.size() - 1;
+}
+
+void TReplacementBatch::Abandon() {
+    for (TPreparedFile& file : Files) {
+        if (file.Temporary.Name.empty()) continue;
+        ::unlink(file.Temporary.Name.c_str());
     }
+    Files.clear();
+}
+
+std::vector<std::error_code> TReplacementBatch::Commit() {
+    std::vector<std::error_code> errors(Files.size());
+    // A batch is made durable with one syncfs per file system, which writes the whole batch in
+    // one go, instead of a sync per file; one file alone keeps its own fdatasync. Where syncfs
+    // fails, each file is synced on its own, so a file is renamed only once its bytes are durable.
+    bool synced = false;
+    if (Files.size() > 1) {
+        synced = true;
+        std::set<dev_t> devices;
+        for (const TPreparedFile& file : Files) {
+            struct stat info {};
+            if (::fstat(file.Temporary.File.Get(), &info) != 0) {
+                synced = false;
+                break;
+            }
+            if (devices.insert(info.st_dev).second && ::syncfs(file.Temporary.File.Get()) != 0) synced = false;
+        }
+    }
+    std::set<std::string> folders;
+    for (std::size_t i = 0; i < Files.size(); ++i) {
+        TPreparedFile& file = Files[i];
+        try {
+            if (!synced && ::fdatasync(file.Temporary.File.Get()) != 0) ThrowErrno("sync");
+            file.Temporary.File.Close();
+            if (::rename(file.Temporary.Name.c_str(), file.Target.c_str()) != 0) ThrowErrno("rename");
+            file.Temporary.Name.clear();
+            folders.insert(DirectoryOf(file.Target));
+        } catch (const std::system_error& failure) {
+            errors[i] = failure.code();
+            ::unlink(file.Temporary.Name.c_str());
+            file.Temporary.Name.clear();
+        }
+    }
+    SyncFolders(folders, synced);
+    Files.clear();
+    return errors;
+}
+
+bool MakeSecondName(const std::string& path, const std::string& name, bool& created, std::error_code& error) {
+    error.clear();
+    created = false;
+    if (::link(path.c_str(), name.c_str()) == 0) {
+        created = true;
+        return true;
+    }
+    const int linkError = errno;
+    if (linkError == EEXIST) {
+        struct stat existing {};
+        struct stat file {};
+        if (::lstat(name.c_str(), &existing) == 0 && ::stat(path.c_str(), &file) == 0 && SameFile(existing, file)) {
+            return true;
+        }
+        error = {EEXIST, std::generic_category()};
+        return false;
+    }
+    // No hard links here (another file system, or links to others' files forbidden): a copy.
+    if (linkError != EPERM && linkError != EMLINK && linkError != EOPNOTSUPP && linkError != EXDEV) {
+        error = {linkError, std::generic_category()};
+        return false;
+    }
+    if (!CopyUnderNewName(path, name, error)) return false;
+    created = true;
+    return true;
+}
+
+void ReplaceFileContents(const std::string& path, const std::function<void(TBufferedWriter&)>& write) {
+    ReplaceFileContents(path, std::string(), write);
+}
+
+void ReplaceFileContents(const std::string& path, const std::string& permissionsFrom,
+                         const std::function<void(TBufferedWriter&)>& write) {
+    TReplacementBatch batch;
+    batch.Add(PrepareReplacement(path, permissionsFrom, write));
+    const std::error_code error = batch.Commit().front();
+    if (error) throw std::system_error(error);
 }
 
 }  // namespace zor::fs

@@ -2,6 +2,7 @@
 // Reads the pieces a restore needs (hex text, key seed, alphabet, checksum, mode) out of a
 // protected page. The page is untrusted: every read is bounded by the text's own end, and
 // anything that is not a page of our format gets a message instead of a guess.
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <limits>
@@ -26,9 +27,14 @@ constexpr std::size_t SeedDigits = 64;
 // Far longer than any alphabet we write; keeps a foreign page from feeding us megabytes.
 constexpr std::size_t MaxAlphabetLength = 4096;
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+// Looked up rather than compared: the hex text is most of a page's bytes.
+constexpr std::array<bool, 256> HexDigitTable = [] {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("0123456789ABCDEFabcdef")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+bool IsHexDigit(char c) { return HexDigitTable[static_cast<unsigned char>(c)]; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -55,6 +61,12 @@ public:
         return true;
     }
     char Next() { return AtEnd() ? '\0' : Text[Position++]; }
+    // Takes the run of hex digits at the cursor, at most `limit` of them.
+    std::string_view TakeHexDigits(std::size_t limit) {
+        const std::size_t start = Position;
+        while (Position < Text.size() && Position - start < limit && IsHexDigit(Text[Position])) ++Position;
+        return Text.substr(start, Position - start);
+    }
 
 private:
     std::string_view Text;
@@ -66,12 +78,10 @@ bool ReadHexBlock(TCursor& cursor, std::string& hex, std::string& message) {
     constexpr std::size_t MaxDigits = 2 * ContentBufferSize;
     hex.clear();
     for (;;) {
-        while (IsHexDigit(cursor.Peek())) {
-            if (hex.size() == MaxDigits) {
-                message = "the page's hex text holds more than 655,360 bytes, more than any protected page can hold";
-                return false;
-            }
-            hex.push_back(cursor.Next());
+        hex.append(cursor.TakeHexDigits(MaxDigits - hex.size()));
+        if (hex.size() == MaxDigits && IsHexDigit(cursor.Peek())) {
+            message = "the page's hex text holds more than 655,360 bytes, more than any protected page can hold";
+            return false;
         }
         if (cursor.AtEnd()) {
             message = "the page ends inside its hex text (the page is truncated)";

@@ -9,6 +9,7 @@
 
 #include "zor/addons.h"
 #include "zor/content_buffer.h"
+#include "zor/content_encoding.h"
 #include "zor/publisher.h"
 #include "page_text.h"
 
@@ -18,9 +19,13 @@ namespace {
 
 using namespace page_text;
 
-constexpr std::string_view HeadBeforeEmail =
+// The page declares the content's encoding, so that the document keeps it once the content
+// has been written: forms then submit in it, and text is laid out as in the original.
+constexpr std::string_view HeadBeforeEncoding =
     "<html>\n<head>\n"
-    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
+constexpr std::string_view HeadBeforeEmail =
+    "\">\n"
     "<meta http-equiv=\"pragma\" content=\"no-cache\">\n"
     "<meta http-equiv=\"cache-control\" content=\"no-cache\">\n"
     "<meta name=\"Reply-to\" CONTENT=\"";
@@ -28,7 +33,8 @@ constexpr std::string_view HeadAfterEmail =
     "\">\n<meta name=\"Author\" CONTENT=\"Morvek\">\n"
     "<meta name=\"Description\" CONTENT=\"Zor\">\n\n"
     "<script language=\"JavaScript\">\n";
-static_assert(HeadBeforeEmail.size() + HeadAfterEmail.size() == 332);
+// 332 bytes with the 12 of "windows-1251" that the page used to declare.
+static_assert(HeadBeforeEncoding.size() + HeadBeforeEmail.size() + HeadAfterEmail.size() == 332 - 12);
 
 constexpr std::string_view HexBlockContinuation = "\"\r\n\t + \"";
 constexpr std::string_view HexBlockEnd = "\";";
@@ -72,7 +78,10 @@ constexpr std::string_view CheckEnd = "else{makeHTML(1);}return false;}</script>
 constexpr std::string_view BodyOnlyCrypt =
     "<body text=\"#ffffff\" bgcolor=\"#000000\" onLoad=\"decode()\">\r\n</body>\r\n</html>";
 constexpr std::string_view BodyPasswordBeforeLink =
-    "<body text=\"#ffffff\" bgcolor=\"#000000\">\r\n<center>\r\n<form name=\"intpsw\">\r\n"
+    "<body text=\"#ffffff\" bgcolor=\"#000000\">\r\n<center>\r\n"
+    // Enter in the password field submits the form: it must decode, as "Ok!" does, and never
+    // send the password anywhere.
+    "<form name=\"intpsw\" onsubmit=\"decode();return false\">\r\n"
     "Enter Password:\r\n<input type=\"password\" name=\"pass\">\r\n<p>\r\n"
     "<input type=\"button\" value=\"Ok!\" onClick=\"decode()\">\r\n</form>\r\n"
     "<table><tr><td bgcolor=\"#FFFFFF\"><font size=2><a href=\"";
@@ -131,7 +140,9 @@ std::string_view YesNo(bool flag) { return flag ? "Yes" : "No"; }
 
 }  // namespace
 
-void StartProtectedPage(TBufferedWriter& out) {
+void StartProtectedPage(TBufferedWriter& out, std::string_view contentEncoding) {
+    out.Write(HeadBeforeEncoding);
+    out.Write(PageDeclaredEncoding(contentEncoding));
     out.Write(HeadBeforeEmail);
     out.Write(PublisherEmail);
     out.WriteLine(HeadAfterEmail);
@@ -139,7 +150,8 @@ void StartProtectedPage(TBufferedWriter& out) {
 }
 
 void FinishProtectedPage(TBufferedWriter& out, const std::uint8_t* content, std::size_t n,
-                         const TKey& KeySeed, std::int32_t PageChecksum, const TProtectSettings& settings) {
+                         const TKey& KeySeed, std::int32_t PageChecksum, const TProtectSettings& settings,
+                         std::string_view contentEncoding) {
     const bool onlyCrypt = settings.OnlyCrypt;
     WriteHexBlock(out, content, n);                     // 3
     out.WriteLine(HexBlockEnd);                         // 4
@@ -155,7 +167,7 @@ void FinishProtectedPage(TBufferedWriter& out, const std::uint8_t* content, std:
         out.WriteLine(NewWindowEnd);
     }
     out.Write(DecipherLoop);                            // 12
-    out.Write(OutputStatement(settings.NewWindow));     // 13
+    out.Write(OutputStatement(settings.NewWindow, contentEncoding));  // 13
     out.Write(CheckStart);                              // 14
     if (!onlyCrypt) out.Write(CheckCallRebuild);
     out.Write(CheckCompare);
@@ -202,7 +214,8 @@ std::string ProtectToString(std::string_view content, const TProtectSettings& se
     TPageKeys keys = DrawKeySeed();
     if (!settings.OnlyCrypt) MixPassword(keys.PageKey, keys.KeySeed, settings.Password);
 
-    const std::int32_t length = AppendAddOns(*buffer, static_cast<std::int32_t>(content.size()), settings);
+    const std::string encoding = DecideContentEncoding(content);
+    const std::int32_t length = AppendAddOns(*buffer, static_cast<std::int32_t>(content.size()), settings, encoding);
     if (length < 0) throw std::length_error("content and add-ons do not fit in the content buffer");
 
     const auto n = static_cast<std::size_t>(length);
@@ -211,8 +224,8 @@ std::string ProtectToString(std::string_view content, const TProtectSettings& se
     TStringSink sink;
     {
         TBufferedWriter writer(sink);
-        StartProtectedPage(writer);
-        FinishProtectedPage(writer, buffer->data(), n, keys.KeySeed, checksum, settings);
+        StartProtectedPage(writer, encoding);
+        FinishProtectedPage(writer, buffer->data(), n, keys.KeySeed, checksum, settings, encoding);
         writer.Flush();
     }
     return std::move(sink.Text);

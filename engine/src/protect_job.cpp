@@ -9,6 +9,7 @@
 #include "zor/addons.h"
 #include "zor/cipher.h"
 #include "zor/content_buffer.h"
+#include "zor/content_encoding.h"
 #include "zor/file_system.h"
 #include "zor/page_writer.h"
 
@@ -19,11 +20,12 @@ std::int64_t GlobalProbedFileSize = 0;
 std::uint32_t GlobalChosenFileDate = 0;
 std::function<void(const std::string&)> AfterBackupRenameHook;
 
-ProtectOutcome Refused(const char* text, bool contentRead = false) {
+ProtectOutcome Refused(const char* text, bool contentRead = false, const std::error_code& reason = {}) {
     ProtectOutcome outcome;
     outcome.Kind = TOutcomeKind::Refused;
     outcome.Message = text;
     outcome.ContentRead = contentRead;
+    if (reason) outcome.Reason = fs::ReasonText(reason);
     return outcome;
 }
 
@@ -35,27 +37,49 @@ ProtectOutcome Failed(const std::error_code& error, bool contentRead) {
     return outcome;
 }
 
-// Until the page stands at the path, a job that gives up moves the backup back to the
-// file's own name, so that a refused or failed job leaves the disk as it found it.
-class TBackupReturn {
+// The size probe with the reason of a failure kept.
+bool ProbeFileSize(const std::string& path, fs::TOpenMode mode, std::error_code& error) {
+    error.clear();
+    if (path.empty()) return false;
+    auto file = fs::TFile::Open(path, mode, error);
+    if (!file) return false;
+    GlobalProbedFileSize = file->Size();
+    file->Close();
+    return true;
+}
+
+// Until the page is on its way, a job that gives up removes the backup it made, so that a
+// refused or failed job leaves the disk as it found it. The file itself never moved.
+class TBackupRemoval {
 public:
-    TBackupReturn(std::string backup, std::string original) : Backup(std::move(backup)), Original(std::move(original)) {}
-    ~TBackupReturn() {
-        if (Backup.empty()) return;
-        std::error_code ignored;
-        fs::RenameNoReplace(Backup, Original, ignored);
+    explicit TBackupRemoval(std::string backup) : Backup(std::move(backup)) {}
+    ~TBackupRemoval() {
+        if (!Backup.empty()) fs::RemoveName(Backup);
     }
-    TBackupReturn(const TBackupReturn&) = delete;
-    TBackupReturn& operator=(const TBackupReturn&) = delete;
+    TBackupRemoval(const TBackupRemoval&) = delete;
+    TBackupRemoval& operator=(const TBackupRemoval&) = delete;
     void Keep() { Backup.clear(); }
 
 private:
     std::string Backup;
-    std::string Original;
 };
 
 // Raised inside the page writing when the add-ons would not fit after all.
 struct TContentTooBig {};
+
+// Steps 11 to 13: add-ons, cipher and the page around the content. The one place that turns
+// content and settings into the page's text.
+void WritePage(TBufferedWriter& out, TContentBuffer& content, std::size_t length, const TPageKeys& keys,
+               const TProtectSettings& settings) {
+    const std::string encoding =
+        DecideContentEncoding(std::string_view(reinterpret_cast<const char*>(content.data()), length));
+    StartProtectedPage(out, encoding);
+    const std::int32_t contentLength = AppendAddOns(content, static_cast<std::int32_t>(length), settings, encoding);
+    if (contentLength < 0) throw TContentTooBig{};
+    const auto n = static_cast<std::size_t>(contentLength);
+    const std::int32_t checksum = EncipherContent(content.data(), n, keys.PageKey);
+    FinishProtectedPage(out, content.data(), n, keys.KeySeed, checksum, settings, encoding);
+}
 
 }  // namespace
 
@@ -66,14 +90,14 @@ void SetChosenFileDate(std::uint32_t stamp) { GlobalChosenFileDate = stamp; }
 void SetAfterBackupRenameHook(std::function<void(const std::string&)> hook) { AfterBackupRenameHook = std::move(hook); }
 
 bool ProbeFileSize(const std::string& path) {
-    if (path.empty()) return false;
     std::error_code error;
-    auto file = fs::TFile::Open(path, fs::TOpenMode::ReadWriteShared, error);
-    if (!file) return false;
-    GlobalProbedFileSize = file->Size();
-    file->Close();
-    return true;
+    return ProbeFileSize(path, fs::TOpenMode::ReadWriteShared, error);
 }
+
+// The buffer is filled from the file before it is read, so it is never cleared.
+TProtectRun::TProtectRun() : Buffer(std::make_unique_for_overwrite<TContentBuffer>()) {}
+
+std::vector<std::error_code> TProtectRun::Commit() { return Pages.Commit(); }
 
 void StampPageDate(const std::string& path, bool keepDateTime, std::uint32_t& chosenFileDate) {
     std::error_code error;
@@ -92,10 +116,24 @@ void StampPageDate(const std::string& path, bool keepDateTime, std::uint32_t& ch
 }
 
 ProtectOutcome ProtectFile(const std::string& path, const TProtectSettings& settings, std::uint32_t& chosenFileDate) {
+    TProtectRun run;
+    ProtectOutcome outcome = ProtectFile(path, path, settings, chosenFileDate, run);
+    if (outcome.Kind != TOutcomeKind::Done) return outcome;
+    const std::error_code error = run.Commit().front();
+    if (error) return Failed(error, true);
+    return outcome;
+}
+
+ProtectOutcome ProtectFile(const std::string& source, const std::string& destination, const TProtectSettings& settings,
+                           std::uint32_t& chosenFileDate, TProtectRun& run) {
     bool contentRead = false;
+    const bool inPlace = source == destination;
+    // A file protected elsewhere is only read, so it need not be writable.
+    const fs::TOpenMode readMode = inPlace ? fs::TOpenMode::ReadWriteShared : fs::TOpenMode::ReadOnlyShared;
     try {
         // 1 to 3: the inputs.
-        if (!ProbeFileSize(path)) return Refused(TextFileNotChosen);
+        std::error_code probeError;
+        if (!ProbeFileSize(source, readMode, probeError)) return Refused(TextFileNotChosen, false, probeError);
         if (settings.Password.empty() && !settings.OnlyCrypt) return Refused(TextEnterPassword);
         if (settings.InsertComments && settings.CommentsText.empty()) return Refused(TextEnterComments);
 
@@ -107,71 +145,83 @@ ProtectOutcome ProtectFile(const std::string& path, const TProtectSettings& sett
         if (addOns > ContentBufferSize || ProbedFileSize() > capacity) return Refused(TextBigSize);
 
         // A symbolic link stays in place: backup and page both concern the file it points to.
-        const std::string target = fs::ResolveSymbolicLinks(path);
+        const std::string target = fs::ResolveSymbolicLinks(destination);
 
-        // 4: the backup.
-        std::string source = target;
+        // 4: the backup, a second name of the file as it is; the file keeps its own name until
+        // the finished page replaces it, so the name is never empty.
+        std::string readFrom = source;
         std::string backup;
-        if (settings.MakeBak) {
+        bool backupMade = false;
+        if (settings.MakeBak && inPlace) {
             backup = target + ".BAK";
             std::error_code error;
-            if (!fs::RenameNoReplace(target, backup, error)) return Refused(TextCannotMakeBak);
-            source = backup;
+            if (!fs::MakeSecondName(target, backup, backupMade, error)) return Refused(TextCannotMakeBak, false, error);
+            readFrom = backup;
         }
-        TBackupReturn backupReturn(backup, target);
+        TBackupRemoval backupRemoval(backupMade ? backup : std::string());
         if (!backup.empty() && AfterBackupRenameHook) AfterBackupRenameHook(backup);
 
         // 5 to 7: the file's bytes into the content buffer.
         std::error_code openError;
-        auto file = fs::TFile::Open(source, fs::TOpenMode::ReadWriteShared, openError);
-        if (!file) return Refused(TextCannotOpen);
+        auto file = fs::TFile::Open(readFrom, readMode, openError);
+        if (!file) return Refused(TextCannotOpen, false, openError);
         const std::int64_t size = file->Size();
         if (size > capacity) {  // grew since the probe
             file->Close();
             return Refused(TextBigSize);
         }
-        auto buffer = std::make_unique<TContentBuffer>();
+        TContentBuffer& buffer = run.Content();
         std::size_t length = 0;
         try {
-            length = file->ReadFromStart(buffer->data(), static_cast<std::size_t>(size));
-        } catch (const std::system_error&) {
+            length = file->ReadFromStart(buffer.data(), static_cast<std::size_t>(size));
+        } catch (const std::system_error& failure) {
             file->Close();
-            return Refused(TextBigSize);
+            return Refused(TextBigSize, false, failure.code());
         }
         contentRead = true;
+        // The names the file has besides this one (and its backup) keep the unprotected bytes.
+        const std::uint64_t links = file->LinkCount();
+        const std::uint64_t ownNames = 1 + (backup.empty() ? 0 : 1);
+        const std::uint64_t otherNames = inPlace && links > ownNames ? links - ownNames : 0;
 
         // 8, 9: the key, and the file closed.
         TPageKeys keys = DrawKeySeed();
         if (!settings.OnlyCrypt) MixPassword(keys.PageKey, keys.KeySeed, settings.Password);
         file->Close();
 
-        // 10 to 13: the page, written beside the file and renamed over it only when complete.
-        // With a backup the path names no file now; the new page takes the backup's permissions.
+        // 10 to 13: the page, written beside its name; it takes the place of the file only once
+        // it is complete and durable (the run's Commit).
+        fs::TPreparedFile page;
         try {
-            fs::ReplaceFileContents(target, source, [&](TBufferedWriter& out) {
-                StartProtectedPage(out);
-                const std::int32_t contentLength = AppendAddOns(*buffer, static_cast<std::int32_t>(length), settings);
-                if (contentLength < 0) throw TContentTooBig{};
-                const auto n = static_cast<std::size_t>(contentLength);
-                const std::int32_t checksum = EncipherContent(buffer->data(), n, keys.PageKey);
-                FinishProtectedPage(out, buffer->data(), n, keys.KeySeed, checksum, settings);
+            page = fs::PrepareReplacement(target, readFrom, [&](TBufferedWriter& out) {
+                WritePage(out, buffer, length, keys, settings);
             });
         } catch (const TContentTooBig&) {
             return Refused(TextBigSize, contentRead);
         }
-        backupReturn.Keep();
 
-        // 14: measure.
+        // 14, 15: measure and date the page while it is ours alone; the rename keeps both.
         ProtectOutcome outcome;
         outcome.Kind = TOutcomeKind::Done;
         outcome.ContentRead = true;
-        auto page = fs::TFile::Open(target, fs::TOpenMode::ReadWriteShared, openError);
-        if (!page) return Failed(openError, contentRead);
-        outcome.NewSize = page->Size();
-        page->Close();
-
-        // 15: the date.
-        StampPageDate(target, settings.KeepDateTime, chosenFileDate);
+        outcome.OtherNames = otherNames;
+        try {
+            outcome.NewSize = fs::SizeOf(page.Temporary.File.Get());
+            if (settings.KeepDateTime) {
+                try {
+                    fs::SetLastWriteDosOf(page.Temporary.File.Get(), chosenFileDate);
+                } catch (const std::system_error&) {
+                    // The page keeps the time it was written; nothing else depends on the stamp.
+                }
+            } else {
+                chosenFileDate = fs::LastWriteDosOf(page.Temporary.File.Get());
+            }
+        } catch (...) {
+            fs::RemoveName(page.Temporary.Name);
+            throw;
+        }
+        run.Add(std::move(page));
+        backupRemoval.Keep();
         return outcome;
     } catch (const std::system_error& e) {
         return Failed(e.code(), contentRead);

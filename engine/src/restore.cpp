@@ -3,17 +3,14 @@
 // deciphered and checked, the add-ons cut, and the original written back in place.
 #include "zor/restore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <system_error>
 
 #include "zor/addons.h"
 #include "zor/cipher.h"
+#include "zor/content_encoding.h"
 #include "zor/file_system.h"
 #include "zor/protect_job.h"
 #include "zor/text_writer.h"
@@ -36,14 +33,18 @@ int PageCharacterNumber(char c, std::string_view alphabet) {
     return number;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return c - 'A' + 10;  // the parser let only hex digits through
-}
+// The value of each hex digit by its byte; the parser let only hex digits through.
+constexpr std::array<std::uint8_t, 256> HexValues = [] {
+    std::array<std::uint8_t, 256> values{};
+    for (int c = '0'; c <= '9'; ++c) values[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) values[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c) values[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'a' + 10);
+    return values;
+}();
 
 std::uint8_t HexPair(std::string_view hex, std::size_t at) {
-    return static_cast<std::uint8_t>(HexValue(hex[at]) * 16 + HexValue(hex[at + 1]));
+    return static_cast<std::uint8_t>(HexValues[static_cast<unsigned char>(hex[at])] * 16 +
+                                     HexValues[static_cast<unsigned char>(hex[at + 1])]);
 }
 
 // cryptPSW: key byte i is ((seed byte + number of the password's character) * 2) mod 256,
@@ -60,7 +61,40 @@ TKey RebuildPageKey(const TKey& seed, std::string_view passwordBytes, std::strin
     return key;
 }
 
-TRestoreOutcome Outcome(TRestoreKind kind, std::string message) { return {kind, std::move(message), {}}; }
+// The text of the trailer as the add-ons stand behind content of that byte order.
+std::string TrailerText(std::string_view text, TUtf16Order order) {
+    return order == TUtf16Order::None ? std::string(text) : Utf16Bytes(text, order);
+}
+
+struct TTrailerSearch {
+    std::size_t Start = std::string_view::npos;  // the last occurrence of the trailer's first piece
+    bool Complete = false;                       // followed by an address and the second piece
+};
+
+TTrailerSearch FindTrailer(std::string_view content, TUtf16Order order) {
+    const std::string head = TrailerText(TrailerHead, order);
+    const std::string quote = TrailerText("\"", order);
+    const std::string tail = TrailerText(TrailerTail, order);
+    TTrailerSearch found;
+    found.Start = content.rfind(head);
+    if (found.Start == std::string_view::npos) return found;
+    const std::size_t width = quote.size();  // the address is read unit by unit up to its quote
+    for (std::size_t at = found.Start + head.size(); at + width <= content.size(); at += width) {
+        if (content.substr(at, width) == quote) {
+            found.Complete = content.substr(at, tail.size()) == tail;
+            break;
+        }
+    }
+    return found;
+}
+
+TRestoreOutcome Outcome(TRestoreKind kind, std::string message, const std::error_code& reason = {}) {
+    TRestoreOutcome outcome;
+    outcome.Kind = kind;
+    outcome.Message = std::move(message);
+    if (reason) outcome.Reason = fs::ReasonText(reason);
+    return outcome;
+}
 
 // Protecting with a backup leaves the original under NAME.BAK; restoring with a backup then keeps
 // the protected page under a numbered name instead of refusing or overwriting.
@@ -69,35 +103,6 @@ constexpr int MaxNumberedBackups = 99;
 std::string BackupName(const std::string& target, int number) {
     if (number == 0) return target + ".BAK";
     return target + "." + std::to_string(number) + ".BAK";
-}
-
-// Writes `bytes` into a new file `path` (never replacing one) with the permission bits and
-// modification time of `like`, synced to disk. False with `error` when the name is taken.
-bool WriteNewFileLike(const std::string& path, std::string_view bytes, const struct stat& like,
-                      std::error_code& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, like.st_mode & 07777);
-    if (fd < 0) {
-        error = std::error_code(errno, std::generic_category());
-        return false;
-    }
-    try {
-        TFdSink sink(fd);
-        sink.WriteAll(bytes.data(), bytes.size());
-        const struct timespec times[2] = {like.st_atim, like.st_mtim};
-        ::futimens(fd, times);  // the backup keeps the page's date; a failure here costs nothing
-        if (::fsync(fd) != 0) throw std::system_error(errno, std::generic_category(), "fsync");
-    } catch (const std::system_error& failure) {
-        ::close(fd);
-        ::unlink(path.c_str());
-        error = failure.code();
-        return false;
-    }
-    if (::close(fd) != 0) {
-        error = std::error_code(errno, std::generic_category());
-        ::unlink(path.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -116,7 +121,7 @@ TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password
     for (std::size_t i = 0; i < seed.size(); ++i) seed[i] = HexPair(parsed.SeedHex, 2 * i);
     const TKey key = parsed.OnlyCrypt ? seed : RebuildPageKey(seed, passwordBytes, parsed.Alphabet);
 
-    auto buffer = std::make_unique<TContentBuffer>();
+    auto buffer = std::make_unique_for_overwrite<TContentBuffer>();
     for (std::size_t i = 0; i < n; ++i) (*buffer)[i] = HexPair(parsed.HexText, 2 * i);
     const std::int32_t checksum = DecipherContent(buffer->data(), n, key);
     if (checksum != parsed.Checksum) {
@@ -126,16 +131,34 @@ TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password
         return Outcome(TRestoreKind::WrongPassword, "wrong password: the page's checksum does not match");
     }
 
-    // The job appends the trailer first, behind the file's last byte; the later add-ons cannot
-    // hold its text (their texts are escaped), so its last occurrence is where the file ended.
+    // The job appends the trailer first, behind the file's last byte: as 8-bit text, or behind
+    // content with a UTF-16 byte-order mark as UTF-16 in that byte order (pages written before
+    // that have an 8-bit trailer there too). The later add-ons cannot hold its text (their texts
+    // are escaped), so the complete trailer that stands last, in either form, is where the file
+    // ended. The mark decides the form, not the page's meta tag: older pages declare another
+    // encoding, and UTF-16 of one byte order read one byte off looks like the other.
     const std::string_view content(reinterpret_cast<const char*>(buffer->data()), n);
-    const std::size_t trailer = content.rfind(TrailerHead);
-    if (trailer == std::string_view::npos) {
-        return Outcome(TRestoreKind::NotAPage, "the page's content has no trailer: it was not written by this program");
+    const TUtf16Order contentOrder = content.starts_with("\xFF\xFE")   ? TUtf16Order::LittleEndian
+                                     : content.starts_with("\xFE\xFF") ? TUtf16Order::BigEndian
+                                                                       : TUtf16Order::None;
+    std::size_t trailer = std::string_view::npos;
+    bool incomplete = false;
+    const std::size_t forms = contentOrder == TUtf16Order::None ? 1 : 2;
+    const TUtf16Order orders[] = {TUtf16Order::None, contentOrder};
+    for (std::size_t form = 0; form < forms; ++form) {
+        const TTrailerSearch found = FindTrailer(content, orders[form]);
+        if (found.Start == std::string_view::npos) continue;
+        if (!found.Complete) {
+            incomplete = true;
+        } else if (trailer == std::string_view::npos || found.Start > trailer) {
+            trailer = found.Start;
+        }
     }
-    const std::size_t addressEnd = content.find('"', trailer + TrailerHead.size());
-    if (addressEnd == std::string_view::npos || content.substr(addressEnd, TrailerTail.size()) != TrailerTail) {
-        return Outcome(TRestoreKind::NotAPage, "the page's trailer is incomplete: it was not written by this program");
+    if (trailer == std::string_view::npos) {
+        if (incomplete) {
+            return Outcome(TRestoreKind::NotAPage, "the page's trailer is incomplete: it was not written by this program");
+        }
+        return Outcome(TRestoreKind::NotAPage, "the page's content has no trailer: it was not written by this program");
     }
     original.assign(content.substr(0, trailer));
     return Outcome(TRestoreKind::Restored, "restored");
@@ -146,11 +169,10 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view passwordBy
 
     // Open as the job's probe does: an existing file, for reading and writing, shared.
     std::string page;
-    struct stat pageStatus {};
     {
         std::error_code error;
         auto file = fs::TFile::Open(path, fs::TOpenMode::ReadWriteShared, error);
-        if (!file) return Outcome(TRestoreKind::Failed, TextCannotOpen);
+        if (!file) return Outcome(TRestoreKind::Failed, TextCannotOpen, error);
         try {
             const std::int64_t size = file->Size();
             if (size > MaxPageFileSize) {
@@ -159,7 +181,6 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view passwordBy
             page.resize(static_cast<std::size_t>(size));
             const std::size_t read = file->ReadFromStart(page.data(), page.size());
             if (read != page.size()) return Outcome(TRestoreKind::Failed, "the file could not be read in full");
-            if (::fstat(file->Fd(), &pageStatus) != 0) throw std::system_error(errno, std::generic_category(), "fstat");
             file->Close();
         } catch (const std::system_error& failure) {
             return Outcome(TRestoreKind::Failed, failure.what());
@@ -170,11 +191,13 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view passwordBy
     TRestoreOutcome outcome = RestoreFromPage(page, passwordBytes, original);
     if (outcome.Kind != TRestoreKind::Restored) return outcome;
 
-    // The backup is a new file holding the page as read: at every moment the path holds either
-    // the whole page or the whole original, and the backup either nothing or the whole page.
+    // The backup is a second name of the page (a hard link, or a synced copy made under a
+    // temporary name): at every moment the path holds either the whole page or the whole
+    // original, and the backup either nothing or the whole page.
     // As in the job, a symbolic link stays a link: the backup lies beside the file it names.
     std::string target;
     std::string backup;
+    bool backupMade = false;
     try {
         target = fs::ResolveSymbolicLinks(path);
     } catch (const std::system_error& failure) {
@@ -182,15 +205,15 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view passwordBy
     }
     if (makeBak) {
         std::error_code error;
-        bool written = false;
-        for (int number = 0; number <= MaxNumberedBackups && !written; ++number) {
+        bool named = false;
+        for (int number = 0; number <= MaxNumberedBackups && !named; ++number) {
             backup = BackupName(target, number);
-            written = WriteNewFileLike(backup, page, pageStatus, error);
-            if (!written && error != std::errc::file_exists) {
+            named = fs::MakeSecondName(target, backup, backupMade, error);
+            if (!named && error != std::errc::file_exists) {
                 return Outcome(TRestoreKind::Failed, std::string(TextCannotMakeBak) + ": " + error.message());
             }
         }
-        if (!written) return Outcome(TRestoreKind::Failed, TextCannotMakeBak);
+        if (!named) return Outcome(TRestoreKind::Failed, TextCannotMakeBak);
         outcome.BackupPath = backup;
         // Said only when the usual name was taken, so that the page can be found.
         if (backup != BackupName(target, 0)) outcome.Message = "restored, the protected page kept as " + backup;
@@ -198,7 +221,7 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view passwordBy
     try {
         fs::ReplaceFileContents(path, [&](TBufferedWriter& out) { out.Write(original); });
     } catch (const std::system_error& failure) {
-        if (makeBak) ::unlink(backup.c_str());  // the page is still at the path; let a retry make the backup
+        if (backupMade) fs::RemoveName(backup);  // the page is still at the path; let a retry make the backup
         return Outcome(TRestoreKind::Failed, failure.what());
     }
     return outcome;

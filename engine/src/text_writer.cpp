@@ -2,6 +2,8 @@
 // The buffered page writer and its file-descriptor sink.
 #include "zor/text_writer.h"
 
+#include "zor/file_system.h"
+
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -10,21 +12,7 @@
 
 namespace zor {
 
-void TFdSink::WriteAll(const char* data, std::size_t n) {
-    while (n > 0) {
-        const ssize_t written = ::write(Fd, data, n);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "write");
-        }
-        if (written == 0) {
-            // No progress and no error: give up rather than spin.
-            throw std::system_error(EIO, std::generic_category(), "write");
-        }
-        data += written;
-        n -= static_cast<std::size_t>(written);
-    }
-}
+void TFdSink::WriteAll(const char* data, std::size_t n) { fs::WriteAll(Fd, data, n); }
 
 void TBufferedWriter::Write(std::string_view text) {
     if (text.empty()) return;  // an empty view may carry a null pointer

@@ -178,3 +178,49 @@ TEST(AddOns, TimerAddressWithQuotesAndScriptEndStaysInsideItsString) {
 
 }  // namespace
 }  // namespace zor
+
+namespace zor {
+namespace {
+
+// Behind UTF-16 content the add-ons are the same text in UTF-16 of the content's byte order, so
+// that the page's decoder reads them as the text they are.
+TEST(AppendAddOns, BehindUtf16ContentTheyAreUtf16InTheContentsByteOrder) {
+    TProtectSettings settings;
+    settings.InsertComments = true;
+    settings.CommentsText = "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80 <b>\r\nbad \xFF";
+    settings.DisableRightButton = true;
+    const std::string eightBit = AddOnsOnly(settings);
+    const std::string content("\xFF\xFEh\0i\0", 6);
+    for (const auto& [encoding, order] : {std::pair{"utf-16le", TUtf16Order::LittleEndian},
+                                          std::pair{"utf-16be", TUtf16Order::BigEndian}}) {
+        SCOPED_TRACE(encoding);
+        auto buffer = std::make_unique<TContentBuffer>();
+        std::copy(content.begin(), content.end(), buffer->begin());
+        const std::int32_t length = AppendAddOns(*buffer, static_cast<std::int32_t>(content.size()), settings, encoding);
+        ASSERT_GT(length, 0);
+        const std::string appended(buffer->begin() + static_cast<std::ptrdiff_t>(content.size()), buffer->begin() + length);
+        EXPECT_EQ(appended, Utf16Bytes(eightBit, order));
+        EXPECT_EQ(std::string(buffer->begin(), buffer->begin() + 6), content);
+    }
+    // The comments as UTF-16 units: the letters, the emoji as a surrogate pair, the bad byte as U+FFFD.
+    const std::string comments = Utf16Bytes("Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80 \xFF", TUtf16Order::BigEndian);
+    EXPECT_EQ(comments, std::string("\0G\0r\0\xFC\0\xDF\0e\0 \xD8\x3D\xDE\x00\0 \xFF\xFD", 20));
+    EXPECT_EQ(Utf16Bytes("ab", TUtf16Order::LittleEndian), std::string("a\0b\0", 4));
+}
+
+TEST(AppendAddOns, BehindUtf16ContentTheRoomCountsTheirUtf16Length) {
+    TProtectSettings settings;
+    const auto needed = static_cast<std::int32_t>(2 * AddOnsLength(settings));
+    const auto size = static_cast<std::int32_t>(ContentBufferSize);
+    for (const auto& [length, result] : {std::pair{size - needed, size}, std::pair{size - needed + 1, -1}}) {
+        auto buffer = std::make_unique<TContentBuffer>();
+        buffer->fill(0xAA);
+        EXPECT_EQ(AppendAddOns(*buffer, length, settings, "utf-16le"), result) << length;
+        if (result < 0) {
+            EXPECT_EQ(buffer->back(), 0xAA);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zor

@@ -8,6 +8,7 @@
 
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "file_test_support.h"
@@ -301,6 +302,90 @@ TEST(ReplaceFileContentsTest, MissingFolderFailsWithTheSystemsError) {
     } catch (const std::system_error& e) {
         EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
     }
+}
+
+// --- Temporary files and second names -------------------------------------------------------
+
+// The number of a process that has ended: a child that exited and was waited for.
+long EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(TemporaryFileTest, OnlyOurLeftoversOfEndedRunsAreRemoved) {
+    TTempFolder folder;
+    const TTemporaryFile own = CreateTemporaryBeside(folder.Path("page.html"));
+    long pid = 0;
+    const std::string ownName = std::filesystem::path(own.Name).filename().string();
+    ASSERT_TRUE(IsTemporaryName(ownName, pid)) << ownName;
+    EXPECT_EQ(pid, ::getpid());
+
+    const std::string stale = ".zor-" + std::to_string(EndedProcess()) + "-aB3xY9.tmp";
+    const std::set<std::string> kept = {
+        ownName,                                              // this process still runs
+        ".zor-" + std::to_string(::getppid()) + "-aB3xY9.tmp",  // nor has its parent ended
+        ".zor-notes.tmp", ".zor-123-abc.tmp", "zor-123-aB3xY9.tmp", ".zor-123-aB3xY9.tmp.html", "page.html",
+    };
+    for (const std::string& name : kept) {
+        if (name != ownName) WriteFile(folder.Path(name), "the user's");
+    }
+    WriteFile(folder.Path(stale), "half a page");
+    std::filesystem::create_directory(folder.Path(".zor-" + std::to_string(EndedProcess()) + "-Folder.tmp"));
+
+    const std::vector<std::string> removed = RemoveStaleTemporaries(folder.Root.string());
+    EXPECT_EQ(removed, std::vector<std::string>{folder.Root.string() + "/" + stale});
+    std::set<std::string> left = folder.Names();
+    for (const std::string& name : kept) EXPECT_EQ(left.erase(name), 1u) << name;
+    EXPECT_EQ(left.size(), 1u) << "only the folder named like one of ours stays besides";
+}
+
+TEST(SecondNameTest, IsALinkNeverReplacesAndTakesTheLinkAnInterruptedRunLeft) {
+    TTempFolder folder;
+    WriteFile(folder.Path("a.html"), "page");
+    bool created = false;
+    std::error_code error;
+    ASSERT_TRUE(MakeSecondName(folder.Path("a.html"), folder.Path("a.html.BAK"), created, error)) << error.message();
+    EXPECT_TRUE(created);
+    EXPECT_EQ(ReadFile(folder.Path("a.html.BAK")), "page");
+
+    // The same link again (left by a run that was killed): taken as it is, not made.
+    ASSERT_TRUE(MakeSecondName(folder.Path("a.html"), folder.Path("a.html.BAK"), created, error));
+    EXPECT_FALSE(created);
+
+    // Another file under the name: refused, both as they were.
+    WriteFile(folder.Path("b.html"), "other");
+    EXPECT_FALSE(MakeSecondName(folder.Path("b.html"), folder.Path("a.html.BAK"), created, error));
+    EXPECT_EQ(error, std::errc::file_exists);
+    EXPECT_EQ(ReadFile(folder.Path("a.html.BAK")), "page");
+    EXPECT_EQ(ReadFile(folder.Path("b.html")), "other");
+}
+
+TEST(ReplacementBatchTest, NothingMovesBeforeTheCommitAndAnAbandonedBatchLeavesNoFile) {
+    TTempFolder folder;
+    WriteFile(folder.Path("a.html"), "old a");
+    WriteFile(folder.Path("b.html"), "old b");
+    const auto writes = [](const char* text) { return [text](TBufferedWriter& out) { out.Write(text); }; };
+    {
+        TReplacementBatch batch;
+        batch.Add(PrepareReplacement(folder.Path("a.html"), {}, writes("new a")));
+        batch.Add(PrepareReplacement(folder.Path("b.html"), {}, writes("new b")));
+        EXPECT_EQ(ReadFile(folder.Path("a.html")), "old a");
+        EXPECT_EQ(folder.Names().size(), 4u) << "two pages wait beside their names";
+    }
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.html", "b.html"}));
+
+    TReplacementBatch batch;
+    batch.Add(PrepareReplacement(folder.Path("a.html"), {}, writes("new a")));
+    batch.Add(PrepareReplacement(folder.Path("b.html"), {}, writes("new b")));
+    ASSERT_EQ(::unlink(folder.Path("b.html").c_str()), 0);  // the target may go; the page still lands
+    const std::vector<std::error_code> errors = batch.Commit();
+    EXPECT_EQ(errors, std::vector<std::error_code>(2));
+    EXPECT_EQ(ReadFile(folder.Path("a.html")), "new a");
+    EXPECT_EQ(ReadFile(folder.Path("b.html")), "new b");
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.html", "b.html"}));
 }
 
 }  // namespace

@@ -43,11 +43,12 @@ TKey FixedSeed() {
 
 // Writes a page from given (already enciphered) bytes, seed and checksum.
 std::string WritePage(const std::vector<std::uint8_t>& content, const TProtectSettings& settings,
-                      std::int32_t checksum = 1234, const TKey& seed = FixedSeed()) {
+                      std::int32_t checksum = 1234, const TKey& seed = FixedSeed(),
+                      std::string_view encoding = "windows-1252") {
     TStringSink sink;
     TBufferedWriter out(sink);
-    StartProtectedPage(out);
-    FinishProtectedPage(out, content.data(), content.size(), seed, checksum, settings);
+    StartProtectedPage(out, encoding);
+    FinishProtectedPage(out, content.data(), content.size(), seed, checksum, settings, encoding);
     out.Flush();
     return sink.Text;
 }
@@ -55,14 +56,48 @@ std::string WritePage(const std::vector<std::uint8_t>& content, const TProtectSe
 const std::string HexStart = "var html = \"";
 const std::string Continuation = "\"\r\n\t + \"";
 
-TEST(PageWriter, HeadIs332BytesPlusTheEmailThenCrLf) {
-    const std::string page = WritePage({1, 2, 3}, TProtectSettings{});
-    const std::size_t headLength = 332 + PublisherEmail.size();
-    EXPECT_EQ(page.substr(headLength, 2 + HexStart.size()), "\r\n" + HexStart);
-    EXPECT_TRUE(page.starts_with("<html>\n<head>\n"));
-    EXPECT_NE(page.find("<meta name=\"Reply-to\" CONTENT=\"" + std::string(PublisherEmail) + "\">\n"),
-              std::string::npos);
-    EXPECT_EQ(page.substr(headLength - 31, 31), "<script language=\"JavaScript\">\n");
+// 332 bytes with the 12 of a declared "windows-1252", as the page had with "windows-1251".
+TEST(PageWriter, HeadIs320BytesPlusTheDeclaredEncodingAndTheEmailThenCrLf) {
+    const struct {
+        std::string_view content;
+        std::string_view declared;
+    } cases[] = {
+        {"windows-1252", "windows-1252"}, {"shift_jis", "shift_jis"}, {"utf-8", "utf-8"},
+        // The page itself is ASCII, which UTF-16 cannot declare; the content's decoder is UTF-16.
+        {"utf-16le", "utf-8"}, {"utf-16be", "utf-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        const std::string page = WritePage({1, 2, 3}, TProtectSettings{}, 1234, FixedSeed(), c.content);
+        const std::size_t headLength = 320 + c.declared.size() + PublisherEmail.size();
+        EXPECT_EQ(page.substr(headLength, 2 + HexStart.size()), "\r\n" + HexStart);
+        EXPECT_TRUE(page.starts_with("<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
+                                     std::string(c.declared) + "\">\n"));
+        EXPECT_NE(page.find("<meta name=\"Reply-to\" CONTENT=\"" + std::string(PublisherEmail) + "\">\n"),
+                  std::string::npos);
+        EXPECT_EQ(page.substr(headLength - 31, 31), "<script language=\"JavaScript\">\n");
+        EXPECT_NE(page.find("})(htmN,'" + std::string(c.content) + "');"), std::string::npos);
+    }
+}
+
+// The statement names the content's encoding as TextDecoder knows it, and only ever a name from
+// the encodings' list: anything else would be script text.
+TEST(OutputStatement, DecodesWithTheContentsEncodingThenWrites) {
+    const std::string decode =
+        "if (opa==1) {htmN=(function(s,l){var b=unescape(s),n=b.length,a,p;\r\n"
+        "if (typeof TextDecoder=='undefined'||typeof Uint8Array=='undefined') return b;\r\n"
+        "a=new Uint8Array(n);for (p=0;p<n;p++) a[p]=b.charCodeAt(p);\r\n"
+        "try{return new TextDecoder(l).decode(a);}catch(x){return b;}})(htmN,'";
+    const std::string sameWindow =
+        "');\r\n(function(t){setTimeout(function(){document.write(t);document.close();},0);})(htmN);}";
+    const std::string newWindow =
+        "');\r\nif (w) {w.document.write(htmN);w.document.close();}"
+        "else{(function(t){setTimeout(function(){document.write(t);document.close();},0);})(htmN);}}";
+    EXPECT_EQ(OutputStatement(false, "euc-jp"), decode + "euc-jp" + sameWindow);
+    EXPECT_EQ(OutputStatement(true, "utf-16be"), decode + "utf-16be" + newWindow);
+    EXPECT_EQ(OutputStatement(false, " Shift-JIS "), decode + "shift_jis" + sameWindow);
+    EXPECT_EQ(OutputStatement(false, "x');alert(1);('"), decode + "windows-1252" + sameWindow);
+    EXPECT_EQ(OutputStatement(true, ""), decode + "windows-1252" + newWindow);
 }
 
 TEST(PageWriter, HexBlockBreaksBeforeEvery64thByte) {
@@ -229,7 +264,7 @@ TEST(PageWriter, OnlyCryptAndPasswordPagesDifferAsStated) {
             EXPECT_NE(page.find("zzzz=zzzz+dechar;k++;}}function makeHTML(opa){"), std::string::npos) << mode.name;
             EXPECT_NE(page.find("function decode(){cryptPSW();makeHTML(0);if (csum != "), std::string::npos) << mode.name;
             EXPECT_NE(page.find("){alert(\"password wrong...\");}else{makeHTML(1);}"), std::string::npos) << mode.name;
-            EXPECT_NE(page.find("<form name=\"intpsw\">\r\nEnter Password:\r\n<input type=\"password\" name=\"pass\">"),
+            EXPECT_NE(page.find("<form name=\"intpsw\" onsubmit=\"decode();return false\">\r\nEnter Password:\r\n<input type=\"password\" name=\"pass\">"),
                       std::string::npos)
                 << mode.name;
             EXPECT_NE(page.find("<a href=\"" + std::string(PublisherHomePage) +
@@ -241,7 +276,7 @@ TEST(PageWriter, OnlyCryptAndPasswordPagesDifferAsStated) {
             "csum = 0;\r\nif (opa==1) {w=open('','','" + WindowFeatures(SettingsFor(mode)) + "');}\r\nfor (i = 0;";
         EXPECT_EQ(Count(page, newWindowLine), mode.newWindow ? 1u : 0u) << mode.name;
         EXPECT_EQ(Count(page, "w=open("), mode.newWindow ? 1u : 0u) << mode.name;
-        EXPECT_NE(page.find("htmN=htmN+'%'+dechar;}j=j+2;}" + std::string(OutputStatement(mode.newWindow)) +
+        EXPECT_NE(page.find("htmN=htmN+'%'+dechar;}j=j+2;}" + OutputStatement(mode.newWindow, "windows-1252") +
                             "}\r\nfunction decode(){"),
                   std::string::npos)
             << mode.name;
@@ -252,7 +287,7 @@ TEST(PageWriter, OnlyCryptAndPasswordPagesDifferAsStated) {
 // statements in the middle of the password routine are left open; the output statement is ours.
 TEST(PageWriter, FixedTextsStandByteForByteInEveryMode) {
     const std::string head =
-        "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">\n"
+        "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">\n"
         "<meta http-equiv=\"pragma\" content=\"no-cache\">\n<meta http-equiv=\"cache-control\" content=\"no-cache\">\n"
         "<meta name=\"Reply-to\" CONTENT=\"" + std::string(PublisherEmail) +
         "\">\n<meta name=\"Author\" CONTENT=\"Morvek\">\n<meta name=\"Description\" CONTENT=\"Zor\">\n\n"
@@ -273,7 +308,8 @@ TEST(PageWriter, FixedTextsStandByteForByteInEveryMode) {
         "if (dechar.length>2) {dechar=dechar.substring(dechar.length-2, dechar.length)}\r\n"
         "csum=(csum+parseInt(dechar,16)*parseInt(dechar,16))^4;if (opa==1) {htmN=htmN+'%'+dechar;}j=j+2;}";
     const std::string passwordBody =
-        "<body text=\"#ffffff\" bgcolor=\"#000000\">\r\n<center>\r\n<form name=\"intpsw\">\r\nEnter Password:\r\n"
+        "<body text=\"#ffffff\" bgcolor=\"#000000\">\r\n<center>\r\n"
+        "<form name=\"intpsw\" onsubmit=\"decode();return false\">\r\nEnter Password:\r\n"
         "<input type=\"password\" name=\"pass\">\r\n<p>\r\n<input type=\"button\" value=\"Ok!\" onClick=\"decode()\">\r\n"
         "</form>\r\n<table><tr><td bgcolor=\"#FFFFFF\"><font size=2><a href=\"" + std::string(PublisherHomePage) +
         "\">powered by Zor-html</a></center></font></td></th></table>\r\n</body>\r\n</html>";
@@ -291,13 +327,13 @@ TEST(PageWriter, FixedTextsStandByteForByteInEveryMode) {
     for (const auto& mode : Modes) {
         SCOPED_TRACE(mode.name);
         const TProtectSettings settings = SettingsFor(mode);
-        const std::string page = WritePage(content, settings, -2345);
+        const std::string page = WritePage(content, settings, -2345, FixedSeed(), "koi8-r");
         std::string beforeRoutine = head + hex + (mode.onlyCrypt ? "var zzzz = \"" : "var chck = \"") + seedDigits +
                                     "\";\r\n\r\nvar deci = '" + alphabet + "';\r\n" +
                                     "var pass = new Array();\r\nvar htmN = new Array();\r\n\r\n";
         std::string afterRoutine = "function makeHTML(opa){htmN = '';j = 0;saveCh = 0;csum = 0;\r\n";
         if (mode.newWindow) afterRoutine += "if (opa==1) {w=open('','','" + WindowFeatures(settings) + "');}\r\n";
-        afterRoutine += decipherLoop + std::string(OutputStatement(mode.newWindow)) + "}\r\nfunction decode(){" +
+        afterRoutine += decipherLoop + OutputStatement(mode.newWindow, "koi8-r") + "}\r\nfunction decode(){" +
                         (mode.onlyCrypt ? "" : "cryptPSW();") + "makeHTML(0);if (csum != -2345" +
                         (mode.onlyCrypt ? "){alert(\"bad crc...\");}" : "){alert(\"password wrong...\");}") +
                         "else{makeHTML(1);}return false;}</script>\r\n</head>" +

@@ -156,6 +156,48 @@ TEST(RestoreFromPage, RoundTripsEveryKindOfContent) {
     }
 }
 
+// Behind UTF-16 content the add-ons are UTF-16 too; the cut finds them in either byte order,
+// also behind content of an odd length.
+TEST(RestoreFromPage, RoundTripsUtf16ContentWithEveryAddOn) {
+    const std::string littleEndian("\xFF\xFE<\0p\0>\0\x42\x30\xFF\0", 12);
+    const std::string bigEndian("\xFE\xFF\0<\0p\0>\x30\x42\0\xFF", 12);
+    const std::string contents[] = {littleEndian, bigEndian, littleEndian + "\x41", bigEndian.substr(0, 11)};
+    for (const std::string& content : contents) {
+        for (const TAddOnCase& addOns : AddOnCases) {
+            SCOPED_TRACE(std::string(addOns.Name) + ", " + std::to_string(content.size()) + " bytes");
+            TProtectSettings settings = PasswordSettings("s3cret!");
+            addOns.Apply(settings);
+            const std::string page = ProtectToString(content, settings);
+            EXPECT_EQ(Restored(page, "s3cret!"), content);
+        }
+    }
+}
+
+// The page's own meta tag plays no part in restoring: pages written before declare windows-1251
+// whatever their content, and a page may have been edited since.
+TEST(RestoreFromPage, TheDeclaredEncodingOfThePageItselfDoesNotMatter) {
+    const std::string contents[] = {std::string("\xFE\xFF\0<\0p\0>", 8), "<p>\x82\xA0\x82\xA2</p>", "<p>caf\xC3\xA9</p>"};
+    for (const std::string& content : contents) {
+        std::string page = ProtectToString(content, PasswordSettings("pw"));
+        const std::string declaration = "charset=";
+        const std::size_t at = page.find(declaration) + declaration.size();
+        page.replace(at, page.find('"', at) - at, "windows-1251");
+        EXPECT_EQ(Restored(page, "pw"), content);
+    }
+}
+
+// Pages written before the add-ons followed UTF-16 content in UTF-16 carry them as 8-bit text.
+TEST(RestoreFromPage, Utf16PageWrittenBeforeWithAnEightBitTrailerRestores) {
+    const std::string content("\xFF\xFE<\0p\0>\0", 8);
+    std::string plain = WithTrailer(content, PublisherHomePage);
+    EXPECT_EQ(Restored(PageWithAlphabet(plain, "pw", false, CipherAlphabet), "pw"), content);
+    // UTF-16 content that itself shows the trailer's text, in an older page: the 8-bit trailer
+    // behind it is the one that counts.
+    const std::string quoting = content + Utf16Bytes(WithTrailer("", "x"), TUtf16Order::LittleEndian);
+    plain = WithTrailer(quoting, PublisherHomePage);
+    EXPECT_EQ(Restored(PageWithAlphabet(plain, "pw", false, CipherAlphabet), "pw"), quoting);
+}
+
 TEST(RestoreFromPage, RoundTripsEveryKindOfPassword) {
     const std::string passwords[] = {
         "x",
@@ -447,8 +489,8 @@ TEST_F(RestoreFileTest, RestoreAfterProtectingWithABackupKeepsThePageUnderANumbe
 }
 
 TEST_F(RestoreFileTest, WriteFailureLeavesThePageInPlace) {
-    // Writes past the file-size limit fail: first the original's, then (with the backup, which
-    // is written first and is the larger file) the backup's.
+    // Writes past the file-size limit fail: the original's, with and without the backup (a second
+    // name of the page, made before and removed again).
     const std::string original = testing::SampleBytes(100000);
     const std::string page = ProtectToString(original, PasswordSettings("pw"));
     struct TCase {
@@ -459,7 +501,7 @@ TEST_F(RestoreFileTest, WriteFailureLeavesThePageInPlace) {
     };
     const TCase cases[] = {
         {"the original does not fit", false, original.size() / 2, "File too large"},
-        {"the backup does not fit", true, original.size() + 1000, std::string(TextCannotMakeBak) + ": File too large"},
+        {"the original does not fit, with a backup", true, original.size() / 2, "File too large"},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.Name);

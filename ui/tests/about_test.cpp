@@ -134,16 +134,7 @@ private slots:
     }
 
     void linksAreHandedOverExactly() {
-        bool stayedOpen = false;
-        ShowAbout(Zor->about2, [&] {
-            QTest::mouseClick(About->email1, Qt::LeftButton);
-            QTest::mouseClick(About->email2, Qt::LeftButton);
-            stayedOpen = About->isVisible();
-            QTest::keyClick(About, Qt::Key_Escape);
-        });
-        QVERIFY(stayedOpen);
-        const QString home = QString::fromUtf8(zor::PublisherHomePage.data(), zor::PublisherHomePage.size());
-        const QString mail = QString::fromUtf8(zor::PublisherEmail.data(), zor::PublisherEmail.size());
+        QVERIFY(BothLinksClickedStayOpen());
         QCOMPARE(About->email1->text(), home);
         QCOMPARE(About->email2->text(), mail);
         QCOMPARE(Fixture.Desktop->Opened, (QStringList{home, u"mailto:"_s + mail}));
@@ -151,7 +142,43 @@ private slots:
         QVERIFY(About->email1->font().underline());
     }
 
+    // A link the desktop cannot open is reported, naming the address; the box stays open.
+    void aLinkTheDesktopCannotOpenIsReported() {
+        Fixture.Desktop->OpenFailure = u"no program is set up to open it"_s;
+        QVERIFY(BothLinksClickedStayOpen());
+        QCOMPARE(Fixture.Desktop->Messages.size(), 2);
+        QCOMPARE(Fixture.Desktop->Messages.at(0).Caption, u"Error!"_s);
+        QCOMPARE(Fixture.Desktop->Messages.at(0).Text, u"Cannot open "_s + home + u": no program is set up to open it."_s);
+        QCOMPARE(Fixture.Desktop->Messages.at(1).Text,
+                 u"Cannot open mailto:"_s + mail + u": no program is set up to open it."_s);
+    }
+
+    void enterClosesTheBoxAsOkDoes() {
+        bool closed = false;
+        ShowAbout(Zor->about2, [&] {
+            QTest::mouseClick(About->email, Qt::LeftButton);
+            QTest::keyClick(About, Qt::Key_Return);
+            closed = !About->isVisible();
+        });
+        QVERIFY(closed);
+        QVERIFY(Fixture.Desktop->Opened.isEmpty());
+    }
+
 private:
+    // Both links clicked in the box, then Esc; true when the box stayed open through the clicks.
+    static bool BothLinksClickedStayOpen() {
+        bool stayedOpen = false;
+        ShowAbout(Zor->about2, [&] {
+            QTest::mouseClick(About->email1, Qt::LeftButton);
+            QTest::mouseClick(About->email2, Qt::LeftButton);
+            stayedOpen = About->isVisible();
+            QTest::keyClick(About, Qt::Key_Escape);
+        });
+        return stayedOpen;
+    }
+
+    const QString home = QString::fromUtf8(zor::PublisherHomePage.data(), zor::PublisherHomePage.size());
+    const QString mail = QString::fromUtf8(zor::PublisherEmail.data(), zor::PublisherEmail.size());
     TWindowFixture Fixture;
 };
 

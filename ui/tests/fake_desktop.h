@@ -22,8 +22,9 @@ public:
         // A modal box runs the event loop while it is up; a test may ask for that too.
         if (ModalLoopMs > 0) QTest::qWait(ModalLoopMs);
     }
-    std::optional<QString> ChooseOpenFile(QWidget*, const QString& qtFilter) override {
+    std::optional<QString> ChooseOpenFile(QWidget*, const QString& qtFilter, const QString& folder) override {
         Filters.append(qtFilter);
+        Folders.append(folder);
         if (DialogAnswers.isEmpty()) return std::nullopt;
         return DialogAnswers.takeFirst();
     }
@@ -32,12 +33,23 @@ public:
         if (PasswordAnswers.isEmpty()) return std::nullopt;
         return PasswordAnswers.takeFirst();
     }
-    void Open(const QString& target) override { Opened.append(target); }
+    bool AskYesNo(QWidget*, const QString& caption, const QString& question) override {
+        Questions.append({caption, question, toolkit::TMessageIcon::Warning});
+        return YesNoAnswers.isEmpty() ? false : YesNoAnswers.takeFirst();
+    }
+    void Open(const QString& target, const toolkit::TOpenFailed& failed) override {
+        Opened.append(target);
+        if (OpenFailure) failed(*OpenFailure);
+    }
 
     QList<TShownMessage> Messages;
     int ModalLoopMs = 0;  // 0: a message returns at once
     QList<std::optional<QString>> DialogAnswers;  // nullopt: the dialog is cancelled
     QStringList Filters;
+    QStringList Folders;  // the folder each dialog started in
+    QList<TShownMessage> Questions;
+    QList<bool> YesNoAnswers;  // empty: "No"
+    std::optional<QString> OpenFailure;  // set: the desktop cannot open anything, for this reason
     QList<std::optional<QString>> PasswordAnswers;
     int PasswordQuestions = 0;
     QStringList Opened;

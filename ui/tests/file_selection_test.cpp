@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStatusBar>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -368,6 +369,107 @@ private slots:
         TWindowFixture::ClickButton(Zor->testhtml);
         QCOMPARE(Fixture.Desktop->Opened, QStringList{Ordinary});
         QVERIFY(Fixture.Desktop->Messages.isEmpty());
+    }
+
+    // "test" when the desktop cannot open the page: a message box names the page and says why.
+    void testReportsWhenTheDesktopCannotOpenThePage() {
+        Fixture.Choose(Ordinary);
+        QTest::keyClicks(Zor->pswEdit, u"secret"_s);
+        TWindowFixture::ClickButton(Zor->go);
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        Fixture.Desktop->OpenFailure = u"no program is set up to open it"_s;
+        TWindowFixture::ClickButton(Zor->testhtml);
+        QCOMPARE(Fixture.Desktop->Opened, QStringList{Ordinary});
+        QCOMPARE(Fixture.Desktop->Messages.size(), 1);
+        QCOMPARE(Fixture.Desktop->Messages.at(0).Caption, u"Error!"_s);
+        QCOMPARE(Fixture.Desktop->Messages.at(0).Text,
+                 u"Cannot open "_s + Ordinary + u": no program is set up to open it."_s);
+        QVERIFY(Fixture.Desktop->Messages.at(0).Icon == toolkit::TMessageIcon::Error);
+        QVERIFY(!Zor->testhtml->isHidden());
+    }
+
+    // The dialog starts where the last file was chosen, also in the next run of the program;
+    // what is remembered lies in the settings folder (the test's own, never the user's).
+    void openDialogStartsInTheFolderOfTheLastChoice() {
+        Fixture.Choose(std::nullopt);
+        QCOMPARE(Fixture.Desktop->Folders.value(0), QString());  // nothing chosen yet
+        const QString sub = Dir->filePath(u"site"_s);
+        QVERIFY(QDir().mkpath(sub));
+        const QString page = sub + u"/index.html"_s;
+        WriteFile(page, OrdinaryPage);
+        Fixture.Choose(page);
+        Fixture.Choose(std::nullopt);
+        QCOMPARE(Fixture.Desktop->Folders.value(2), sub);
+
+        // Another run: the windows made anew, the settings kept.
+        TWindowFixture::WaitForWorkers();
+        delete Zor;
+        Zor = new TZor;
+        About = new TAbout(Zor);
+        Zor->show();
+        Fixture.Choose(std::nullopt);
+        QCOMPARE(Fixture.Desktop->Folders.value(3), sub);
+        QStringList written;
+        for (const QFileInfo& file : QDir(Fixture.SettingsDir->path()).entryInfoList(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot))
+            written << file.fileName();
+        QVERIFY2(!written.isEmpty(), "the folder was not remembered in the test's settings folder");
+
+        // A name that could not be opened still tells where the user was looking.
+        Fixture.Choose(Dir->filePath(u"missing.html"_s));
+        Fixture.Choose(std::nullopt);
+        QCOMPARE(Fixture.Desktop->Folders.value(5), Dir->path());
+    }
+
+    // A name that does not end in .html or .htm is rewritten only when the user says so, and
+    // asked about once for each choice.
+    void anUnusualNameIsAskedAboutOnceBeforeGo() {
+        const QString notes = Dir->filePath(u"notes.txt"_s);
+        WriteFile(notes, OrdinaryPage);
+        Fixture.Choose(notes);
+        QCOMPARE(Zor->PathFile->text(), notes);
+
+        TWindowFixture::ShowPageOf(Zor->pswEdit);
+        QTest::keyClicks(Zor->pswEdit, u"secret"_s);
+        TWindowFixture::ClickButton(Zor->go);  // answered "No"
+        QCOMPARE(Fixture.Desktop->Questions.size(), 1);
+        QCOMPARE(Fixture.Desktop->Questions.at(0).Text, u"notes.txt does not look like an HTML page. Protect it anyway?"_s);
+        QCOMPARE(ReadFile(notes), OrdinaryPage);
+        QVERIFY(!QFileInfo::exists(notes + u".BAK"_s));
+        QVERIFY(Fixture.Desktop->Messages.isEmpty());
+        QVERIFY(Zor->go->isEnabled());
+        QCOMPARE(Zor->InfoBar->currentMessage(), u"notes.txt left as it was"_s);
+
+        Zor->pswEdit->clear();
+        Fixture.Desktop->YesNoAnswers = {true};
+        TWindowFixture::ClickButton(Zor->go);  // "Yes", then refused for the empty password
+        QCOMPARE(Fixture.Desktop->Questions.size(), 2);
+        QCOMPARE(Fixture.Desktop->Messages.size(), 1);
+        QCOMPARE(Fixture.Desktop->Messages.at(0).Text, u"enter password!"_s);
+
+        QTest::keyClicks(Zor->pswEdit, u"secret"_s);
+        TWindowFixture::ClickButton(Zor->go);  // not asked again for this choice
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QCOMPARE(Fixture.Desktop->Questions.size(), 2);
+        QCOMPARE(Zor->zorstatednew->text(), u"stated"_s);
+        QCOMPARE(ReadFile(notes + u".BAK"_s), OrdinaryPage);
+    }
+
+    void aPageNameIsNotAskedAbout_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow(".html") << u"a.html"_s;
+        QTest::newRow(".htm") << u"a.htm"_s;
+        QTest::newRow("capitals") << u"A.HTML"_s;
+    }
+    void aPageNameIsNotAskedAbout() {
+        QFETCH(QString, name);
+        const QString page = Dir->filePath(name);
+        WriteFile(page, OrdinaryPage);
+        Fixture.Choose(page);
+        QTest::keyClicks(Zor->pswEdit, u"secret"_s);
+        TWindowFixture::ClickButton(Zor->go);
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QVERIFY(Fixture.Desktop->Questions.isEmpty());
+        QCOMPARE(Zor->zorstatednew->text(), u"stated"_s);
     }
 
     void startUpWithAFileChoosesIt() {

@@ -5,8 +5,6 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 
 #include "window_fixture.h"
 
@@ -131,18 +129,8 @@ private slots:
         // inside the handler, in the report's event loop.
         Fixture.Desktop->ModalLoopMs = 300;
         QSignalSpy bar(Zor->PB, &QProgressBar::valueChanged);
-        {
-            // No file of this process may grow past 100 bytes: writing the page fails.
-            const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit previous{};
-            getrlimit(RLIMIT_FSIZE, &previous);
-            rlimit small = previous;
-            small.rlim_cur = 100;
-            setrlimit(RLIMIT_FSIZE, &small);
-            TWindowFixture::ClickButton(Zor->go);
-            setrlimit(RLIMIT_FSIZE, &previous);
-            std::signal(SIGXFSZ, previousHandler);
-        }
+        // No file of this process may grow past 100 bytes: writing the page fails.
+        TWindowFixture::ClickWithFileSizeLimit(Zor->go, 100);
         // The handler has returned: "go!" disabled, the worker started, its step not yet run.
         QVERIFY(!Zor->go->isEnabled());
         QVERIFY(!FinishThread.isNull());

@@ -8,7 +8,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -16,6 +20,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "toolkit/group_box.h"
 #include "toolkit/memo.h"
 #include "window_fixture.h"
 
@@ -109,6 +114,7 @@ private slots:
         row("datetimenew", u"datetimenew"_s, QString(), {24, 44, 121, 21}, true);
         row("zorstatednew", u"zorstatednew"_s, QString(), {24, 71, 121, 21}, true);
         row("goun", u"goun"_s, u"restore original"_s, {256, 24, 153, 25}, true, false);
+        row("unBAKcheck", u"unBAKcheck"_s, u"keep the protected page as .BAK"_s, {24, 28, 185, 17}, true, true, 1);
     }
     void controlsStartWithTheirCaptionsPlacesAndStates() {
         QFETCH(QString, name);
@@ -122,6 +128,11 @@ private slots:
         if (widget == Zor->fileinfoold || Zor->fileinfoold->isAncestorOf(widget)) {
             QVERIFY(qAbs(widget->x() - place.x()) <= 16);  // the group grew to the left
             QCOMPARE(widget->y(), place.y());
+        } else if (auto* group = qobject_cast<toolkit::TGroupBox*>(widget->parentWidget())) {
+            // Inside a group a control starts no higher than just below the caption's row.
+            QCOMPARE(widget->x(), place.x());
+            QCOMPARE(widget->y(), std::max(place.y(), group->CaptionRowHeight()));
+            QVERIFY(widget->y() - place.y() <= 3);
         } else {
             QCOMPARE(widget->pos(), place.topLeft());
         }
@@ -133,6 +144,8 @@ private slots:
             // The file-information groups grow where their labels need room (checked below), and
             // their fields where a whole date and time needs it.
             QVERIFY(widget->width() >= place.width());
+        } else if (widget == Zor->Width || widget == Zor->Height) {
+            QVERIFY(widget->width() >= place.width());  // four digits and room for a fifth
         } else {
             QCOMPARE(widget->width(), place.width());
         }
@@ -232,7 +245,7 @@ private slots:
             Zor->toolbar, Zor->location, Zor->status, Zor->menubar, Zor->scrollbars, Zor->resizable, Zor->Width,
             Zor->Height, Zor->pswEdit, Zor->BAKcheck, Zor->datecheck, Zor->fullscreen, Zor->timerCheck,
             Zor->sectime, Zor->mintime, Zor->http, Zor->textselectCheck, Zor->statusbarCheck, Zor->comments,
-            Zor->filesizenew, Zor->datetimenew, Zor->zorstatednew};
+            Zor->filesizenew, Zor->datetimenew, Zor->zorstatednew, Zor->unBAKcheck};
         QList<QWidget*> chain;
         QWidget* widget = Zor->Zorpc1;
         do {
@@ -508,6 +521,77 @@ private slots:
             }
         }
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u", "_s)));
+    }
+
+    // Each group's caption stands on its frame's top line, and every control of the group lies
+    // inside the frame and below the caption: none crosses the line or the caption.
+    void everyChildOfAGroupLiesInsideItsFrameBelowTheCaption() {
+        TWindowFixture::ClickCheck(Zor->newwinCheck);  // newwin gets its caption
+        TWindowFixture::ClickCheck(Zor->timerCheck);
+        const QList<toolkit::TGroupBox*> groups = Zor->findChildren<toolkit::TGroupBox*>();
+        QCOMPARE(groups.size(), 6);
+        QStringList faults;
+        for (toolkit::TGroupBox* group : groups) {
+            const QRect frame = group->FrameRect();
+            const QRect caption = group->CaptionRect();
+            if (!group->title().isEmpty()) {
+                if (!(caption.top() < frame.top() && frame.top() < caption.bottom()))
+                    faults << group->objectName() + u": the caption is not on the frame line"_s;
+                if (caption.right() >= frame.right()) faults << group->objectName() + u": the caption is too long"_s;
+            }
+            // The frame's lines are one pixel wide on each side.
+            const QRect inside = frame.adjusted(1, 1, -1, -1);
+            for (QWidget* child : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                const QRect place = child->geometry();
+                if (!inside.contains(place)) faults << child->objectName() + u" crosses the frame of "_s + group->objectName();
+                if (!caption.isEmpty() && place.top() <= caption.bottom())
+                    faults << child->objectName() + u" reaches into the caption of "_s + group->objectName();
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    }
+
+    void sizeFieldsHoldFourDigitsWithRoom() {
+        TWindowFixture::ClickCheck(Zor->newwinCheck);
+        for (QLineEdit* field : {static_cast<QLineEdit*>(Zor->Width), static_cast<QLineEdit*>(Zor->Height)}) {
+            QStyleOptionFrame option;
+            option.initFrom(field);
+            option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+            const int room = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).width() - 4;
+            QVERIFY2(field->fontMetrics().horizontalAdvance(u"00000"_s) <= room, qPrintable(field->objectName()));
+            QVERIFY(field->geometry().right() < Zor->hLabel->x() || field == Zor->Height);
+        }
+    }
+
+    void randomLooksLikeAButtonAndTheEmptyBarLikeABar() {
+        QVERIFY(!Zor->SpeedButton1->isFlat());
+        QCOMPARE(Zor->PB->Position(), 0);
+        // The bar's empty trough is shaded; an edit field's ground is not.
+        QVERIFY(Zor->PB->palette().color(QPalette::Base) != Zor->PathFile->palette().color(QPalette::Base));
+        QVERIFY(Zor->PB->palette().color(QPalette::Base) != Zor->Zorpanel1->palette().color(QPalette::Window));
+    }
+
+    void everyControlHasANameForScreenReaders() {
+        QStringList unnamed;
+        for (QWidget* widget : Zor->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                                 qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+                                 qobject_cast<QProgressBar*>(widget) || qobject_cast<QGroupBox*>(widget) ||
+                                 qobject_cast<QTabWidget*>(widget) || qobject_cast<QStatusBar*>(widget);
+            const QString name = widget->objectName();
+            // The tab row's own scroll buttons are the page control's parts, named by Qt.
+            if (!control || name.isEmpty() || name.startsWith(u"qt_"_s) || qobject_cast<QTabBar*>(widget->parentWidget()))
+                continue;
+            if (widget->accessibleName().isEmpty()) unnamed << name;
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
+        QCOMPARE(Zor->datecheck->accessibleName(), u"save old date & time"_s);
+        QCOMPARE(Zor->Width->accessibleName(), u"window width"_s);
+        QCOMPARE(Zor->filesizeold->accessibleName(), u"file size"_s);
+        QCOMPARE(Zor->wLabel->buddy(), Zor->Width);
+        for (QWidget* widget : {static_cast<QWidget*>(About->SpeedButton1), static_cast<QWidget*>(About->email1),
+                                static_cast<QWidget*>(About->email2)})
+            QVERIFY(!widget->accessibleName().isEmpty());
     }
 
     void everyControlLiesInsideItsParent() {

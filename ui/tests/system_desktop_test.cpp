@@ -2,7 +2,10 @@
 // The system desktop's own boxes and dialogs: each is found while it is up and answered by the
 // test, so none of them waits for a person.
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -77,7 +80,7 @@ private slots:
                 dialog->reject();
             }
         });
-        const auto chosen = toolkit::Desktop().ChooseOpenFile(nullptr, u"HTML (*.html, *.htm) (*.html *.htm)"_s);
+        const auto chosen = toolkit::Desktop().ChooseOpenFile(nullptr, u"HTML (*.html, *.htm) (*.html *.htm)"_s, QString());
         QVERIFY(!chosen.has_value());
         QCOMPARE(filters, QStringList{u"HTML (*.html, *.htm) (*.html *.htm)"_s});
     }
@@ -96,22 +99,121 @@ private slots:
             dialog->selectFile(missing);
             static_cast<QDialog*>(dialog)->accept();  // as the "Open" button does
         });
-        const auto chosen = toolkit::Desktop().ChooseOpenFile(nullptr, u"HTML (*.html, *.htm) (*.html *.htm)"_s);
+        const auto chosen = toolkit::Desktop().ChooseOpenFile(nullptr, u"HTML (*.html, *.htm) (*.html *.htm)"_s, QString());
         QCOMPARE(chosen.value_or(QString()), missing);
+    }
+
+    void openDialogStartsInTheGivenFolderWithReadableColumns() {
+        QTemporaryDir dir;
+        QString shownFolder;
+        QFileDialog::ViewMode mode = QFileDialog::List;
+        QList<QHeaderView::ResizeMode> columns;
+        int width = 0;
+        AnswerModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            if (dialog == nullptr) return;
+            shownFolder = dialog->directory().absolutePath();
+            mode = dialog->viewMode();
+            width = dialog->width();
+            if (auto* view = dialog->findChild<QTreeView*>(u"treeView"_s)) {
+                for (int column = 0; column < view->header()->count(); ++column)
+                    columns << view->header()->sectionResizeMode(column);
+            }
+            dialog->reject();
+        });
+        toolkit::Desktop().ChooseOpenFile(nullptr, u"HTML (*.html, *.htm) (*.html *.htm)"_s, dir.path());
+        QCOMPARE(shownFolder, QDir(dir.path()).absolutePath());
+        QCOMPARE(mode, QFileDialog::Detail);
+        QVERIFY(width >= 700);
+        // The name takes the spare width; size, type and date are as wide as what they show.
+        QCOMPARE(columns.value(0), QHeaderView::Stretch);
+        QVERIFY(columns.size() >= 4);
+        for (qsizetype column = 1; column < columns.size(); ++column) QCOMPARE(columns.at(column), QHeaderView::ResizeToContents);
+    }
+
+    void yesNoQuestionIsAnsweredByItsButtonsAndDefaultsToNo_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << u"yes"_s << true;
+        QTest::newRow("No") << u"no"_s << false;
+        QTest::newRow("Enter takes the default") << u"enter"_s << false;
+    }
+    void yesNoQuestionIsAnsweredByItsButtonsAndDefaultsToNo() {
+        QFETCH(QString, answer);
+        QFETCH(bool, yes);
+        QString question;
+        AnswerModal([&](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            if (box == nullptr) return;
+            question = box->text();
+            if (answer == u"yes"_s) QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+            if (answer == u"no"_s) QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+            if (answer == u"enter"_s) box->defaultButton()->click();
+        });
+        const bool result = toolkit::Desktop().AskYesNo(nullptr, u"Zor-html"_s, u"notes.txt does not look like an HTML page. Protect it anyway?"_s);
+        QCOMPARE(result, yes);
+        QCOMPARE(question, u"notes.txt does not look like an HTML page. Protect it anyway?"_s);
+    }
+
+    // The desktop's opener (xdg-open) stands in for the browser here: a stand-in records what it
+    // was handed and ends as the real one does when it cannot open it.
+    void openReportsWhatTheOpenerCouldNotOpen_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("reason");  // empty: nothing reported
+        QTest::newRow("opened") << u"/tmp/zor page.html"_s << 0 << QString();
+        QTest::newRow("no program for it") << u"/tmp/zor page.html"_s << 3 << u"no program is set up to open it"_s;
+        QTest::newRow("the program did not start") << u"https://zor-html.example.org/"_s << 4
+                                                   << u"the program set up to open it did not start"_s;
+        QTest::newRow("the file is gone") << u"/tmp/gone.html"_s << 2 << u"there is no such file"_s;
+        QTest::newRow("mail") << u"mailto:zor-html@example.org"_s << 3 << u"no program is set up to open it"_s;
+    }
+    void openReportsWhatTheOpenerCouldNotOpen() {
+        QFETCH(QString, target);
+        QFETCH(int, exitCode);
+        QFETCH(QString, reason);
+        QTemporaryDir bin;
+        const QString handed = bin.filePath(u"handed"_s);
+        {
+            QFile opener(bin.filePath(u"xdg-open"_s));
+            QVERIFY(opener.open(QIODevice::WriteOnly));
+            opener.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && mv '%1.part' '%1'\nexit %2\n")
+                             .arg(handed)
+                             .arg(exitCode)
+                             .toUtf8());
+            opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+        QStringList reported;
+        toolkit::Desktop().Open(target, [&](const QString& why) { reported << why; });
+        qputenv("PATH", path);
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(handed); }, 10000));
+        QTest::qWait(300);  // the opener's end is seen
+        QCOMPARE(reported, reason.isEmpty() ? QStringList() : QStringList{reason});
+        QFile argument(handed);
+        QVERIFY(argument.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(argument.readAll()), target);
     }
 
     void passwordQuestionHidesWhatIsTyped() {
         QLineEdit::EchoMode echo = QLineEdit::Normal;
+        int width = 0;
+        int titleWidth = 0;
         AnswerModal([&](QWidget* window) {
             auto* dialog = qobject_cast<QInputDialog*>(window);
             if (dialog == nullptr) return;
             echo = dialog->textEchoMode();
+            width = dialog->width();
+            titleWidth = dialog->fontMetrics().horizontalAdvance(dialog->windowTitle());
             dialog->setTextValue(u"typed"_s);
             dialog->accept();
         });
         const auto answer = toolkit::Desktop().AskPassword(nullptr, u"restore original"_s, u"password:"_s);
         QCOMPARE(answer.value_or(QString()), u"typed"_s);
         QCOMPARE(echo, QLineEdit::Password);
+        // Wide enough for the whole title beside the title bar's buttons.
+        QVERIFY2(width >= titleWidth * 3 / 2 + 140, qPrintable(QString::number(width)));
 
         AnswerModal([](QWidget* window) {
             if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->reject();

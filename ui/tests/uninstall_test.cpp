@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // "restore original" on the uninstall page: a page protected in the window, restored in the window.
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTest>
@@ -58,23 +59,53 @@ private slots:
         QVERIFY(Zor->go->isEnabled());
     }
 
-    void makeBakKeepsTheProtectedPage() {
+    // The uninstall page's own box decides, on the page the user sees; "make .BAK" of the
+    // options page (hidden while restoring) has no say.
+    void restoreKeepsThePageAsItsOwnBoxSays_data() {
+        QTest::addColumn<bool>("makeBak");
+        QTest::addColumn<bool>("keepPage");
+        QTest::newRow("both ticked") << true << true;
+        QTest::newRow("only the uninstall page's box ticked") << false << true;
+        QTest::newRow("only make .BAK ticked") << true << false;
+        QTest::newRow("neither") << false << false;
+    }
+    void restoreKeepsThePageAsItsOwnBoxSays() {
+        QFETCH(bool, makeBak);
+        QFETCH(bool, keepPage);
         ProtectInTheWindow(false, QString(), u"secret"_s);
         const QByteArray protectedPage = ReadFile(Path);
-        TWindowFixture::ClickCheck(Zor->BAKcheck);  // ticked again for the restore
-        QVERIFY(Zor->BAKcheck->isChecked());
+        if (makeBak) TWindowFixture::ClickCheck(Zor->BAKcheck);  // ticked again, as at start
+        QCOMPARE(Zor->BAKcheck->isChecked(), makeBak);
+        QVERIFY(Zor->unBAKcheck->isChecked());  // ticked at start
+        TWindowFixture::ShowPageOf(Zor->goun);
+        QVERIFY(Zor->unBAKcheck->isVisible());  // on the page of "restore original"
+        if (!keepPage) TWindowFixture::ClickCheck(Zor->unBAKcheck);
+        QCOMPARE(Zor->unBAKcheck->isChecked(), keepPage);
         Fixture.Desktop->PasswordAnswers.append(u"secret"_s);
         TWindowFixture::ClickButton(Zor->goun);
         QVERIFY(TWindowFixture::WaitForWorkers());
         QCOMPARE(ReadFile(Path), OrdinaryPage);
-        QCOMPARE(ReadFile(Path + u".BAK"_s), protectedPage);
+        QCOMPARE(QFileInfo::exists(Path + u".BAK"_s), keepPage);
+        if (keepPage) QCOMPARE(ReadFile(Path + u".BAK"_s), protectedPage);
+        QCOMPARE(QDir(Dir->path()).entryList(QDir::Files).size(), keepPage ? 2 : 1);
     }
 
-    // With the window's defaults ("make .BAK" ticked throughout) protecting leaves the original
+    void theUninstallPageHoldsItsBoxBesideRestoreOriginal() {
+        QCOMPARE(Zor->unBAKcheck->parentWidget(), Zor->Zorpanel5);
+        QCOMPARE(Zor->unBAKcheck->text(), u"keep the protected page as .BAK"_s);
+        QVERIFY(Zor->unBAKcheck->isChecked());
+        // On the line of "restore original", left of it.
+        QVERIFY(Zor->unBAKcheck->geometry().right() < Zor->goun->x());
+        QVERIFY(Zor->unBAKcheck->y() >= Zor->goun->y());
+        QVERIFY(Zor->unBAKcheck->geometry().bottom() <= Zor->goun->geometry().bottom());
+    }
+
+    // With the window's defaults (both backup boxes ticked) protecting leaves the original
     // as page.html.BAK, and the restore keeps the protected page beside it under a numbered name.
     void restoreWithDefaultBackupsAfterProtectingWithThem() {
         Fixture.Choose(Path);
         QVERIFY(Zor->BAKcheck->isChecked());
+        QVERIFY(Zor->unBAKcheck->isChecked());
         for (const QChar c : u"secret"_s)
             QTest::sendKeyEvent(QTest::Click, Zor->pswEdit, Qt::Key_unknown, QString(c), Qt::NoModifier);
         TWindowFixture::ClickButton(Zor->go);
@@ -96,8 +127,7 @@ private slots:
     void wrongPasswordChangesNothing() {
         ProtectInTheWindow(false, QString(), u"secret"_s);
         const QByteArray protectedPage = ReadFile(Path);
-        TWindowFixture::ClickCheck(Zor->BAKcheck);  // ticked again: not even a backup is made
-        QVERIFY(Zor->BAKcheck->isChecked());
+        QVERIFY(Zor->unBAKcheck->isChecked());  // not even a backup is made
         Fixture.Desktop->PasswordAnswers.append(u"Secret"_s);
         TWindowFixture::ClickButton(Zor->goun);
         QVERIFY(TWindowFixture::WaitForWorkers());

@@ -2,7 +2,12 @@
 // Creates the two windows as start-up does, with the desktop double in place, and tears
 // them down again with every worker finished and the engine's globals reset.
 #include <QCheckBox>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
 
 #include "fake_desktop.h"
 #include "toolkit/desktop.h"
@@ -14,6 +19,9 @@
 class TWindowFixture {
 public:
     void Create() {
+        // What the window remembers between runs goes to a folder of this test, never the user's.
+        SettingsDir = std::make_unique<QTemporaryDir>();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, SettingsDir->path());
         Desktop = std::make_unique<TFakeDesktop>();
         toolkit::SetDesktop(Desktop.get());
         QCoreApplication::setApplicationName(QStringLiteral("Zor-html"));
@@ -29,6 +37,7 @@ public:
         delete Zor;
         toolkit::SetDesktop(nullptr);
         Desktop.reset();
+        SettingsDir.reset();
     }
 
     // Lets the event loop run every handed-over step until both workers have ended.
@@ -54,6 +63,20 @@ public:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
+    // A click during which no file of this process may grow past `limit` bytes (the signal
+    // that limit raises ignored, so a write past it fails with its error instead).
+    static void ClickWithFileSizeLimit(QAbstractButton* button, rlim_t limit) {
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit small = previous;
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        ClickButton(button);
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
     static void ShowPageOf(QWidget* widget) {
         for (QWidget* page : {Zor->Zorpanel1, Zor->Zorpanel2, Zor->Zorpanel3, Zor->Zorpanel4, Zor->Zorpanel5}) {
             if (page->isAncestorOf(widget)) Zor->Zorpc1->setCurrentWidget(page);
@@ -69,6 +92,7 @@ public:
     }
 
     std::unique_ptr<TFakeDesktop> Desktop;
+    std::unique_ptr<QTemporaryDir> SettingsDir;
 };
 
 // Small files for the tests.

@@ -15,4 +15,11 @@ void MessageBox(QWidget* parent, const QString& text, const QString& caption, TM
 // the system's text, the error icon.
 void ShowErrorReport(const QString& systemText);
 
+// Hands a file or link to the desktop; when it cannot be opened, an "Error!" box names it and
+// says why, over `parent` if that still exists.
+void OpenWithDesktop(QWidget* parent, const QString& target);
+
+// The text of that box: "Cannot open TARGET: REASON."
+QString CannotOpenText(const QString& target, const QString& reason);
+
 }  // namespace toolkit

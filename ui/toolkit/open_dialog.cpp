@@ -21,7 +21,7 @@ QString QtFileFilter(const QString& classicFilter) {
 }
 
 bool TOpenDialog::Execute() {
-    const std::optional<QString> chosen = Desktop().ChooseOpenFile(Owner, QtFileFilter(Filter));
+    const std::optional<QString> chosen = Desktop().ChooseOpenFile(Owner, QtFileFilter(Filter), InitialDir);
     if (!chosen || chosen->isEmpty()) return false;
     FileName = *chosen;
     return true;

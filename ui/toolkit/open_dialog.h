@@ -1,5 +1,5 @@
 #pragma once
-// The open-file dialog as an object with a file name and a classic filter
+// The open-file dialog as an object with a file name, a starting folder and a classic filter
 // ("description|patterns|description|patterns", patterns separated by ';').
 #include <QString>
 
@@ -16,6 +16,7 @@ public:
 
     QString Filter;
     QString FileName;
+    QString InitialDir;  // empty: the dialog's own choice
 
     // Shows the dialog modally; true with FileName set when a name was confirmed.
     bool Execute();

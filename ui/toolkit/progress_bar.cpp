@@ -6,6 +6,10 @@ TProgressBar::TProgressBar(QWidget* parent) : QProgressBar(parent) {
     setRange(0, 100);
     setValue(0);
     setTextVisible(false);
+    // An empty bar must read as a bar, not as an empty edit field: its trough is shaded.
+    QPalette shaded = palette();
+    shaded.setColor(QPalette::Base, shaded.color(QPalette::Window).darker(118));
+    setPalette(shaded);
 }
 
 void TProgressBar::SetPosition(int position) {

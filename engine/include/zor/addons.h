@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "zor/content_buffer.h"
+#include "zor/content_encoding.h"
 #include "zor/settings.h"
 
 namespace zor {
@@ -24,8 +25,15 @@ inline constexpr std::string_view TrailerTail =
 std::size_t AddOnsLength(const TProtectSettings& settings);
 
 // Appends the add-ons behind `length` content bytes and returns the new length.
-// Returns -1 and leaves the buffer untouched when they would not fit.
-std::int32_t AppendAddOns(TContentBuffer& buffer, std::int32_t length, const TProtectSettings& settings);
+// Returns -1 and leaves the buffer untouched when they would not fit. Behind UTF-16 content
+// (contentEncoding "utf-16le" or "utf-16be") they are appended as UTF-16 in the same byte
+// order, their UTF-8 texts converted, so that they decode with the content; behind any other
+// content they are the 8-bit text itself.
+std::int32_t AppendAddOns(TContentBuffer& buffer, std::int32_t length, const TProtectSettings& settings,
+                          std::string_view contentEncoding = FallbackContentEncoding);
+
+// Text as UTF-16 bytes in the given byte order; bytes that are not UTF-8 become U+FFFD.
+std::string Utf16Bytes(std::string_view utf8Text, TUtf16Order order);
 
 // The comments and timer address as the body of a double-quoted script string inside a
 // <script> element: quotes, backslashes and "<" escaped; CR LF, LF and CR become \n.

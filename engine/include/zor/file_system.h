@@ -8,31 +8,69 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "zor/text_writer.h"
 
 namespace zor::fs {
 
+// An open descriptor, closed when it goes out of scope unless released.
+class TDescriptor {
+public:
+    TDescriptor() = default;
+    explicit TDescriptor(int fd) : Fd(fd) {}
+    ~TDescriptor();
+    TDescriptor(TDescriptor&& other) noexcept;
+    TDescriptor& operator=(TDescriptor&& other) noexcept;
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+
+    int Get() const { return Fd; }
+    bool IsOpen() const { return Fd >= 0; }
+    int Release();
+    void Close();  // throws std::system_error when the close reports an error
+
+private:
+    int Fd = -1;
+};
+
+// The size, and the last write as a DOS stamp, of an open file; throw std::system_error.
+std::int64_t SizeOf(int fd);
+std::uint32_t LastWriteDosOf(int fd);
+void SetLastWriteDosOf(int fd, std::uint32_t stamp);
+
+// Writes all n bytes to fd, retrying short writes and EINTR; throws std::system_error.
+void WriteAll(int fd, const void* data, std::size_t n);
+
+// Errors of our own beside the system's.
+enum class TFileError { NotRegularFile = 1 };
+std::error_code MakeError(TFileError error);
+
+// Why a file could not be used, in a few words for the user: "permission denied",
+// "no such file", "locked by another program", "not a regular file", ...
+std::string ReasonText(const std::error_code& error);
+
 enum class TOpenMode {
     ReadWriteShared,     // fails for a read-only file (no write bit at all), also for root
     ReadOnlyExclusive,
     WriteOnlyExclusive,  // fails for a read-only file, also for root
+    ReadOnlyShared,      // a file that is only read, never written (the source of a page elsewhere)
 };
 
 class TFile {
 public:
     TFile() = default;
-    ~TFile();
-    TFile(TFile&& other) noexcept;
-    TFile& operator=(TFile&& other) noexcept;
-    TFile(const TFile&) = delete;
-    TFile& operator=(const TFile&) = delete;
 
-    // Opens an existing file; returns an empty optional and sets `error` on failure.
+    // Opens an existing regular file; returns an empty optional and sets `error` on failure.
+    // Anything else (folder, FIFO, device, socket) fails with TFileError::NotRegularFile and is
+    // never opened for writing; a FIFO is never waited on.
     static std::optional<TFile> Open(const std::string& path, TOpenMode mode, std::error_code& error);
 
     std::int64_t Size() const;                        // throws std::system_error
+    std::uint64_t LinkCount() const;                  // throws std::system_error
     // Reads up to n bytes from the start; returns the count read; throws std::system_error.
     std::size_t ReadFromStart(void* buffer, std::size_t n);
     // Reads up to n bytes at offset; returns the count read; throws std::system_error.
@@ -40,26 +78,91 @@ public:
     std::uint32_t LastWriteDos() const;               // throws std::system_error
     void SetLastWriteDos(std::uint32_t stamp);        // throws std::system_error
     void Close();                                     // throws std::system_error
-    int Fd() const { return Descriptor; }
+    int Fd() const { return Descriptor.Get(); }
 
 private:
-    explicit TFile(int fd) : Descriptor(fd) {}
-    int Descriptor = -1;
+    explicit TFile(TDescriptor descriptor) : Descriptor(std::move(descriptor)) {}
+    TDescriptor Descriptor;
 };
 
 // Renames `from` to `to` unless `to` exists (never replaces it). False with `error` on failure.
 bool RenameNoReplace(const std::string& from, const std::string& to, std::error_code& error);
 
-// Writes a new file beside `path` through `write`, flushes and syncs it, gives it the permission
-// bits of the file at `path`, and renames it over that file (the target of a symbolic link,
-// so the link stays a link). On any failure the file at `path` is left as it was and the
-// exception (std::system_error) is raised to the caller.
+// Removes a name this program made; a failure is ignored (there is nothing more to do about it).
+void RemoveName(const std::string& path);
+
+// The folder part of a path ("." for a bare name).
+std::string DirectoryOf(const std::string& path);
+
+// Temporary files are named ".zor-PID-XXXXXX.tmp" (PID the process that made them) and stand
+// beside the file they are to become, so that the final rename stays within one folder and a
+// later run can tell its own leftovers from everything else.
+struct TTemporaryFile {
+    std::string Name;
+    TDescriptor File;
+};
+
+// Creates a new, empty temporary file beside `target` (mkostemps, permission bits 0600).
+// Throws std::system_error when the folder takes no new file.
+TTemporaryFile CreateTemporaryBeside(const std::string& target);
+
+// True for a name of the pattern above; `pid` is the number of the process that made it.
+bool IsTemporaryName(std::string_view name, long& pid);
+
+// Removes from `directory` the temporary files of ours whose process has ended (left by a run
+// that was killed); the names removed are returned. Nothing else is touched, nor the temporary
+// files of a run still going on.
+std::vector<std::string> RemoveStaleTemporaries(const std::string& directory);
+
+// A new file written beside its target and flushed, waiting to be made durable and renamed.
+struct TPreparedFile {
+    std::string Target;
+    TTemporaryFile Temporary;
+};
+
+// Writes a new file beside the file at `path` (links followed, so a link stays a link) through
+// `write`, with the owner and permission bits of that file, or of `permissionsFrom` where it
+// does not exist. On failure the temporary file is removed and the exception raised.
+TPreparedFile PrepareReplacement(const std::string& path, const std::string& permissionsFrom,
+                                 const std::function<void(TBufferedWriter&)>& write);
+
+// Files that replace their targets together: their bytes are made durable in one pass, then each
+// is renamed over its target and each folder synced once. Until then the targets are untouched;
+// whatever is not committed is removed with the batch.
+class TReplacementBatch {
+public:
+    TReplacementBatch() = default;
+    ~TReplacementBatch();
+    TReplacementBatch(const TReplacementBatch&) = delete;
+    TReplacementBatch& operator=(const TReplacementBatch&) = delete;
+
+    // Returns the file's position in the batch, the index that Commit's errors refer to.
+    std::size_t Add(TPreparedFile file);
+    std::size_t Size() const { return Files.size(); }
+    // Makes every file durable and renames it into place. Returns one error per file, empty
+    // where the file now stands at its target; a file that failed is removed, its target untouched.
+    std::vector<std::error_code> Commit();
+    void Abandon();
+
+private:
+    std::vector<TPreparedFile> Files;
+};
+
+// Writes a new file beside `path`, syncs it and renames it over the file at `path` (see
+// PrepareReplacement). On any failure the file at `path` is left as it was and the exception
+// (std::system_error) is raised to the caller.
 void ReplaceFileContents(const std::string& path, const std::function<void(TBufferedWriter&)>& write);
 
-// The same, for a target that may no longer exist (it was just renamed to its backup): the
-// permission bits then come from the file at `permissionsFrom`. Bits of an existing target win.
+// The same, for a target that may not exist yet: the permission bits then come from the file at
+// `permissionsFrom`. Bits of an existing target win.
 void ReplaceFileContents(const std::string& path, const std::string& permissionsFrom,
                          const std::function<void(TBufferedWriter&)>& write);
+
+// A second name for the file at `path`, made as a hard link, or, where the file system cannot
+// link, as a synced copy written under a temporary name. Never replaces an existing name: false
+// with `error` (EEXIST among others). An existing `name` that is already a link to the same file
+// (left by a run that was interrupted) is taken as it is, and `created` is then false.
+bool MakeSecondName(const std::string& path, const std::string& name, bool& created, std::error_code& error);
 
 // The path with every symbolic link at its end followed (also a dangling one), so that a backup
 // rename or a replacement acts on the file the link points to and leaves the link in place.

@@ -2,8 +2,13 @@
 // The protection job: a file on disk protected in place by one call.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
+#include "zor/content_buffer.h"
+#include "zor/file_system.h"
 #include "zor/settings.h"
 
 namespace zor {
@@ -26,8 +31,10 @@ enum class TOutcomeKind { Refused, Failed, Done };
 struct ProtectOutcome {
     TOutcomeKind Kind = TOutcomeKind::Refused;
     std::string Message;        // one of the refusal texts, or the system's text
+    std::string Reason;         // a refusal: why, in a few words ("permission denied"), where known
     bool ContentRead = false;   // the file's bytes were read into the content buffer
     std::int64_t NewSize = 0;   // Done: size of the page as written
+    std::uint64_t OtherNames = 0;  // Done in place: further hard links of the file, which keep its bytes
 };
 
 // Refusal texts.
@@ -38,17 +45,48 @@ inline constexpr const char* TextCannotMakeBak = "cannot make .BAK file";
 inline constexpr const char* TextCannotOpen = "not possible open file";
 inline constexpr const char* TextBigSize = "file of big size";
 
+// What the jobs of one run share: the content buffer, made once, and the pages written so far.
+// The pages wait beside their files under temporary names until Commit makes them durable
+// together and renames each into place; the pages not committed are removed with the run.
+class TProtectRun {
+public:
+    TProtectRun();
+    TProtectRun(const TProtectRun&) = delete;
+    TProtectRun& operator=(const TProtectRun&) = delete;
+
+    // One error per page waiting, in the order the jobs wrote them; empty where the page now
+    // stands at its name. A page that could not be put in place leaves its file as it was.
+    std::vector<std::error_code> Commit();
+    std::size_t Waiting() const { return Pages.Size(); }
+
+    TContentBuffer& Content() { return *Buffer; }
+    void Add(fs::TPreparedFile page) { Pages.Add(std::move(page)); }
+
+private:
+    std::unique_ptr<TContentBuffer> Buffer;
+    fs::TReplacementBatch Pages;
+};
+
+// Protects `source` into a page at `destination` as part of `run`: with Done the page waits in
+// the run for its Commit. Where the two are the same path the file is protected in place, as
+// below; otherwise the source is only read (it may be read-only), no backup is made, and the
+// destination's folder receives nothing but the finished page.
+ProtectOutcome ProtectFile(const std::string& source, const std::string& destination,
+                           const TProtectSettings& settings, std::uint32_t& chosenFileDate, TProtectRun& run);
+
 // Protects the file at `path`. `chosenFileDate` is stamped back onto the page
 // (KeepDateTime) or replaced by the page's own stamp.
 // A file that cannot fit the content buffer together with its add-ons is refused ("file of big
 // size") before anything on disk changes. The page is written beside the file and renamed over it
-// when complete, with the file's permission bits, so a failure while writing leaves the file as it
-// was. A refusal or failure after the backup rename moves the backup back to `path`. A symbolic
-// link at `path` stays in place: the file it points to is protected, and its backup lies beside it.
+// when complete and synced, with the file's permission bits, so the path holds the whole file or
+// the whole page at every moment. The backup is a second name of the file made before that rename
+// (a hard link, or a synced copy written under a temporary name); a refusal or failure removes
+// it again. A symbolic link at `path` stays in place: the file it points to is protected, and
+// its backup lies beside it.
 ProtectOutcome ProtectFile(const std::string& path, const TProtectSettings& settings,
                            std::uint32_t& chosenFileDate);
 
-// For tests: runs right after a successful backup rename, given the backup's name, so that a
+// For tests: runs right after the backup was made, given the backup's name, so that a
 // test can act on the file as another program could at that moment (lock it, grow it).
 void SetAfterBackupRenameHook(std::function<void(const std::string& backup)> hook);
 

@@ -14,6 +14,7 @@ enum class TRestoreKind { Restored, WrongPassword, NotAPage, Failed };
 struct TRestoreOutcome {
     TRestoreKind Kind = TRestoreKind::NotAPage;
     std::string Message;     // clear text for the user
+    std::string Reason;      // why the file could not be opened, in a few words, where known
     std::string BackupPath;  // Restored with a backup: where the protected page was kept
 };
 

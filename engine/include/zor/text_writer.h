@@ -45,7 +45,8 @@ public:
 
 private:
     TTextSink& Sink;
-    std::array<char, 64 * 1024> Buffer{};
+    // Left uninitialised: only the bytes written so far are ever read.
+    std::array<char, 64 * 1024> Buffer;
     std::size_t Used = 0;
 };
 

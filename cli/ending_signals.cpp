@@ -1,0 +1,72 @@
+#include "ending_signals.h"
+
+#include <signal.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+namespace zor::cli {
+
+namespace {
+
+volatile std::sig_atomic_t Received = 0;
+std::size_t Worked = 0;
+std::size_t Total = 0;
+bool Stopped = false;
+
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void NoteEndingSignal(int signalNumber) {
+    if (Received == 0) Received = signalNumber;
+}
+
+const char* SignalName(int signalNumber) {
+    switch (signalNumber) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        case SIGHUP: return "SIGHUP";
+        default: return "a signal";
+    }
+}
+
+}  // namespace
+
+void CatchEndingSignals() {
+    for (const int signalNumber : EndingSignals) {
+        struct sigaction current {};
+        ::sigaction(signalNumber, nullptr, &current);
+        if (current.sa_handler == SIG_IGN) continue;  // a signal ignored by whoever started us stays ignored
+        struct sigaction catcher {};
+        catcher.sa_handler = NoteEndingSignal;
+        sigemptyset(&catcher.sa_mask);
+        // No SA_RESTART: a read that waits (a password from a pipe) gives up at once.
+        catcher.sa_flags = 0;
+        ::sigaction(signalNumber, &catcher, nullptr);
+    }
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
+int EndingSignal() { return Received; }
+
+void RecordStop(std::size_t worked, std::size_t total) {
+    if (Stopped) return;
+    Stopped = true;
+    Worked = worked;
+    Total = total;
+}
+
+int FinishStoppedRun() {
+    const int signalNumber = Received;
+    std::fflush(stdout);
+    if (Stopped) {
+        std::fprintf(stderr, "zor: stopped by %s after %zu of %zu files; the others were left as they were\n",
+                     SignalName(signalNumber), Worked, Total);
+    } else {
+        std::fprintf(stderr, "zor: stopped by %s\n", SignalName(signalNumber));
+    }
+    return 128 + signalNumber;
+}
+
+}  // namespace zor::cli

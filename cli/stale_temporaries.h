@@ -1,0 +1,20 @@
+#pragma once
+// Temporary files of ours that a killed run left behind: removed from each folder a run writes
+// into, once per folder, and told on standard error.
+#include <set>
+#include <string>
+
+#include "report.h"
+
+namespace zor::cli {
+
+class TStaleTemporaries {
+public:
+    // Sweeps the folder that holds `path` (the file a link at `path` points to), if not done yet.
+    void SweepBeside(const std::string& path, TReport& report);
+
+private:
+    std::set<std::string> Swept;
+};
+
+}  // namespace zor::cli

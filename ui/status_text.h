@@ -1,0 +1,35 @@
+#pragma once
+// The sentences the status bar tells after each action, and the reasons they give: the name of
+// the file concerned, what happened, and why when something did not.
+#include <QString>
+#include <cstdint>
+#include <system_error>
+
+// The name the status bar shows for a file: its own name, without the folders.
+QString ShownFileName(const QString& path);
+// A backup named beside its page by its own name; one elsewhere (beside a link's target) whole.
+QString ShownBackupName(const QString& pagePath, const QString& backupPath);
+
+QString InspectedText(const QString& path, std::int64_t size, bool isProtected);
+QString CannotChooseText(const QString& path, const QString& reason);
+QString ProtectedText(const QString& path, const QString& backupPath);
+QString NotProtectedText(const QString& path, const QString& message, const QString& reason);
+QString ProtectFailedText(const QString& path, const QString& systemText);
+QString LeftAsItWasText(const QString& path);
+QString RestoredText(const QString& path, const QString& backupPath);
+QString NotRestoredText(const QString& path, const QString& message, const QString& reason);
+
+// "MESSAGE (REASON)", or the message alone when there is no reason.
+QString WithReason(const QString& message, const QString& reason);
+// A file-system error in the words the status bar uses ("no such file", "permission denied").
+QString ReasonText(const std::error_code& error);
+// Why the file cannot be opened for reading and writing now; empty when it can.
+QString OpenProblem(const QString& path);
+// Why the backup NAME.BAK of the file cannot be made; empty when nothing explains it.
+QString BackupProblem(const QString& path);
+// Why a page holding this file and the add-ons would not fit.
+QString TooBigReason();
+
+// The question asked before a file whose name does not end in .html or .htm is rewritten.
+bool LooksLikeHtmlPage(const QString& path);
+QString NotHtmlQuestion(const QString& path);

@@ -1,0 +1,224 @@
+// The status bar tells the outcome of every action in a sentence with the file's name: what a
+// choice found, what "go!" and "restore original" did, and why something was not done.
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QLocale>
+#include <QStatusBar>
+#include <QTest>
+#include <sys/stat.h>
+
+#include "window_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+class StatusBarTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        Dir = std::make_unique<QTemporaryDir>();
+        Path = Dir->filePath(u"index.html"_s);
+        WriteFile(Path, OrdinaryPage);
+        Fixture.Create();
+    }
+    void cleanup() {
+        Fixture.Destroy();
+        QLocale::setDefault(QLocale::c());
+        Dir.reset();
+    }
+
+    void inspectionTellsSizeAndState_data() {
+        QTest::addColumn<bool>("isProtected");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("an ordinary page") << false << u"not protected"_s;
+        QTest::newRow("a protected page") << true << u"protected"_s;
+    }
+    void inspectionTellsSizeAndState() {
+        QFETCH(bool, isProtected);
+        QFETCH(QString, state);
+        if (isProtected) {
+            MakeProtectedPage(Path);
+        } else {
+            WriteFile(Path, QByteArray(47820, 'x'));
+        }
+        Fixture.Choose(Path);
+        const QString size = QLocale().toString(QFileInfo(Path).size());
+        QCOMPARE(Zor->InfoBar->currentMessage(), u"index.html: "_s + size + u" bytes, "_s + state);
+        if (!isProtected) QCOMPARE(Zor->InfoBar->currentMessage(), u"index.html: 47,820 bytes, not protected"_s);
+    }
+
+    // The path field keeps "not possible open file"; the status bar says which file and why.
+    void aFileThatCannotBeOpenedIsNamedWithTheReason_data() {
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("missing") << u"missing"_s << u"index.html cannot be opened (no such file)"_s;
+        QTest::newRow("read-only") << u"read-only"_s << u"index.html cannot be opened (permission denied)"_s;
+        QTest::newRow("locked") << u"locked"_s << u"index.html cannot be opened (locked by another program)"_s;
+    }
+    void aFileThatCannotBeOpenedIsNamedWithTheReason() {
+        QFETCH(QString, problem);
+        QFETCH(QString, status);
+        std::optional<zor::fs::TFile> lock = MakeProblem(problem);
+        Fixture.Choose(Path);
+        QCOMPARE(Zor->PathFile->text(), u"not possible open file"_s);
+        QCOMPARE(Zor->InfoBar->currentMessage(), status);
+        QVERIFY(Fixture.Desktop->Messages.isEmpty());
+    }
+
+    void aCancelledChoiceClearsTheStatus() {
+        Fixture.Choose(Path);
+        QVERIFY(!Zor->InfoBar->currentMessage().isEmpty());
+        Fixture.Choose(std::nullopt);
+        QVERIFY(Zor->InfoBar->currentMessage().isEmpty());
+    }
+
+    void protectingTellsWhereTheOriginalIsKept_data() {
+        QTest::addColumn<bool>("makeBak");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("with a backup") << true << u"index.html protected; the original is kept as index.html.BAK"_s;
+        QTest::newRow("without a backup") << false << u"index.html protected; no backup was kept"_s;
+    }
+    void protectingTellsWhereTheOriginalIsKept() {
+        QFETCH(bool, makeBak);
+        QFETCH(QString, status);
+        Fixture.Choose(Path);
+        if (!makeBak) TWindowFixture::ClickCheck(Zor->BAKcheck);
+        TypePassword(u"secret"_s);
+        TWindowFixture::ClickButton(Zor->go);
+        QCOMPARE(Zor->InfoBar->currentMessage(), status);
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QCOMPARE(Zor->InfoBar->currentMessage(), status);  // the finishing step leaves it
+        QCOMPARE(QFileInfo::exists(Path + u".BAK"_s), makeBak);
+    }
+
+    // Through a symbolic link the original is kept beside the file the link names, so the
+    // status bar names that backup with its folder.
+    void aBackupBesideALinksTargetIsNamedWithItsFolder() {
+        const QString elsewhere = Dir->filePath(u"pages"_s);
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString target = elsewhere + u"/real.html"_s;
+        WriteFile(target, OrdinaryPage);
+        QFile::remove(Path);
+        QVERIFY(QFile::link(target, Path));
+        Fixture.Choose(Path);
+        TypePassword(u"secret"_s);
+        TWindowFixture::ClickButton(Zor->go);
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QCOMPARE(ReadFile(target + u".BAK"_s), OrdinaryPage);
+        QCOMPARE(Zor->InfoBar->currentMessage(), u"index.html protected; the original is kept as "_s + target + u".BAK"_s);
+    }
+
+    // The refusal's own text, as in its message box, and after it why, where the window can tell.
+    void aRefusalIsToldWithItsReason_data() {
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("no file chosen") << u"none"_s << u"pw"_s << u"Nothing protected: file not choose (no file chosen)"_s;
+        QTest::newRow("gone since the choice") << u"missing"_s << u"pw"_s
+                                               << u"index.html not protected: file not choose (no such file)"_s;
+        QTest::newRow("read-only since the choice") << u"read-only"_s << u"pw"_s
+                                                    << u"index.html not protected: file not choose (permission denied)"_s;
+        QTest::newRow("locked by another program") << u"locked"_s << u"pw"_s
+                                                   << u"index.html not protected: file not choose (locked by another program)"_s;
+        QTest::newRow("empty password") << QString() << QString() << u"index.html not protected: enter password!"_s;
+        QTest::newRow("backup name taken")
+            << u"backup taken"_s << u"pw"_s
+            << u"index.html not protected: cannot make .BAK file (index.html.BAK already exists)"_s;
+        QTest::newRow("too big") << u"too big"_s << u"pw"_s
+                                 << u"index.html not protected: file of big size (the file and its add-ons would "
+                                    u"exceed 655,360 bytes)"_s;
+    }
+    void aRefusalIsToldWithItsReason() {
+        QFETCH(QString, problem);
+        QFETCH(QString, password);
+        QFETCH(QString, status);
+        if (problem == u"too big"_s) WriteFile(Path, QByteArray(655360, 'x'));
+        if (problem != u"none"_s) Fixture.Choose(Path);
+        std::optional<zor::fs::TFile> lock = MakeProblem(problem);
+        if (problem == u"backup taken"_s) WriteFile(Path + u".BAK"_s, "an earlier backup");
+        TypePassword(password);
+        TWindowFixture::ClickButton(Zor->go);
+        QCOMPARE(Fixture.Desktop->Messages.size(), 1);  // the message box stays as it was
+        QCOMPARE(Fixture.Desktop->Messages.at(0).Caption, u"Error!"_s);
+        QVERIFY(status.contains(Fixture.Desktop->Messages.at(0).Text));
+        QCOMPARE(Zor->InfoBar->currentMessage(), status);
+        QCOMPARE(Zor->InfoBar->toolTip(), status);  // whole, also where the bar is too narrow
+    }
+
+    void aFailureIsToldWithTheSystemsText() {
+        Fixture.Choose(Path);
+        TypePassword(u"secret"_s);
+        TWindowFixture::ClickCheck(Zor->BAKcheck);
+        // No file of this process may grow past 100 bytes: writing the page fails.
+        TWindowFixture::ClickWithFileSizeLimit(Zor->go, 100);
+        QTRY_COMPARE(Fixture.Desktop->Messages.size(), 1);
+        QCOMPARE(Zor->InfoBar->currentMessage(), u"Protecting index.html failed: "_s + Fixture.Desktop->Messages.at(0).Text);
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QCOMPARE(Zor->InfoBar->currentMessage(), u"Protecting index.html failed: "_s + Fixture.Desktop->Messages.at(0).Text);
+    }
+
+    void restoringNamesTheBackupItWrote_data() {
+        QTest::addColumn<bool>("protectWithBackup");
+        QTest::addColumn<bool>("keepPage");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("NAME.BAK free") << false << true
+                                       << u"index.html restored; the protected page is kept as index.html.BAK"_s;
+        QTest::newRow("NAME.BAK holds the original")
+            << true << true << u"index.html restored; the protected page is kept as index.html.1.BAK"_s;
+        QTest::newRow("no backup") << true << false << u"index.html restored; no backup was kept"_s;
+    }
+    void restoringNamesTheBackupItWrote() {
+        QFETCH(bool, protectWithBackup);
+        QFETCH(bool, keepPage);
+        QFETCH(QString, status);
+        Fixture.Choose(Path);
+        if (!protectWithBackup) TWindowFixture::ClickCheck(Zor->BAKcheck);
+        TypePassword(u"secret"_s);
+        TWindowFixture::ClickButton(Zor->go);
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        Fixture.Choose(Path);
+        if (!keepPage) TWindowFixture::ClickCheck(Zor->unBAKcheck);
+        Fixture.Desktop->PasswordAnswers.append(u"secret"_s);
+        TWindowFixture::ClickButton(Zor->goun);
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QCOMPARE(ReadFile(Path), OrdinaryPage);
+        // Told once the file has been inspected again, in place of what the inspection found.
+        QCOMPARE(Zor->InfoBar->currentMessage(), status);
+        QCOMPARE(Zor->zorstatedold->text(), u"not stated"_s);
+    }
+
+    void aRestoreRefusedIsToldWithItsMessage() {
+        MakeProtectedPage(Path);
+        Fixture.Choose(Path);
+        Fixture.Desktop->PasswordAnswers.append(u"wrong"_s);
+        TWindowFixture::ClickButton(Zor->goun);
+        QCOMPARE(Fixture.Desktop->Messages.size(), 1);
+        QCOMPARE(Zor->InfoBar->currentMessage(), u"index.html not restored: "_s + Fixture.Desktop->Messages.at(0).Text);
+    }
+
+private:
+    void TypePassword(const QString& password) {
+        TWindowFixture::ShowPageOf(Zor->pswEdit);
+        Zor->pswEdit->clear();
+        QTest::keyClicks(Zor->pswEdit, password);
+    }
+
+    // Makes Path missing, read-only, or held by "another program" (the lock returned).
+    std::optional<zor::fs::TFile> MakeProblem(const QString& problem) {
+        if (problem == u"missing"_s) QFile::remove(Path);
+        if (problem == u"read-only"_s) ::chmod(QFile::encodeName(Path).constData(), 0444);
+        if (problem != u"locked"_s) return std::nullopt;
+        std::error_code error;
+        auto lock = zor::fs::TFile::Open(Path.toStdString(), zor::fs::TOpenMode::ReadOnlyExclusive, error);
+        if (!lock) qFatal("cannot lock %s", qPrintable(Path));
+        return lock;
+    }
+
+    TWindowFixture Fixture;
+    std::unique_ptr<QTemporaryDir> Dir;
+    QString Path;
+};
+
+QTEST_MAIN(StatusBarTest)
+#include "status_bar_test.moc"
