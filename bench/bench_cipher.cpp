@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of the cipher and of writing a whole page to memory, on a full content buffer.
 #include <benchmark/benchmark.h>
 

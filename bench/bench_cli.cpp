@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `zor protect` over a folder of 1,000 pages of 20 KB in one call, in files per second, beside
 // copying the same folder with `cp -r` and with `cp -r && sync` (zor's pages are on disk when it
 // ends; a plain copy's are not until the sync): the price of protecting a site over copying it.

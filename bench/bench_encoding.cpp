@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The content's encoding decided on a full content buffer, beside one pass of memchr over the
 // same bytes (the least any look at every byte costs).
 #include <benchmark/benchmark.h>

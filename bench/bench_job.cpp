@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The protection job on the largest file it accepts, and the detector on the page that job
 // writes, both on real files in a temporary folder.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # zor side by side with `cp -r SRC DST && sync` on the same disk, in the same run:
 #   1,000 pages of 20 KB protected in place with backups, and into an output folder;
 #   `zor restore` of the largest page zor can write, beside `cp` of that page (and a sync).

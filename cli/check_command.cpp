@@ -1,5 +1,12 @@
+// SPDX-License-Identifier: MIT
 // zor check: "stated" or "not stated" for each file, as the window shows it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <exception>
+#include <string>
+#include <system_error>
 
 #include "command.h"
 #include "common_options.h"
@@ -12,6 +19,14 @@
 namespace zor::cli {
 
 namespace {
+
+// Why the file cannot be opened for reading, or nothing when it can.
+std::string UnreadableReason(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "cannot be read (" + std::generic_category().message(errno) + ")";
+    ::close(fd);
+    return {};
+}
 
 class TCheckCommand final : public TCommand {
 public:
@@ -29,6 +44,12 @@ public:
         TReport report(Options.Quiet, files.size());
         bool allStated = true;
         ForEachFile(files, report, [&](const TFileItem& file) {
+            // A file that cannot be read is not a page without a password: it is a problem of its own.
+            if (const std::string unreadable = UnreadableReason(file.Path); !unreadable.empty()) {
+                report.Problem(file.Path, unreadable);
+                allStated = false;
+                return true;
+            }
             const TDetectedFormat format = ProtectedPageFormatOnDisk(file.Path);
             const bool stated = format != TDetectedFormat::None;
             if (!stated) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zor: protects, checks and restores HTML pages from scripts, with the engine of the window.
 #include <cstdio>
 #include <memory>
@@ -9,11 +10,11 @@
 #include "command.h"
 #include "ending_signals.h"
 #include "exit_status.h"
-#include "zor/publisher.h"
+#include "zor/version.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Puts a password on HTML pages, tells protected pages, and restores them.", "zor"};
-    app.set_version_flag("--version", "zor " + std::string(zor::ProductVersion));
+    app.set_version_flag("--version", "zor " + std::string(zor::Version));
     // At most one command; none at all is told after the parse, so that a misspelt command is
     // reported as such rather than as a missing one.
     app.require_subcommand(0, 1);

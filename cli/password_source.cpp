@@ -37,8 +37,9 @@ CLI::Option* AddPasswordOptions(CLI::App& command, TPasswordOptions& options, bo
                          "Make a password of 5 to 9 characters and print it once on standard output")
             ->excludes(file);
     }
-    // Only there to say why a password on the command line is refused.
+    // Only there to say why a password on the command line is refused; --help does not offer it.
     command.add_option("--password", options.Refused, "Refused: the password is never taken from the command line")
+        ->group("")
         ->type_name("")
         ->check(CLI::Validator(
             [](const std::string&) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zor protect: each file protected exactly as "go!" protects the chosen file in the window.
 #include <exception>
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <system_error>
 
 #include "command.h"
@@ -207,9 +209,10 @@ private:
                 std::fprintf(stderr, "zor: cannot read the comments file %s\n", CommentsFile.c_str());
                 return false;
             }
+            std::ostringstream text;
+            text << in.rdbuf();
             Settings.InsertComments = true;
-            Settings.CommentsText =
-                MemoText({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, true);
+            Settings.CommentsText = MemoText(std::move(text).str(), true);
         }
         Settings.WindowWidth = MaskedEditText(Width);
         Settings.WindowHeight = MaskedEditText(Height);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zor restore: the original page back from a protected one, as the window's uninstall page does.
 #include <algorithm>
 #include <exception>

@@ -1,12 +1,59 @@
-# Warnings and sanitizers as INTERFACE targets, linked to each target that wants them.
+# SPDX-License-Identifier: MIT
+# Warnings, sanitizers and hardening as INTERFACE targets, linked to each target that wants them.
+# Warnings become errors with CMake's own CMAKE_COMPILE_WARNING_AS_ERROR (the presets set it).
+include(CheckCXXCompilerFlag)
+include(CheckCXXSourceCompiles)
+include(CheckPIESupported)
+
 add_library(zor_warnings INTERFACE)
-target_compile_options(zor_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow)
-if(ZOR_WARNINGS_AS_ERRORS)
-  target_compile_options(zor_warnings INTERFACE -Werror)
-endif()
+target_compile_options(zor_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow
+  -Wconversion -Wsign-conversion -Wold-style-cast -Wformat=2
+  -Wnon-virtual-dtor -Woverloaded-virtual -Wnull-dereference)
 
 add_library(zor_sanitizers INTERFACE)
 if(ZOR_SANITIZE)
   target_compile_options(zor_sanitizers INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(zor_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
+
+# The hardening Debian's own packages are built with. Every program links it.
+add_library(zor_hardening INTERFACE)
+if(ZOR_HARDENING)
+  # Level 3 needs the compiler's dynamic object sizes (GCC 12, clang 9) and glibc 2.34.
+  check_cxx_source_compiles([[
+    #include <cstddef>
+    #if !defined(__GLIBC__) || __GLIBC__ < 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ < 34)
+    #error glibc too old for _FORTIFY_SOURCE=3
+    #endif
+    int main() { char b[4]; return static_cast<int>(__builtin_dynamic_object_size(b, 0)); }
+  ]] ZOR_HAS_FORTIFY_SOURCE_3)
+  if(ZOR_HAS_FORTIFY_SOURCE_3)
+    set(zor_fortify_level 3)
+  else()
+    set(zor_fortify_level 2)
+  endif()
+  # Fortification works only where the code is optimised; unoptimised, glibc warns instead.
+  target_compile_options(zor_hardening INTERFACE
+    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${zor_fortify_level}>")
+  foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+    string(MAKE_C_IDENTIFIER "ZOR_HAS${flag}" supported)
+    check_cxx_compiler_flag(${flag} ${supported})
+    if(${supported})
+      target_compile_options(zor_hardening INTERFACE ${flag})
+    endif()
+  endforeach()
+  check_pie_supported()
+  set_property(TARGET zor_hardening PROPERTY INTERFACE_POSITION_INDEPENDENT_CODE ON)
+  target_link_options(zor_hardening INTERFACE LINKER:-z,relro LINKER:-z,now)
+endif()
+
+# GCC 12 reports a "potential null pointer dereference" inside libstdc++'s growth of a
+# vector<string> wherever it inlines CLI11's splitting of option names: neither our code nor a
+# fault. The sources of a program built on CLI11 take that one warning back; all others keep it.
+function(zor_built_on_cli11 target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    get_target_property(sources ${target} SOURCES)
+    set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -Wno-null-dereference)
+  endif()
+endfunction()

@@ -1,8 +1,9 @@
+# SPDX-License-Identifier: MIT
 # Shared by scripts/run and scripts/test: installs what is missing, then configures and builds.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="${ZOR_BUILD_DIR:-$ROOT/build}"
+BUILD="$ROOT/build"  # the folder of the release preset (CMakePresets.json)
 JOBS="${ZOR_JOBS:-$(nproc)}"
 
 as_root() {
@@ -27,21 +28,28 @@ ensure_packages() {
 
 # fonts-dejavu-core: the window is laid out and its layout tests measured with DejaVu Sans.
 # libuchardet-dev: the engine's detector of an undeclared page's encoding; libssl-dev: its cryptography.
+# scdoc: the manual pages are written in it.
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libcli11-dev fonts-dejavu-core
-                libgtest-dev libgmock-dev libbenchmark-dev libuchardet-dev libssl-dev)
+                libgtest-dev libgmock-dev libbenchmark-dev libuchardet-dev libssl-dev scdoc)
 
 ensure_build_tools() {
     ensure_packages "${BUILD_PACKAGES[@]}"
 }
 
-# Configures with every part on (options are cached, so each run states them) and builds the
+# Configures with a preset of CMakePresets.json and builds the
 # given targets, or everything.
-configure_and_build() {
-    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE="${ZOR_BUILD_TYPE:-RelWithDebInfo}" \
-        -DZOR_WARNINGS_AS_ERRORS=ON -DZOR_BUILD_UI=ON -DZOR_BUILD_TESTS=ON -DZOR_BUILD_BENCH=ON
+configure_and_build_preset() {
+    local preset="$1"
+    shift
+    cmake --preset "$preset"
     if [ "$#" -gt 0 ]; then
-        cmake --build "$BUILD" -j "$JOBS" --target "$@"
+        cmake --build --preset "$preset" -j "$JOBS" --target "$@"
     else
-        cmake --build "$BUILD" -j "$JOBS"
+        cmake --build --preset "$preset" -j "$JOBS"
     fi
+}
+
+# The release preset: the build every test and the package start from.
+configure_and_build() {
+    configure_and_build_preset release "$@"
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's controls, places, captions, first states and tab order.
 #include "zor1.h"
 

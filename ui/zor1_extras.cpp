@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "random", "test", and restoring the original of a protected page ("uninstall").
 #include <QCheckBox>
 #include <QFile>

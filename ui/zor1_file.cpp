@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing a file, reading its date, and the inspection step with the detector on the bar.
 #include <QDate>
 #include <QDir>

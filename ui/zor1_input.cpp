@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window without a mouse and from the file manager: shortcuts, a page dropped on the
 // window, and a name for every control that screen readers announce.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The option rules, the two page sets, the comments preview, keys, menus and closing.
 #include <QAction>
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "go!": the option controls into a settings record, the job, and its outcome on the window;
 // then the finishing step of the bar.
 #include <QCheckBox>

@@ -9,6 +9,7 @@
 #include "toolkit/message_box.h"
 #include "toolkit/window_font.h"
 #include "zor/publisher.h"
+#include "zor/version.h"
 
 using namespace Qt::StringLiterals;
 

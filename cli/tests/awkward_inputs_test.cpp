@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files that are not plain writable pages, through the engine and through zor: each is refused
 // with its message and the reason, zor exits with 1, and nothing on disk changes.
 #include <sys/file.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zor check: "stated" or "not stated" per file, and the exit status.
 #include "cli_fixture.h"
 
@@ -14,17 +15,23 @@ TEST_F(CheckTest, TellsProtectedPagesFromEverythingElse) {
     Write("empty.html", "");
     Write("markers-but-one.html", "var html = var zzzz = var deci = (csum != ^saveCh; charAt charAt charAt charAt");
 
+    std::filesystem::create_symlink("nowhere.html", PathOf("dangling.html"));
+
+    const std::string Unreadable = "cannot be read (No such file or directory)\n";
     struct TCase {
         std::vector<std::string> Paths;
         std::string Out;
         int Status;
+        std::string Err = "";
     };
     const TCase cases[] = {
         {{"password.html", "only.html"}, "password.html: stated\nonly.html: stated\n", 0},
         {{"password.html", "password.html.BAK"}, "password.html: stated\npassword.html.BAK: not stated\n", 1},
         {{"empty.html"}, "empty.html: not stated\n", 1},
         {{"markers-but-one.html"}, "markers-but-one.html: not stated\n", 1},
-        {{"missing.html", "only.html"}, "missing.html: not stated\nonly.html: stated\n", 1},
+        // A file that cannot be read is reported as such, not taken for a page without a password.
+        {{"missing.html", "only.html"}, "only.html: stated\n", 1, "missing.html: " + Unreadable},
+        {{"dangling.html"}, "", 1, "dangling.html: " + Unreadable},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(testing::PrintToString(test.Paths));
@@ -33,7 +40,7 @@ TEST_F(CheckTest, TellsProtectedPagesFromEverythingElse) {
         const TRun run = Zor(args);
         EXPECT_EQ(run.Status, test.Status);
         EXPECT_EQ(run.Out, test.Out);
-        EXPECT_EQ(run.Err, "");
+        EXPECT_EQ(run.Err, test.Err);
     }
 }
 

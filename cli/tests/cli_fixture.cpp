@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 
 #include "zor/addons.h"
 #include "zor/cipher.h"
@@ -43,7 +44,9 @@ void CliTest::Write(const std::string& name, std::string_view bytes) const {
 
 std::string CliTest::Read(const std::string& name) const {
     std::ifstream in(PathOf(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 bool CliTest::Exists(const std::string& name) const { return stdfs::exists(Folder / name); }

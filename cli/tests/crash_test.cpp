@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zor ended at random moments: by SIGKILL, by SIGINT, SIGTERM and SIGHUP, and by a full disk.
 // Whatever the moment, every name holds either the file as it was or a complete page that
 // restores to it, a backup is always whole, nothing unprotected reaches an output folder, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where zor takes the password from: a file, standard input, the environment, the terminal.
 #include <sys/stat.h>
 

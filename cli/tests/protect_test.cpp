@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zor protect on real files: the pages the window would write, the folders, the refusals.
 #include <sys/stat.h>
 #include <utime.h>
@@ -12,6 +13,7 @@
 #include "zor/protect_job.h"
 #include "zor/publisher.h"
 #include "zor/restore.h"
+#include "zor/version.h"
 
 namespace zor::clitest {
 namespace {
@@ -436,7 +438,7 @@ TEST_F(ProtectTest, NamesWithBlanksLeadingDashesAndNonAsciiLettersGoThroughEvery
 TEST_F(ProtectTest, HelpAndVersion) {
     TRun run = Zor({"--version"});
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out, "zor " + std::string(ProductVersion) + "\n");
+    EXPECT_EQ(run.Out, "zor " + std::string(Version) + "\n");
 
     run = Zor({"--help"});
     EXPECT_EQ(run.Status, 0);
@@ -448,6 +450,8 @@ TEST_F(ProtectTest, HelpAndVersion) {
         run = Zor({command, "--help"});
         EXPECT_EQ(run.Status, 0) << command;
         EXPECT_NE(run.Out.find(option), std::string::npos) << command << ": " << run.Out;
+        // The refusing --password is there to explain the refusal, not offered as an option.
+        EXPECT_EQ(run.Out.find("--password "), std::string::npos) << command << ": " << run.Out;
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zor restore: the originals back from the pages, the refusals.
 #include "cli_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The encoding decision over untrusted content: the prescan walks the content's tags, the
 // detector reads every byte. Whatever the bytes, the answer is an encoding of the browsers'
 // list under its own name, and the page declares an ASCII-compatible one.

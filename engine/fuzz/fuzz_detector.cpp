@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The marker search over random bytes, checked against the search done the slow, literal way:
 // every search from the first byte of the buffer, every counted find overwritten.
 // An input with an odd first byte is read as tokens (bytes from 0xF8 on stand for a marker text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Restoring from untrusted pages: the input is either a page of its own (first byte even) or
 // a list of edits applied to a real protected page (first byte odd), so that the fuzzer also
 // reaches the deciphering and the trailer check behind a well-formed script.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pages written from random settings and contents must be recognised by the detector, also
 // when the page is larger than the scan buffer and is read from a file as head and tail.
 #include <fuzzer/FuzzedDataProvider.h>

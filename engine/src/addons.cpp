@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HTML and script pieces appended behind the page's own content before enciphering.
 #include "zor/addons.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The prescan for a charset that the content's own meta tag declares, as browsers run it before
 // they parse a page. It walks the tags without building anything: comments, raw-text elements
 // (scripts, styles, ...) and other tags' attributes are skipped, so a meta tag standing there

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Page key and cipher: key seed, password mixing, the chained byte cipher and its checksum.
 #include "zor/cipher.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The content's encoding, decided as a browser decides it for a page it opens directly.
 #include "zor/content_encoding.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The protected-page detector: a fixed scan buffer and a fixed table of marker texts.
 #include "zor/detector.h"
 

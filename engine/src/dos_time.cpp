@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MS-DOS date-time stamps and their conversion to and from local time.
 #include "zor/dos_time.h"
 

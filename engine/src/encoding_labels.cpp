@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The labels browsers know for each encoding (the WHATWG list), and the names they report.
 #include <algorithm>
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // POSIX implementation of the engine's file-system layer.
 #include "zor/file_system.h"
 
@@ -424,7 +425,8 @@ TPreparedFile PrepareReplacement(const std::string& path, const std::string& per
             // Owner first: a change of owner may clear set-id bits that fchmod then restores.
             // Only root can give the file away; anyone else keeps their own file, so ignore failure.
             if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
-                (void)::fchown(fd, static_cast<uid_t>(-1), original.st_gid);
+                const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), original.st_gid);
+                static_cast<void>(groupOnly);  // not in that group either: the file keeps the user's own
             }
             if (::fchmod(fd, original.st_mode & 07777) != 0) ThrowErrno("set permissions");
         } else {

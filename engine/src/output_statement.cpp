@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Piece 13 of the page: the statement that writes the deciphered content.
 //
 // `htmN` holds the content as "%xx" escapes, one per byte. The statement decodes those bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the pieces a restore needs (hex text, key seed, alphabet, checksum, mode) out of a
 // protected page. The page is untrusted: every read is bounded by the text's own end, and
 // anything that is not a page of our format gets a message instead of a guess.

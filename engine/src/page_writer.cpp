@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the protected page: the head before the content is enciphered, the rest after.
 #include "zor/page_writer.h"
 

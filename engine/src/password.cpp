@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Passwords as the page numbers them: one character per UTF-16 unit of the typed text.
 #include <cstdint>
 

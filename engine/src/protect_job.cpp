@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The protection job: probe, checks, backup, read, key, page, measure, date.
 #include "zor/protect_job.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated password: a length of 5 to 9, then one character of the set per position.
 #include "zor/random_password.h"
 

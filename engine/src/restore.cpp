@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Restoring a protected page: the key rebuilt as the page's script rebuilds it, the content
 // deciphered and checked, the add-ons cut, and the original written back in place.
 #include "zor/restore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The buffered page writer and its file-descriptor sink.
 #include "zor/text_writer.h"
 

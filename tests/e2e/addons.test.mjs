@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The add-ons take effect in the decoded page: each one observed in Chromium, against a page
 // without it where that shows the difference.
 import assert from 'node:assert/strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pages written by the command-line front end `zor protect`, opened in Chromium: the password
 // from each of its sources opens them, and the options given on the command line act there.
 // With a password zor writes the strong page unless --classic asks for the classic one.

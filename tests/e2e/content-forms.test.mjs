@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Regression, a form in non-ASCII content: it submits its fields in the document's encoding
 // (letters the encoding has as their bytes, others as character references), so the decoded
 // page, which takes the original's encoding, submits exactly what the original submits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Regression, non-ASCII content that no meta tag declares: a byte-order mark, valid UTF-8, or
 // legacy bytes that the browsers recognise by themselves. Once decoded, the page shows the text
 // and title the original shows when the same browser opens it directly, and has the same

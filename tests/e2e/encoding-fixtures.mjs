@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pages of the encoding tests: one small page in many encodings, built from real text, and
 // the comparison of a protected page with its original opened directly in the same browser.
 import assert from 'node:assert/strict';

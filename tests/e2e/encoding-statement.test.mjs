@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Regression, non-ASCII content in every form of the page's output statement: "only crypt",
 // the new window, and the fallbacks of a browser without TextDecoder. Declared UTF-8 and
 // windows-1251 content decode alike in all of them.

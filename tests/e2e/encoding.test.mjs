@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Regression, non-ASCII content declared by its own meta tag: once decoded, the page shows the
 // text and title that the original shows when the same browser opens it directly, and has the
 // same encoding. The declaration counts where the browsers' prescan finds it. Chromium and

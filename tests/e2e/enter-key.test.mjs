@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Regression, Enter in the password field of the page: it submitted the page's form, which put
 // the password into the address (and the history) and decoded nothing. It now does what "Ok!"
 // does. Chromium and Firefox alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Debian's Firefox ESR driven by puppeteer-core over WebDriver BiDi, behind the small part of
 // Playwright's interface that the tests use, so that one test body runs in both browsers.
 import { EventEmitter } from 'node:events';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the browser tests: one browser per test file (or per browser's describe
 // block), a fresh context per test whose page errors, console errors and dialogs are collected,
 // and protected pages written by the engine through the test tool (ZOR_TESTPAGE).

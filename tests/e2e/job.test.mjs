@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The protection job end to end: a file protected in place on disk by the engine's job (through
 // the command-line front end `zor protect`, which runs it as the window's "go!" does), then
 // opened in Chromium.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Regression, the written document is never closed: after decoding, the document finishes
 // loading, so the content's own DOMContentLoaded and load handlers run and the browser
 // reports the page complete.

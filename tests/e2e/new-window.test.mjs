@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "create new window": the content goes into a window opened with the chosen features.
 // Playwright's Chromium runs with the popup blocker off here; popup-blocker.test.mjs has it on.
 import assert from 'node:assert/strict';

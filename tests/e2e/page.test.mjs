@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The protected page in Chromium: password mode, "only crypt", the checksum alerts, the
 // alphabet the page carries and a content at the size limit.
 import assert from 'node:assert/strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Regression, passwords with non-ASCII characters, in Chromium and Firefox: the page numbers every UTF-16 unit of the
 // typed text, and the writer numbers the same units the same way.
 import assert from 'node:assert/strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Regression, a new window that the browser refuses: with the popup blocker on (as a visitor
 // has it, in Chromium and in Firefox), an "only crypt" page that opens its window on load, without a click, is
 // refused the window and must show its content in the page itself.

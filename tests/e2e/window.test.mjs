@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole road through the window: an ordinary page chosen with "open", a password typed and
 // options ticked, "go!", the written page opened in Chromium with that password, and the page
 // chosen again, now "stated". The window is the real one, driven on the offscreen platform by

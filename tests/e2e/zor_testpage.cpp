@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes protected pages for the browser tests with the engine.
 //
 //   zor_testpage --in original.html --out page.html [options]   (--strong [--iterations N]: the strong page)

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the window's pictures as small PNG files: the application icon (a yellow key),
 the two decorative pictures beside the progress bar and the About box logo ("Zor" in bold,
-1 bit per pixel). Run it from this folder; the PNG files are kept in the repository."""
+1 bit per pixel), and the desktop's icons in icons/: the same key as a scalable SVG and,
+smoothed, at every size the icon theme takes. Run it from this folder; the files are kept
+in the repository."""
 import struct
 import zlib
 
@@ -62,6 +65,88 @@ def key(canvas, dx=0, dy=0):
     for x0 in (22, 27):
         c.rect(x0 + dx, 18 + dy, x0 + 3 + dx, 24 + dy, OUTLINE)
         c.rect(x0 + 1 + dx, 18 + dy, x0 + 2 + dx, 23 + dy, YELLOW)
+
+
+# The key of the desktop's icons, on a 32-unit square, painted in order: discs (cx, cy, r)
+# and boxes (x0, y0, x1, y1); a CLEAR disc cuts a hole through everything under it.
+KEY_SHAPES = [
+    ("disc", (9, 16, 8), OUTLINE),
+    ("disc", (9, 16, 7), YELLOW),
+    ("disc", (7, 14, 2.5), LIGHT),
+    ("disc", (9, 16, 3), OUTLINE),
+    ("box", (16, 14, 31, 19), OUTLINE),
+    ("box", (16, 15, 30, 18), YELLOW),
+    ("box", (17, 15, 29, 16), LIGHT),
+    ("box", (22, 18, 26, 25), OUTLINE),
+    ("box", (23, 18, 25, 24), YELLOW),
+    ("box", (27, 18, 31, 25), OUTLINE),
+    ("box", (28, 18, 30, 24), YELLOW),
+    ("disc", (9, 16, 2), CLEAR),
+]
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+
+def key_color_at(u, v):
+    color = CLEAR
+    for kind, (a, b, c, *d), paint in KEY_SHAPES:
+        if kind == "disc":
+            inside = (u - a) ** 2 + (v - b) ** 2 <= c * c
+        else:
+            inside = a <= u < c and b <= v < d[0]
+        if inside:
+            color = paint
+    return color
+
+
+def key_icon_png(size, path, samples=4):
+    """The key at `size` pixels, each pixel the mean of samples x samples points (alpha-weighted)."""
+    rows = []
+    step = 32 / size
+    for y in range(size):
+        row = bytearray()
+        for x in range(size):
+            r = g = b = a = 0
+            for sy in range(samples):
+                for sx in range(samples):
+                    cr, cg, cb, ca = key_color_at((x + (sx + 0.5) / samples) * step, (y + (sy + 0.5) / samples) * step)
+                    r, g, b, a = r + cr * ca, g + cg * ca, b + cb * ca, a + ca
+            n = samples * samples
+            row += bytes((round(r / a), round(g / a), round(b / a), round(a / n)) if a else (0, 0, 0, 0))
+        rows.append(bytes(row))
+    png(path, size, size, rows, 6, 8)
+
+
+def key_icon_svg(path):
+    def hex_color(color):
+        return "#%02x%02x%02x" % color[:3]
+
+    shapes = []
+    for kind, geometry, paint in KEY_SHAPES:
+        if paint == CLEAR:
+            continue
+        if kind == "disc":
+            cx, cy, r = geometry
+            shapes.append(f'    <circle cx="{cx}" cy="{cy}" r="{r}" fill="{hex_color(paint)}"/>')
+        else:
+            x0, y0, x1, y1 = geometry
+            shapes.append(f'    <rect x="{x0}" y="{y0}" width="{x1 - x0}" height="{y1 - y0}" fill="{hex_color(paint)}"/>')
+    holes = [f'      <circle cx="{g[0]}" cy="{g[1]}" r="{g[2]}" fill="black"/>' for k, g, p in KEY_SHAPES if p == CLEAR]
+    with open(path, "w") as out:
+        out.write('<?xml version="1.0" encoding="UTF-8"?>\n'
+                  '<!-- SPDX-License-Identifier: MIT -->\n'
+                  '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 32 32">\n'
+                  '  <mask id="hole">\n'
+                  '      <rect width="32" height="32" fill="white"/>\n' + "\n".join(holes) + "\n"
+                  '  </mask>\n'
+                  '  <g mask="url(#hole)">\n' + "\n".join(shapes) + "\n"
+                  '  </g>\n'
+                  '</svg>\n')
+
+
+def desktop_icons():
+    key_icon_svg("icons/zor-html.svg")
+    for size in ICON_SIZES:
+        key_icon_png(size, f"icons/zor-html-{size}.png")
 
 
 def app_icon():
@@ -149,3 +234,4 @@ if __name__ == "__main__":
     image1()
     image2()
     about_logo()
+    desktop_icons()

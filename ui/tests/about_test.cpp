@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About box: placed beside the main window at each showing, closed by "ok" or Esc,
 // its links handed to the desktop exactly.
 #include <QAction>

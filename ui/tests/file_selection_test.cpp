@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing a file, its date and size, the inspection and the page set it offers;
 // the random password and the page test.
 #include <QCheckBox>

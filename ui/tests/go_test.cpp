@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "go!": the job run on the chosen path and its outcome applied to the window.
 #include <QCheckBox>
 #include <QGroupBox>

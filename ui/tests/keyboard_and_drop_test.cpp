@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window from the keyboard (Ctrl+O, Ctrl+Enter, Ctrl+T, F1, Enter in the About box) and a
 // page dropped on it from a file manager.
 #include <QDragEnterEvent>

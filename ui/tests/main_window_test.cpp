@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window at start, its option rules, page sets, comments preview, keys and menus.
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record of one job as "go!" reads it from the controls.
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The status bar tells the outcome of every action in a sentence with the file's name: what a
 // choice found, what "go!" and "restore original" did, and why something was not done.
 #include <QCheckBox>

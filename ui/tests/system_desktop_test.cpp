@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system desktop's own boxes and dialogs: each is found while it is up and answered by the
 // test, so none of them waits for a person.
 #include <QApplication>

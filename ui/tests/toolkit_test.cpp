@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit layer: each piece behaves as the window relies on.
 #include <QApplication>
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "restore original" on the uninstall page: a page protected in the window, restored in the window.
 #include <QCheckBox>
 #include <QDir>

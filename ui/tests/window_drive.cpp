@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives the real window as a user would, for the end-to-end browser test:
 //   window_drive protect FILE   "open" FILE, the password from standard input, "disabled right
 //                               button", "insert comments" with two lines, "go!", wait for "test"

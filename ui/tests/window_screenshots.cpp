@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes pictures of the window's pages, the About box, the open dialog and the password question,
 // to look at the layout:
 //   window_screenshots DIR   (under xvfb-run, or with QT_QPA_PLATFORM=offscreen)

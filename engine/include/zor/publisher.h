@@ -14,6 +14,5 @@ namespace zor {
 
 inline constexpr std::string_view PublisherEmail = ZOR_PUBLISHER_EMAIL;
 inline constexpr std::string_view PublisherHomePage = ZOR_PUBLISHER_HOME;
-inline constexpr std::string_view ProductVersion = "1.2";
 
 }  // namespace zor

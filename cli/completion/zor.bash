@@ -1,0 +1,48 @@
+# SPDX-License-Identifier: MIT
+# bash completion for zor: its commands, each command's options, and files.
+
+_zor() {
+    local cur prev words cword
+    _init_completion -s || return
+
+    local command="" word
+    for word in "${words[@]:1:cword-1}"; do
+        case "$word" in
+            protect | check | restore) command=$word; break ;;
+        esac
+    done
+
+    local common="-r --recursive -q --quiet -h --help"
+    case "$command" in
+        "")
+            COMPREPLY=($(compgen -W "protect check restore -h --help --version" -- "$cur"))
+            return
+            ;;
+        protect)
+            case "$prev" in
+                --password-file | --comments-file) _filedir; return ;;
+                -o | --output) _filedir -d; return ;;
+                --width | --height | --comments | --timer | --timer-url) return ;;
+            esac
+            local options="$common --password-file --random-password --only-crypt --new-window
+                --width --height --toolbar --location --status --menubar --scrollbars --resizable
+                --fullscreen --comments --comments-file --no-context-menu --no-selection
+                --no-status-text --timer --timer-url --no-backup --keep-date -o --output"
+            ;;
+        check)
+            local options="$common"
+            ;;
+        restore)
+            case "$prev" in
+                --password-file) _filedir; return ;;
+            esac
+            local options="$common --password-file --no-backup"
+            ;;
+    esac
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    else
+        _filedir '@(html|htm)'
+    fi
+} && complete -F _zor zor

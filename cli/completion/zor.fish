@@ -1,0 +1,41 @@
+# SPDX-License-Identifier: MIT
+# fish completion for zor: its commands, each command's options, and files.
+
+set -l commands protect check restore
+complete -c zor -f
+complete -c zor -n "not __fish_seen_subcommand_from $commands" -a protect -d 'Put a password on each page'
+complete -c zor -n "not __fish_seen_subcommand_from $commands" -a check -d 'Tell protected pages'
+complete -c zor -n "not __fish_seen_subcommand_from $commands" -a restore -d 'Write the original page back'
+complete -c zor -n "not __fish_seen_subcommand_from $commands" -s h -l help -d 'Print the commands and exit'
+complete -c zor -n "not __fish_seen_subcommand_from $commands" -l version -d 'Print the version and exit'
+
+# Every command: pages or folders, -r, -q, --help.
+complete -c zor -n "__fish_seen_subcommand_from $commands" -F
+complete -c zor -n "__fish_seen_subcommand_from $commands" -s r -l recursive -d 'Go through folders'
+complete -c zor -n "__fish_seen_subcommand_from $commands" -s q -l quiet -d 'Print nothing for files that went well'
+complete -c zor -n "__fish_seen_subcommand_from $commands" -s h -l help -d 'Print the options and exit'
+
+complete -c zor -n "__fish_seen_subcommand_from protect restore" -l password-file -r -F -d 'Read the password from FILE'
+complete -c zor -n "__fish_seen_subcommand_from protect restore" -l no-backup -d 'Keep no copy under NAME.BAK'
+
+complete -c zor -n "__fish_seen_subcommand_from protect" -l random-password -d 'Make a password and print it once'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l only-crypt -d 'No password: the page decodes itself'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l new-window -d 'Show the page in a new window'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l width -x -d 'Width of the new window (0 to 9999)'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l height -x -d 'Height of the new window (0 to 9999)'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l toolbar -d 'The new window has a toolbar'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l location -d 'The new window has a location bar'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l status -d 'The new window has a status bar'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l menubar -d 'The new window has a menu bar'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l scrollbars -d 'The new window has scroll bars'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l resizable -d 'The new window can be resized'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l fullscreen -d "The page's window fills the screen"
+complete -c zor -n "__fish_seen_subcommand_from protect" -l comments -x -d 'Show TEXT in an alert when the page opens'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l comments-file -r -F -d "The comments' text from FILE"
+complete -c zor -n "__fish_seen_subcommand_from protect" -l no-context-menu -d 'The page shows no context menu'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l no-selection -d "The page's text cannot be selected"
+complete -c zor -n "__fish_seen_subcommand_from protect" -l no-status-text -d 'The page keeps the status bar empty'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l timer -x -d 'Leave the page after M:S'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l timer-url -x -d 'Where the page goes when the time is up'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l keep-date -d 'Give the page the date the file had'
+complete -c zor -n "__fish_seen_subcommand_from protect" -s o -l output -x -a '(__fish_complete_directories)' -d 'Write the pages into DIR'

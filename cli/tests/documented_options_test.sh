@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The manual page and the shell completions offer exactly the options `zor COMMAND --help` lists:
+#   documented_options_test.sh ZOR SOURCE_DIR
+# bash's and fish's completions are asked as the shells ask them; zsh's file is read.
+set -euo pipefail
+zor="$1"
+source_dir="$2"
+failed=0
+
+fail() {
+    echo "$*" >&2
+    failed=1
+}
+
+# The options of the help text: the names (-x,--name) that start each option's line.
+help_options() {
+    "$zor" "$@" --help | awk '/^ +-/ { print $1 }' | tr ',' '\n' | sort -u
+}
+
+same_set() {  # NAME EXPECTED ACTUAL
+    local missing extra
+    missing="$(comm -23 <(printf '%s\n' "$2") <(printf '%s\n' "$3") | tr '\n' ' ')"
+    extra="$(comm -13 <(printf '%s\n' "$2") <(printf '%s\n' "$3") | tr '\n' ' ')"
+    [ -z "$missing" ] || fail "$1 lacks: $missing"
+    [ -z "$extra" ] || fail "$1 offers what zor does not take: $extra"
+}
+
+bash_offers() {  # COMMAND: what bash completes after "zor COMMAND -"
+    bash -c '
+        source /usr/share/bash-completion/bash_completion
+        source "$1/cli/completion/zor.bash"
+        COMP_WORDS=(zor "$2" -); COMP_CWORD=2; COMP_LINE="zor $2 -"; COMP_POINT=${#COMP_LINE}
+        _zor zor - "$2"
+        printf "%s\n" "${COMPREPLY[@]}"' _ "$source_dir" "$1" | sort -u
+}
+
+fish_offers() {
+    fish --no-config -c "source '$source_dir/cli/completion/zor.fish'; complete -C 'zor $1 -'" | cut -f1 | sort -u
+}
+
+man_page="$source_dir/doc/zor.1.scd"
+for command in protect check restore; do
+    expected="$(help_options "$command")"
+    [ -n "$expected" ] || fail "no options read from zor $command --help"
+
+    if [ -f /usr/share/bash-completion/bash_completion ]; then
+        same_set "bash completion of zor $command" "$expected" "$(bash_offers "$command")"
+    else
+        echo "bash-completion is not installed: bash's completion not tried" >&2
+    fi
+    if command -v fish >/dev/null; then
+        same_set "fish completion of zor $command" "$expected" "$(fish_offers "$command")"
+    else
+        echo "fish is not installed: fish's completion not tried" >&2
+    fi
+    for option in $expected; do
+        grep -qe "'$option\\|{$option,\\|,$option}\\|)$option\\[" "$source_dir/cli/completion/_zor" \
+            || fail "zsh completion lacks $option"
+        grep -qe "\\*$option\\*" "$man_page" || fail "zor(1) does not describe $option"
+    done
+done
+if command -v zsh >/dev/null; then
+    zsh -n "$source_dir/cli/completion/_zor" || fail "zsh cannot read its completion"
+fi
+# The root's own options.
+for option in $(help_options); do
+    grep -qe "\\*$option\\*" "$man_page" || fail "zor(1) does not describe $option"
+done
+exit "$failed"
