@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The visitor's wait on a strong page: from the password entered (the button pressed) to the
 // content shown, for the largest content a page can hold, at the default 600,000 iterations,
 // in Chromium and in Firefox on this machine. Not a test: run it by hand, with the browser

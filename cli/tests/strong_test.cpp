@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zor and the strong page: the default with a password, --classic and --only-crypt beside it,
 // --iterations, one derivation shared by a batch, check --format, and restore.
 #include "cli_fixture.h"

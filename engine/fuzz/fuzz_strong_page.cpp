@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The strong page's writer and reader. An input with an even first byte is a page of its own
 // (parsed, restored and shown to the detector); with an odd first byte it is a content and a
 // few edits: the written page must restore to the content and be recognised, and after the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OpenSSL 3 libcrypto behind the strong page's few operations.
 #include "zor/strong_crypto.h"
 

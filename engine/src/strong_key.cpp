@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The strong page's key: PBKDF2-HMAC-SHA256 over the password's UTF-8 bytes and a salt.
 #include "zor/strong_page.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a strong page (untrusted): the header, strictly, and the sealed content; and the
 // detector's cheaper look at the same places.
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the strong page: prompt, header, sealed content, and the script that opens it.
 #include <algorithm>
 #include <array>

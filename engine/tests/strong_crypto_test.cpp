@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Known answers for the strong page's wrappers over libcrypto, and the strict Base64 reader.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The strong page: round trips, the refusal of every change to what is sealed or bound, one
 // key for a batch with a nonce per page, the job, and the detector telling the formats apart.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The strong page in Chromium and Firefox: WebCrypto opens it with the right password only,
 // the prompt behaves (button, Enter, inline "wrong password", working state), the content is
 // shown as the classic page shows it (add-ons, new window and its fallback), and a browser
