@@ -22,15 +22,15 @@ _zor() {
             case "$prev" in
                 --password-file | --comments-file) _filedir; return ;;
                 -o | --output) _filedir -d; return ;;
-                --width | --height | --comments | --timer | --timer-url) return ;;
+                --width | --height | --comments | --timer | --timer-url | --iterations) return ;;
             esac
-            local options="$common --password-file --random-password --only-crypt --new-window
+            local options="$common --password-file --random-password --only-crypt --classic --iterations --new-window
                 --width --height --toolbar --location --status --menubar --scrollbars --resizable
                 --fullscreen --comments --comments-file --no-context-menu --no-selection
                 --no-status-text --timer --timer-url --no-backup --keep-date -o --output"
             ;;
         check)
-            local options="$common"
+            local options="$common --format"
             ;;
         restore)
             case "$prev" in
