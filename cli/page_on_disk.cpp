@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "page_on_disk.h"
 
 #include "zor/detector.h"
@@ -8,8 +9,9 @@ namespace zor::cli {
 bool IsProtectedPageOnDisk(const std::string& path) { return ProtectedPageFormatOnDisk(path) != TDetectedFormat::None; }
 
 TDetectedFormat ProtectedPageFormatOnDisk(const std::string& path) {
-    if (!ProbeFileSize(path)) return TDetectedFormat::None;
-    return DetectProtectedPageFile(path, ProbedFileSize(), {}, {});
+    std::int64_t size = 0;
+    if (!ProbeFileSize(path, size)) return TDetectedFormat::None;
+    return DetectProtectedPageFile(path, size, {}, {});
 }
 
 }  // namespace zor::cli

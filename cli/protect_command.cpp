@@ -20,6 +20,7 @@
 #include "report.h"
 #include "stale_temporaries.h"
 #include "zor/file_system.h"
+#include "zor/problem.h"
 #include "zor/protect_job.h"
 #include "zor/publisher.h"
 #include "zor/settings.h"
@@ -92,9 +93,7 @@ std::uint32_t LastWriteOf(const std::string& path) {
 constexpr std::size_t PagesPerCommit = 256;
 
 // The refusal's text, and why where the engine knows it: "file not choose (permission denied)".
-std::string ProblemText(const ProtectOutcome& outcome) {
-    return outcome.Reason.empty() ? outcome.Message : outcome.Message + " (" + outcome.Reason + ")";
-}
+std::string ProblemText(const ProtectOutcome& outcome) { return zor::ProblemText(outcome.Message, outcome.Cause); }
 
 class TProtectCommand final : public TCommand {
 public:
@@ -206,7 +205,7 @@ private:
         } else if (CommentsFileGiven->count() > 0) {
             std::ifstream in(CommentsFile, std::ios::binary);
             if (!in) {
-                std::fprintf(stderr, "zor: cannot read the comments file %s\n", CommentsFile.c_str());
+                static_cast<void>(std::fprintf(stderr, "zor: cannot read the comments file %s\n", CommentsFile.c_str()));
                 return false;
             }
             std::ostringstream text;
@@ -231,7 +230,8 @@ private:
     // A file protected in place must open for writing as the window's probe opens it; one
     // protected into a folder only for reading.
     bool CanOpen(const std::string& path) const {
-        if (OutputFolder.empty()) return ProbeFileSize(path);
+        std::int64_t size = 0;
+        if (OutputFolder.empty()) return ProbeFileSize(path, size);
         std::error_code error;
         return fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error).has_value();
     }
@@ -244,7 +244,7 @@ private:
             if (!passwords.GetTyped(typed, problem) || typed.empty()) return;
             StrongKey = DeriveStrongKey(typed, Iterations);
         }
-        settings.StrongKey = &*StrongKey;
+        settings.StrongKey = StrongKey;
     }
 
     // A done page is told once it stands at its name.

@@ -16,6 +16,8 @@
 #include "report.h"
 #include "stale_temporaries.h"
 #include "zor/file_system.h"
+#include "zor/page_parser.h"
+#include "zor/problem.h"
 #include "zor/restore.h"
 
 namespace zor::cli {
@@ -23,7 +25,7 @@ namespace zor::cli {
 namespace {
 
 // Enough for the largest page the job writes; a bigger file is left to the restore to refuse.
-constexpr std::int64_t PeekLimit = 8 * 1024 * 1024;
+constexpr std::int64_t PeekLimit = std::int64_t{8} * 1024 * 1024;
 
 std::string ReadHead(const std::string& path) {
     std::error_code error;
@@ -38,10 +40,8 @@ std::string ReadHead(const std::string& path) {
     }
 }
 
-// The message, and why where the engine knows it: "not possible open file (no such file)".
-std::string ProblemText(const TRestoreOutcome& outcome) {
-    return outcome.Reason.empty() ? outcome.Message : outcome.Message + " (" + outcome.Reason + ")";
-}
+// The message, and why where the engine knows it: "not possible open file (permission denied)".
+std::string ProblemText(const TRestoreOutcome& outcome) { return zor::ProblemText(outcome.Message, outcome.Cause); }
 
 class TRestoreCommand final : public TCommand {
 public:

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTimer>
-#include <optional>
 
 #include "status_text.h"
 #include "toolkit/message_box.h"
@@ -92,10 +91,8 @@ void TZor::goClick() {
     }
     zor::TProtectSettings settings = ProtectSettingsFromControls();
     // One derivation per "go!", from the password's text as UTF-8; an empty one the job refuses.
-    std::optional<zor::TStrongKey> strongKey;
     if (zor::UsesStrongPage(settings) && !pswEdit->text().isEmpty()) {
-        strongKey = zor::DeriveStrongKey(pswEdit->text().toStdString());
-        settings.StrongKey = &*strongKey;
+        settings.StrongKey = zor::DeriveStrongKey(pswEdit->text().toStdString());
     }
     std::uint32_t chosenDate = zor::ChosenFileDate();
     const zor::ProtectOutcome outcome = zor::ProtectFile(toolkit::NativePath(path), settings, chosenDate);

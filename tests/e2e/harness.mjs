@@ -168,9 +168,11 @@ function runTestTool(args, password) {
   return spawnSync(testTool(), args, { env, encoding: 'latin1', maxBuffer: 64 * 1024 * 1024 });
 }
 
-// Command-line flags of the test tool for the page options below.
+// Command-line flags of the test tool for the page options below: zor protect's own options.
 function optionFlags(options) {
   const flags = [];
+  // zor writes the strong page unless told otherwise; these tests ask for it by name.
+  if (!options.strong && !options.onlyCrypt) flags.push('--classic');
   const switches = {
     onlyCrypt: '--only-crypt',
     newWindow: '--new-window',
@@ -181,11 +183,9 @@ function optionFlags(options) {
     scrollbars: '--scrollbars',
     resizable: '--resizable',
     fullscreen: '--fullscreen',
-    noRightButton: '--no-right-button',
+    noRightButton: '--no-context-menu',
     noSelection: '--no-selection',
     noStatusText: '--no-status-text',
-    timer: '--timer',
-    strong: '--strong',
   };
   for (const [name, flag] of Object.entries(switches)) {
     if (options[name]) flags.push(flag);
@@ -193,14 +193,13 @@ function optionFlags(options) {
   const texts = {
     width: '--width',
     height: '--height',
-    timerMinutes: '--timer-minutes',
-    timerSeconds: '--timer-seconds',
     timerUrl: '--timer-url',
     iterations: '--iterations',
   };
   for (const [name, flag] of Object.entries(texts)) {
     if (options[name] !== undefined) flags.push(`${flag}=${options[name]}`);
   }
+  if (options.timer) flags.push(`--timer=${options.timerMinutes ?? '1'}:${options.timerSeconds ?? '0'}`);
   if (options.comments !== undefined) {
     flags.push('--comments-file', writeFile('comments.txt', options.comments).path);
   }
