@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // zor: protects, checks and restores HTML pages from scripts, with the engine of the window.
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "exit_status.h"
 #include "zor/version.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Main(int argc, char** argv) {
     CLI::App app{"Puts a password on HTML pages, tells protected pages, and restores them.", "zor"};
     app.set_version_flag("--version", "zor " + std::string(zor::Version));
     // At most one command; none at all is told after the parse, so that a misspelt command is
@@ -36,6 +39,19 @@ int main(int argc, char** argv) {
         const int status = command->Run();
         return zor::cli::EndingSignal() != 0 ? zor::cli::FinishStoppedRun() : status;
     }
-    std::fputs("zor: a command is needed: protect, check or restore\nRun with --help for more information.\n", stderr);
+    static_cast<void>(
+        std::fputs("zor: a command is needed: protect, check or restore\nRun with --help for more information.\n", stderr));
     return zor::cli::ExitWrongUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& failure) {
+        // Only what no command foresaw (memory exhausted): told, never an abort with a core.
+        static_cast<void>(std::fprintf(stderr, "zor: %s\n", failure.what()));
+        return zor::cli::ExitSomeFileFailed;
+    }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zor/random_password.h"
 
 #include <gtest/gtest.h>
