@@ -30,6 +30,13 @@ constexpr TKeptPage KeptPages[] = {
     {"classic.html", "Kept-Classic-7", TDetectedFormat::Classic},
 };
 
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 struct TChange {
     const char* Name;
     std::function<std::string(const std::string&)> Apply;
@@ -37,6 +44,14 @@ struct TChange {
 
 const TChange Changes[] = {
     {"as written", [](const std::string& page) { return page; }},
+    {"CR LF turned into LF", [](const std::string& page) { return Replaced(page, "\r\n", "\n"); }},
+    // A later release words its prompt otherwise (and in other languages).
+    {"another prompt wording",
+     [](const std::string& page) {
+         std::string changed = Replaced(page, "wrong password", "Falsches Passwort");
+         changed = Replaced(changed, "Enter Password:", "Passwort eingeben:");
+         return Replaced(changed, "Open page", "Seite \\u00f6ffnen");
+     }},
 };
 
 TEST(KeptPages, AreRecognisedAndRestoredByteForByte) {
