@@ -2,7 +2,10 @@
 #include "page_on_disk.h"
 
 #include "zor/detector.h"
+#include "zor/page_parser.h"
+#include "zor/problem.h"
 #include "zor/protect_job.h"
+#include "zor/restore.h"
 
 namespace zor::cli {
 
@@ -12,6 +15,18 @@ TDetectedFormat ProtectedPageFormatOnDisk(const std::string& path) {
     std::int64_t size = 0;
     if (!ProbeFileSize(path, size)) return TDetectedFormat::None;
     return DetectProtectedPageFile(path, size, {}, {});
+}
+
+std::string RestoreRefusalOnDisk(const std::string& path, bool& needsPassword) {
+    needsPassword = true;
+    std::string page;
+    const TRestoreOutcome read = ReadPageFile(path, page);
+    if (read.Kind != TRestoreKind::Restored) {
+        return ProblemText(read.Message, read.Cause);
+    }
+    std::string message;
+    if (!ParseAnyProtectedPage(page, needsPassword, message)) return message;
+    return {};
 }
 
 }  // namespace zor::cli
