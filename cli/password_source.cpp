@@ -45,7 +45,10 @@ CLI::Option* AddPasswordOptions(CLI::App& command, TPasswordOptions& options, bo
     command.add_option("--password", options.Refused, "Refused: the password is never taken from the command line")
         ->group("")
         ->type_name("")
-        ->each([](const std::string&) { throw CLI::ValidationError(std::string(PasswordOptionRefusal)); });
+        ->each([](const std::string&) {
+            // Not a ValidationError, which CLI11 would prefix with the option's name.
+            throw CLI::ParseError(PasswordOptionRefusal, CLI::ExitCodes::ValidationError);
+        });
     command.footer("The password is read from --password-file, else from the environment variable ZOR_PASSWORD, "
                    "else asked on the terminal without echo. It is never taken from the command line.\n");
     return file;
