@@ -9,6 +9,8 @@
 
 namespace zor {
 
+class TStrongKeyCache;
+
 enum class TRestoreKind { Restored, WrongPassword, NotAPage, Failed };
 
 struct TRestoreOutcome {
@@ -36,6 +38,10 @@ bool ParseProtectedPage(std::string_view page, TParsedPage& parsed, std::string&
 // a classic page numbers its characters (PasswordBytesFromUtf8; bytes already numbered that way
 // number the same again).
 TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password, std::string& original);
+// The same with the keys of a run of restores: a strong page's key is derived once per
+// password, iteration count and salt.
+TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password, std::string& original,
+                                TStrongKeyCache& keys);
 
 // The file's bytes out of an opened content: everything before the last trailer (the first add-on).
 TRestoreOutcome CutAddOns(std::string_view content, std::string& original);
@@ -49,6 +55,8 @@ TRestoreOutcome ReadPageFile(const std::string& path, std::string& page);
 // original that protecting made), under the first free of NAME.1.BAK to NAME.99.BAK. An existing
 // backup is never overwritten.
 TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak);
+// The same with the keys of a run of restores.
+TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak, TStrongKeyCache& keys);
 
 // Reads a page of either format without opening it: false with a message when it is not one
 // (a damaged page is told before any password is asked for); `needsPassword` is false only
