@@ -8,7 +8,9 @@ namespace zor::strong_text {
 inline constexpr std::string_view HeaderMagic = "zor-strong";
 inline constexpr char HeaderSeparator = ':';
 
-// Everything before the header: a small, accessible prompt that works offline. The form is
+// Everything before the header: a small, accessible prompt that works offline. Its colour
+// scheme lives in its own style, which goes with it when the content is written: a meta tag
+// would outlive the prompt in Chromium and give the content dark colours its original never had. The form is
 // hidden until the script has checked that the browser can decrypt here, and its field has no
 // name, so nothing the visitor types can ever be submitted to an address.
 // The page is ASCII; it declares the content's encoding, so that the document written from it
@@ -21,10 +23,10 @@ inline constexpr std::string_view HeadBeforeEncoding =
 inline constexpr std::string_view Head =
     "\">\r\n"
     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
-    "<meta name=\"color-scheme\" content=\"light dark\">\r\n"
     "<meta name=\"generator\" content=\"Zor-html\">\r\n"
     "<title>Protected page</title>\r\n"
     "<style>\r\n"
+    ":root{color-scheme:light dark}\r\n"
     "body{margin:0;min-height:100vh;display:flex;align-items:center;justify-content:center;"
     "font:16px/1.4 system-ui,-apple-system,\"Segoe UI\",Roboto,sans-serif;background:#f4f4f5;color:#18181b}\r\n"
     "main{box-sizing:border-box;width:100%;max-width:22rem;margin:1rem;padding:1.5rem;border-radius:.75rem;"
@@ -66,7 +68,12 @@ inline constexpr std::string_view SealedVariable = "var zorSealed = \"";
 
 // The unlocking: derive the key with PBKDF2, decrypt with AES-GCM (the header as associated
 // data), then hand the bytes to zorWrite, which holds the classic page's output statement.
-// Enter and the button both submit the form; the submission is always cancelled.
+// Enter and the button both submit the form; the submission is always cancelled. The typed
+// password leaves the field as soon as the content is shown (an opened window could read it
+// through window.opener). `sound` refuses a header not as written (an iteration count that
+// would derive for hours above all) and a second header or sealed text, before any
+// derivation and with the message a changed page gets; it never spells out the texts it
+// counts, which the program itself looks for.
 inline constexpr std::string_view UnlockScript =
     "(function(){var form=document.getElementById('zor-unlock'),field=document.getElementById('zor-password'),"
     "button=document.getElementById('zor-open'),message=document.getElementById('zor-message'),"
@@ -81,10 +88,15 @@ inline constexpr std::string_view UnlockScript =
     "function wrong(){working(false);message.textContent='wrong password';field.setAttribute('aria-invalid','true');"
     "field.focus();field.select();}\r\n"
     "function show(p){var t=[],h=new Array(p.length),i;for (i=0;i<256;i++) t[i]=(i<16?'%0':'%')+i.toString(16);"
-    "for (i=0;i<p.length;i++) h[i]=t[p[i]];zorWrite(h.join(''));}\r\n"
+    "for (i=0;i<p.length;i++) h[i]=t[p[i]];field.value='';zorWrite(h.join(''));}\r\n"
+    "function sound(f){var d=document.documentElement.outerHTML,v='var zor';"
+    "return f.length==5&&f[0]=='zor-strong'&&f[1]=='1'&&/^[1-9][0-9]{0,7}$/.test(f[2])&&f[2]<=10000000&&"
+    "/^[A-Za-z0-9+\\/]{22}==$/.test(f[3])&&/^[A-Za-z0-9+\\/]{16}$/.test(f[4])&&"
+    "d.split(v+'Strong = \"').length==2&&d.split(v+'Sealed = \"').length==2;}\r\n"
     "form.addEventListener('submit',function(e){e.preventDefault();if (button.disabled) return;"
     "message.textContent='';field.removeAttribute('aria-invalid');working(true);\r\n"
     "var f=zorStrong.split(':'),text=new TextEncoder();\r\n"
+    "if (!sound(f)){wrong();return;}\r\n"
     "subtle.importKey('raw',text.encode(field.value),'PBKDF2',false,['deriveKey']).then(function(k){"
     "return subtle.deriveKey({name:'PBKDF2',salt:bytes(f[3]),iterations:parseInt(f[2],10),hash:'SHA-256'},"
     "k,{name:'AES-GCM',length:256},false,['decrypt']);}).then(function(key){"
