@@ -54,7 +54,7 @@ TEST_F(WarningsAndNamesTest, FewerIterationsThanRecommendedAreWarnedOf) {
         SCOPED_TRACE(iterations);
         Write("page.html", SamplePage);
         const TRun run = ZorWithPassword({"protect", "-q", "--no-backup", "--iterations", iterations, "page.html"},
-                                         "x3/Kp9-ZqR2mWv8/Lt4c");
+                                         GoodPassword);
         EXPECT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Err.find("iterations make the pages easier to guess than the recommended 600,000") !=
                       std::string::npos,
@@ -66,14 +66,14 @@ TEST_F(WarningsAndNamesTest, FewerIterationsThanRecommendedAreWarnedOf) {
 TEST_F(WarningsAndNamesTest, AFileNotNamedAsAPageIsProtectedOnlyWithAnyName) {
     Write("notes.txt", SamplePage);
     Write("page.html", SamplePage);
-    const TRun refused = ZorWithPassword({"protect", "notes.txt", "page.html"}, "x3/Kp9-ZqR2mWv8/Lt4c");
+    const TRun refused = ZorWithPassword({"protect", "notes.txt", "page.html"}, GoodPassword);
     EXPECT_EQ(refused.Status, 1);
     EXPECT_EQ(refused.Err, "notes.txt does not look like an HTML page (use --any-name)\n");
     EXPECT_EQ(refused.Out, "page.html: protected\n");
     EXPECT_EQ(Read("notes.txt"), SamplePage);
     EXPECT_FALSE(Exists("notes.txt.BAK"));
 
-    const TRun taken = ZorWithPassword({"protect", "--any-name", "notes.txt"}, "x3/Kp9-ZqR2mWv8/Lt4c");
+    const TRun taken = ZorWithPassword({"protect", "--any-name", "notes.txt"}, GoodPassword);
     EXPECT_EQ(taken.Status, 0) << taken.Err;
     EXPECT_NE(Read("notes.txt"), SamplePage);
     EXPECT_EQ(Read("notes.txt.BAK"), SamplePage);
@@ -82,7 +82,7 @@ TEST_F(WarningsAndNamesTest, AFileNotNamedAsAPageIsProtectedOnlyWithAnyName) {
     std::filesystem::create_directory(Folder / "site");
     Write("site/readme.txt", "just text");
     Write("site/index.HTM", SamplePage);
-    const TRun walked = ZorWithPassword({"protect", "-r", "--no-backup", "site"}, "x3/Kp9-ZqR2mWv8/Lt4c");
+    const TRun walked = ZorWithPassword({"protect", "-r", "--no-backup", "site"}, GoodPassword);
     EXPECT_EQ(walked.Status, 0) << walked.Err;
     EXPECT_EQ(walked.Err, "");
     EXPECT_EQ(Read("site/readme.txt"), "just text");
@@ -91,7 +91,7 @@ TEST_F(WarningsAndNamesTest, AFileNotNamedAsAPageIsProtectedOnlyWithAnyName) {
 
 TEST_F(WarningsAndNamesTest, AStandardOutputThatCannotBeWrittenIsAFailure) {
     Write("page.html", SamplePage);
-    ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "page.html"}, "x3/Kp9-ZqR2mWv8/Lt4c").Status, 0);
+    ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "page.html"}, GoodPassword).Status, 0);
     TRunOptions full;
     full.OutputFile = "/dev/full";
     const std::vector<std::string> commands[] = {{"check", "page.html"}, {"protect", "--help"}, {"--version"}};
