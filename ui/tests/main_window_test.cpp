@@ -313,6 +313,7 @@ private slots:
     }
 
     void onlyCryptRetitlesTheHiddenNewWindowGroup() {
+        TWindowFixture::ClickCheck(Zor->strongCheck);  // "only crypt" is offered once it is unticked
         TWindowFixture::ClickCheck(Zor->cryptCheck);
         QVERIFY(Zor->newwin->isHidden());
         QCOMPARE(Zor->newwin->title(), u"create new window, if valid crc"_s);
@@ -334,7 +335,9 @@ private slots:
     void onlyCryptLeavesThePasswordText() {
         TWindowFixture::ShowPageOf(Zor->pswEdit);
         QTest::keyClicks(Zor->pswEdit, u"secret"_s);
+        TWindowFixture::ClickCheck(Zor->strongCheck);
         TWindowFixture::ClickCheck(Zor->cryptCheck);
+        QVERIFY(Zor->cryptCheck->isChecked());
         TWindowFixture::ClickCheck(Zor->cryptCheck);
         QCOMPARE(Zor->pswEdit->text(), u"secret"_s);
     }
@@ -441,7 +444,7 @@ private slots:
         QTest::newRow("the window itself") << QString() << true;
         QTest::newRow("the path field") << u"PathFile"_s << false;
         QTest::newRow("the password edit") << u"pswEdit"_s << false;
-        QTest::newRow("a check box") << u"cryptCheck"_s << false;
+        QTest::newRow("a check box") << u"BAKcheck"_s << false;
         QTest::newRow("the page control") << u"Zorpc1"_s << false;
     }
     void escapeClosesOnlyWhenTheWindowHoldsTheFocus() {
