@@ -70,7 +70,8 @@ forEachBrowser((browserName, browserTest) => describe('the window, from choosing
       assert.deepEqual(first.zorstatednew, ['stated']);
       assert.deepEqual(first.testhtml, ['shown']);
       assert.equal(first.message, undefined, `the window showed ${first.message}`);
-      assert.match(first.status[0], new RegExp(`^window\\.html protected \\(${strong ? 'strong' : 'classic'}\\);`));
+      const format = strong ? 'strong' : 'classic';
+      assert.ok(first.status[0].startsWith(`${path.basename(file.path)} protected (${format}); `), first.status[0]);
       assert.equal(fs.readFileSync(`${file.path}.BAK`, 'latin1'), PAGE);
       assert.equal(first.filesizenew[0], String(fs.statSync(file.path).size));
 
