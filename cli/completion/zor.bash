@@ -27,7 +27,7 @@ _zor() {
             local options="$common --password-file --random-password --only-crypt --classic --iterations --new-window
                 --width --height --toolbar --location --status --menubar --scrollbars --resizable
                 --fullscreen --comments --comments-file --no-context-menu --no-selection
-                --no-status-text --timer --timer-url --no-backup --keep-date -o --output"
+                --no-status-text --timer --timer-url --no-backup --keep-date --any-name -o --output"
             ;;
         check)
             local options="$common --format"

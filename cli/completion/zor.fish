@@ -22,6 +22,7 @@ complete -c zor -n "__fish_seen_subcommand_from protect" -l random-password -d '
 complete -c zor -n "__fish_seen_subcommand_from protect" -l only-crypt -d 'No password: the page decodes itself'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l classic -d 'Write the classic page instead of the strong one'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l iterations -x -d "PBKDF2 iterations of the strong page's key"
+complete -c zor -n "__fish_seen_subcommand_from protect" -l any-name -d 'Also protect a named file not ending in .html or .htm'
 complete -c zor -n "__fish_seen_subcommand_from check" -l format -d 'Say which page a stated file holds'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l new-window -d 'Show the page in a new window'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l width -x -d 'Width of the new window (0 to 9999)'

@@ -18,6 +18,8 @@ namespace zor {
 
 inline constexpr std::uint32_t StrongPageVersion = 1;
 inline constexpr std::uint32_t StrongDefaultIterations = 600000;
+// Fewer than this and `zor protect` warns that the pages are easier to guess than recommended.
+inline constexpr std::uint32_t StrongRecommendedIterations = 600000;
 // The fewest iterations the window and `zor` accept.
 inline constexpr std::uint32_t StrongMinimumIterations = 100000;
 // The most a page may ask for: a restore of a hostile page stays a matter of seconds.
