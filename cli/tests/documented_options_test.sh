@@ -61,7 +61,7 @@ for command in protect check restore; do
     done
 done
 # The languages completed after --lang are those zor names when it is given one it does not know.
-languages="$("$zor" protect --lang xx 2>&1 >/dev/null | sed -n 's/.*it speaks \([^\n]*\)/\1/p' | head -1 \
+languages="$({ "$zor" protect --lang xx 2>&1 >/dev/null || true; } | sed -n 's/.*it speaks \([^\n]*\)/\1/p' | head -1 \
     | tr -d ' ' | tr ',' '\n' | sort -u)"
 [ -n "$languages" ] || fail "zor protect --lang xx names no languages"
 if [ -f /usr/share/bash-completion/bash_completion ]; then

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "utf8.h"
 #include "zor/prompt_language.h"
@@ -102,10 +103,13 @@ const TPromptLanguage* FindPromptLanguage(std::string_view tag) {
 }
 
 std::string KnownPromptLanguageTags() {
+    std::vector<std::string_view> sorted;
+    for (const TPromptLanguage& language : PromptLanguages()) sorted.push_back(language.Tag);
+    std::sort(sorted.begin(), sorted.end());
     std::string tags;
-    for (const TPromptLanguage& language : PromptLanguages()) {
+    for (const std::string_view tag : sorted) {
         if (!tags.empty()) tags += ", ";
-        tags += language.Tag;
+        tags += tag;
     }
     return tags;
 }

@@ -46,7 +46,7 @@ const TPromptLanguage& EnglishPrompt();
 // "DE" give German, "zh-CN" Chinese); nullptr for a tag that is not well formed or not known.
 const TPromptLanguage* FindPromptLanguage(std::string_view tag);
 
-// "ar, de, en, ..." for messages.
+// "ar, de, en, ..." in alphabetical order, for messages.
 std::string KnownPromptLanguageTags();
 
 // The lang attribute of the content's <html> element, "" when it has none.
