@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "page_on_disk.h"
 
 #include "zor/detector.h"
 #include "zor/protect_job.h"
+#include "zor/restore.h"
 
 namespace zor::cli {
 
@@ -10,6 +12,18 @@ bool IsProtectedPageOnDisk(const std::string& path) { return ProtectedPageFormat
 TDetectedFormat ProtectedPageFormatOnDisk(const std::string& path) {
     if (!ProbeFileSize(path)) return TDetectedFormat::None;
     return DetectProtectedPageFile(path, ProbedFileSize(), {}, {});
+}
+
+std::string RestoreRefusalOnDisk(const std::string& path, bool& needsPassword) {
+    needsPassword = true;
+    std::string page;
+    const TRestoreOutcome read = ReadPageFile(path, page);
+    if (read.Kind != TRestoreKind::Restored) {
+        return read.Reason.empty() ? read.Message : read.Message + " (" + read.Reason + ")";
+    }
+    std::string message;
+    if (!ParseAnyProtectedPage(page, needsPassword, message)) return message;
+    return {};
 }
 
 }  // namespace zor::cli

@@ -1,5 +1,6 @@
 #pragma once
-// Whether a file holds a protected page, as the window tells it ("stated").
+// Whether a file holds a protected page, as the window tells it ("stated"), and whether a
+// restore could open it as it stands.
 #include <string>
 
 #include "zor/detector.h"
@@ -11,5 +12,9 @@ namespace zor::cli {
 bool IsProtectedPageOnDisk(const std::string& path);
 // The same, telling which page the file holds.
 TDetectedFormat ProtectedPageFormatOnDisk(const std::string& path);
+
+// Why `zor restore` refuses the file before it asks for a password (not a page, a damaged page,
+// unreadable), in its words, or nothing. `needsPassword` is false for an "only crypt" page.
+std::string RestoreRefusalOnDisk(const std::string& path, bool& needsPassword);
 
 }  // namespace zor::cli

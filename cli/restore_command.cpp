@@ -22,22 +22,6 @@ namespace zor::cli {
 
 namespace {
 
-// Enough for the largest page the job writes; a bigger file is left to the restore to refuse.
-constexpr std::int64_t PeekLimit = 8 * 1024 * 1024;
-
-std::string ReadHead(const std::string& path) {
-    std::error_code error;
-    auto file = fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error);
-    if (!file) return {};
-    try {
-        std::string text(static_cast<std::size_t>(std::min<std::int64_t>(file->Size(), PeekLimit)), '\0');
-        text.resize(file->ReadFromStart(text.data(), text.size()));
-        return text;
-    } catch (const std::system_error&) {
-        return {};
-    }
-}
-
 // The message, and why where the engine knows it: "not possible open file (no such file)".
 std::string ProblemText(const TRestoreOutcome& outcome) {
     return outcome.Reason.empty() ? outcome.Message : outcome.Message + " (" + outcome.Reason + ")";
@@ -65,9 +49,8 @@ public:
             }
             // Read the page first: a damaged page is told without asking, an "only crypt" page needs no password.
             bool needsPassword = true;
-            std::string message;
-            if (!ParseAnyProtectedPage(ReadHead(file.Path), needsPassword, message)) {
-                report.Problem(file.Path, ProblemText(RestoreFile(file.Path, {}, !NoBackup)));
+            if (const std::string refusal = RestoreRefusalOnDisk(file.Path, needsPassword); !refusal.empty()) {
+                report.Problem(file.Path, refusal);
                 return true;
             }
             std::string password;

@@ -186,28 +186,31 @@ TRestoreOutcome CutAddOns(std::string_view content, std::string& original) {
     return Outcome(TRestoreKind::Restored, "restored");
 }
 
-TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak) {
+TRestoreOutcome ReadPageFile(const std::string& path, std::string& page) {
+    page.clear();
     if (path.empty()) return Outcome(TRestoreKind::Failed, TextFileNotChosen);
-
     // Open as the job's probe does: an existing file, for reading and writing, shared.
-    std::string page;
-    {
-        std::error_code error;
-        auto file = fs::TFile::Open(path, fs::TOpenMode::ReadWriteShared, error);
-        if (!file) return Outcome(TRestoreKind::Failed, TextCannotOpen, error);
-        try {
-            const std::int64_t size = file->Size();
-            if (size > MaxPageFileSize) {
-                return Outcome(TRestoreKind::NotAPage, "not a protected page: the file is far too big to be one");
-            }
-            page.resize(static_cast<std::size_t>(size));
-            const std::size_t read = file->ReadFromStart(page.data(), page.size());
-            if (read != page.size()) return Outcome(TRestoreKind::Failed, "the file could not be read in full");
-            file->Close();
-        } catch (const std::system_error& failure) {
-            return Outcome(TRestoreKind::Failed, failure.what());
+    std::error_code error;
+    auto file = fs::TFile::Open(path, fs::TOpenMode::ReadWriteShared, error);
+    if (!file) return Outcome(TRestoreKind::Failed, TextCannotOpen, error);
+    try {
+        const std::int64_t size = file->Size();
+        if (size > MaxPageFileSize) {
+            return Outcome(TRestoreKind::NotAPage, "not a protected page: the file is far too big to be one");
         }
+        page.resize(static_cast<std::size_t>(size));
+        const std::size_t read = file->ReadFromStart(page.data(), page.size());
+        if (read != page.size()) return Outcome(TRestoreKind::Failed, "the file could not be read in full");
+        file->Close();
+    } catch (const std::system_error& failure) {
+        return Outcome(TRestoreKind::Failed, failure.what());
     }
+    return Outcome(TRestoreKind::Restored, {});
+}
+
+TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak) {
+    std::string page;
+    if (TRestoreOutcome read = ReadPageFile(path, page); read.Kind != TRestoreKind::Restored) return read;
 
     std::string original;
     TRestoreOutcome outcome = RestoreFromPage(page, password, original);
