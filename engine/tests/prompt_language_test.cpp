@@ -216,6 +216,14 @@ TEST(PromptLanguages, APageLeftToTheVisitorCarriesEveryLanguageInUnder8KB) {
         EXPECT_EQ(rows[r], expected);
     }
     ExpectRecognisedAndRestored(visitors, SamplePage);
+
+    // What the window writes (no language chosen) for content that states its own.
+    strong.Settings.PromptLanguage.clear();
+    const std::string japanese = "<html lang=\"ja-JP\"><body>x</body></html>";
+    const std::string page = ProtectToString(japanese, strong.Settings);
+    EXPECT_NE(page.find("<html lang=\"ja\" dir=\"ltr\">"), std::string::npos);
+    EXPECT_TRUE(CarriedRows(page).empty());
+    ExpectRecognisedAndRestored(page, japanese);
 }
 
 TEST(PromptLanguages, OwnWordsOfAnyKindLeaveThePageWhole) {
