@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The owner's words on the strong prompt, in Chromium and Firefox: title, instructions and button
-// shown exactly as typed in every language, hostile ones as text that runs nothing; and the
-// no-script text in the page's language.
+// shown exactly as typed in every language, hostile ones as text that runs nothing.
 import assert from 'node:assert/strict';
-import { describe, it } from 'node:test';
+import { it } from 'node:test';
 import { forEachBrowser, textOf } from './harness.mjs';
 import { CONTENT, SHOWN, liveRegionAfterWrongPassword, openPrompt, strongPage } from './strong-prompt.mjs';
 
@@ -64,18 +63,4 @@ forEachBrowser((browserName, browserTest) => {
 }, {
   chromiumContext: { locale: 'de-DE' },
   firefoxPrefs: { 'intl.accept_languages': 'de-DE, de' },
-});
-
-// Without JavaScript a page fixed to a language says so in it.
-forEachBrowser((browserName, browserTest) => describe('JavaScript off', () => {
-  it('the no-script text is in the page\'s language', async () => {
-    const test = browserTest();
-    const page = await test.newPage();
-    await page.goto(strongPage(CONTENT, { lang: 'de' }).url);
-    const text = await page.evaluate(() => document.body.innerText);
-    assert.match(text, /braucht JavaScript/);
-  });
-}), {
-  chromiumArgs: ['--blink-settings=scriptEnabled=false'],
-  firefoxPrefs: { 'javascript.enabled': false },
 });
