@@ -22,6 +22,7 @@
 #include "stale_temporaries.h"
 #include "zor/file_system.h"
 #include "zor/password_strength.h"
+#include "zor/prompt_language.h"
 #include "zor/protect_job.h"
 #include "zor/publisher.h"
 #include "zor/settings.h"
@@ -97,6 +98,17 @@ std::string WithThousands(std::uint32_t value) {
     return digits;
 }
 
+std::string CheckLanguage(const std::string& tag) {
+    if (FindPromptLanguage(tag) != nullptr) return {};
+    return "the prompt has no language " + tag + "; it speaks " + KnownPromptLanguageTags();
+}
+
+// The owner's words are shown as typed, up to a length that keeps the prompt a prompt.
+std::string CheckOwnText(const std::string& text) {
+    const std::string problem = PromptOwnTextProblem(text);
+    return problem.empty() ? problem : "the text " + problem;
+}
+
 // The file's last write, as the window reads it when the file is chosen.
 std::uint32_t LastWriteOf(const std::string& path) {
     std::error_code error;
@@ -140,6 +152,23 @@ public:
             ->capture_default_str()
             ->excludes(classic)
             ->excludes(onlyCrypt);
+        // The strong page's prompt: its language and the owner's words.
+        const auto strongOnly = [&](CLI::Option* option) { option->excludes(classic)->excludes(onlyCrypt); };
+        strongOnly(c.add_option("--lang", Settings.PromptLanguage,
+                                "The prompt's language, a BCP 47 tag (default: the page's <html lang>, else "
+                                "the visitor's browser's)")
+                       ->type_name("TAG")
+                       ->check(CLI::Validator(CheckLanguage, "")));
+        strongOnly(c.add_option("--title", Settings.PromptTitle, "The prompt's title and heading, in every language")
+                       ->type_name("TEXT")
+                       ->check(CLI::Validator(CheckOwnText, "")));
+        strongOnly(c.add_option("--instructions", Settings.PromptInstructions,
+                                "A paragraph under the heading, line breaks kept (whom to ask for the password)")
+                       ->type_name("TEXT")
+                       ->check(CLI::Validator(CheckOwnText, "")));
+        strongOnly(c.add_option("--button", Settings.PromptButton, "The prompt's button, in every language")
+                       ->type_name("TEXT")
+                       ->check(CLI::Validator(CheckOwnText, "")));
 
         CLI::Option* newWindow = c.add_flag("--new-window", Settings.NewWindow, "Show the page in a new window");
         c.add_option("--width", Width, "Width of the new window (0 to 9999)")
