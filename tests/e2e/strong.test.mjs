@@ -176,6 +176,8 @@ forEachBrowser((browserName, browserTest) => {
     assert.equal(await textOf(page, 't'), 'Some text');
     await test.waitForDialogs(1);
     assert.deepEqual(test.dialogs, [{ type: 'alert', message: 'Hello\n"there"' }]);
+    // The add-ons behind the comments' alert run only once it has been answered.
+    await page.waitForFunction(() => Boolean(document.oncontextmenu && document.onselectstart && document.ondragstart));
     const seen = await page.evaluate(() => {
       const cancelled = (type) => {
         const event = new Event(type, { bubbles: true, cancelable: true });
