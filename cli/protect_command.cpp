@@ -91,13 +91,6 @@ bool Exists(const std::string& path) {
     return stdfs::exists(stdfs::symlink_status(path, error));
 }
 
-// 600000 as "600,000".
-std::string WithThousands(std::uint32_t value) {
-    std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
-}
-
 std::string CheckLanguage(const std::string& tag) {
     if (FindPromptLanguage(tag) != nullptr) return {};
     return "the prompt has no language " + tag + "; it speaks " + KnownPromptLanguageTags();

@@ -15,14 +15,13 @@ std::string Guesses(double log10Guesses) {
     return "about 10^" + std::to_string(static_cast<int>(std::floor(log10Guesses)));
 }
 
-// Thousands separated by commas, as the iterations are written elsewhere.
+}  // namespace
+
 std::string WithThousands(std::uint64_t value) {
     std::string digits = std::to_string(value);
     for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
     return digits;
 }
-
-}  // namespace
 
 double EstimatedGuessesLog10(std::string_view passwordUtf8) {
     const std::string password(passwordUtf8);

@@ -23,6 +23,9 @@ std::optional<std::string> WeakPasswordWarning(std::string_view passwordUtf8, st
 // A few words while the password is typed: "weak: about 10^6 guesses" or "strong: about 10^22 guesses".
 std::string PasswordStrengthHint(std::string_view passwordUtf8);
 
+// 600000 as "600,000": numbers in the warnings are written with thousands separated by commas.
+std::string WithThousands(std::uint64_t value);
+
 // A number of seconds in plain words: "40 seconds", "3 hours", "about 12,000 years".
 std::string DurationText(double seconds);
 
