@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // zor: protects, checks and restores HTML pages from scripts, with the engine of the window.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -15,7 +17,7 @@
 
 namespace {
 
-int Main(int argc, char** argv) {
+int RunCommand(int argc, char** argv) {
     CLI::App app{"Puts a password on HTML pages, tells protected pages, and restores them.", "zor"};
     app.set_version_flag("--version", "zor " + std::string(zor::Version));
     // At most one command; none at all is told after the parse, so that a misspelt command is
@@ -47,11 +49,19 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    int status = zor::cli::ExitSomeFileFailed;
     try {
-        return Main(argc, argv);
+        status = RunCommand(argc, argv);
     } catch (const std::exception& failure) {
         // Only what no command foresaw (memory exhausted): told, never an abort with a core.
         static_cast<void>(std::fprintf(stderr, "zor: %s\n", failure.what()));
         return zor::cli::ExitSomeFileFailed;
     }
+    // Lines that never reached standard output (a full disk, a closed pipe) are a failure, as
+    // ls and git report it, not a run that went well.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        static_cast<void>(std::fprintf(stderr, "zor: cannot write to standard output: %s\n", std::strerror(errno)));
+        return status == zor::cli::ExitAllDone ? zor::cli::ExitSomeFileFailed : status;
+    }
+    return status;
 }

@@ -60,6 +60,13 @@ void TReport::Note(std::string_view text) {
     static_cast<void>(std::fprintf(stderr, "zor: %.*s\n", static_cast<int>(text.size()), text.data()));
 }
 
+void TReport::Refusal(std::string_view line) {
+    SawProblem = true;
+    ClearProgress();
+    std::fflush(stdout);
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
 int TReport::ExitStatus() const { return SawProblem ? ExitSomeFileFailed : ExitAllDone; }
 
 }  // namespace zor::cli

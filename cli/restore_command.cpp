@@ -18,6 +18,7 @@
 #include "zor/file_system.h"
 #include "zor/problem.h"
 #include "zor/restore.h"
+#include "zor/strong_page.h"
 
 namespace zor::cli {
 
@@ -54,7 +55,7 @@ public:
             }
             std::string password;
             if (needsPassword && !passwords.GetTypedFor(report, password)) return false;
-            const TRestoreOutcome outcome = RestoreFile(file.Path, password, !NoBackup);
+            const TRestoreOutcome outcome = RestoreFile(file.Path, password, !NoBackup, Keys);
             if (outcome.Kind == TRestoreKind::Restored) {
                 report.Done(file.Path, outcome.Message);
             } else {
@@ -71,6 +72,8 @@ private:
     TPasswordOptions Password;
     bool NoBackup = false;
     TStaleTemporaries Stale;
+    // The pages of one protect run share a salt: one derivation opens them all.
+    TStrongKeyCache Keys;
 };
 
 }  // namespace

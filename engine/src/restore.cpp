@@ -113,11 +113,12 @@ std::string BackupName(const std::string& target, int number) {
 }
 
 // The strong page: the key derived again from the page's salt and iterations, the content opened.
-TRestoreOutcome RestoreFromStrongPage(std::string_view page, std::string_view password, std::string& original) {
+TRestoreOutcome RestoreFromStrongPage(std::string_view page, std::string_view password, std::string& original,
+                                      TStrongKeyCache& keys) {
     TStrongPage parsed;
     std::string message;
     if (!ParseStrongPage(page, parsed, message)) return Outcome(TRestoreKind::NotAPage, message);
-    const TStrongKey key = DeriveStrongKey(password, parsed.Iterations, parsed.Salt);
+    const TStrongKey key = keys.KeyFor(password, parsed.Iterations, parsed.Salt);
     auto buffer = std::make_unique<TContentBuffer>();
     std::size_t n = 0;
     if (!OpenStrongPage(parsed, key, *buffer, n)) {
@@ -131,8 +132,14 @@ TRestoreOutcome RestoreFromStrongPage(std::string_view page, std::string_view pa
 }  // namespace
 
 TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password, std::string& original) {
+    TStrongKeyCache keys;
+    return RestoreFromPage(page, password, original, keys);
+}
+
+TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password, std::string& original,
+                                TStrongKeyCache& keys) {
     original.clear();
-    if (IsStrongPageText(page)) return RestoreFromStrongPage(page, password, original);
+    if (IsStrongPageText(page)) return RestoreFromStrongPage(page, password, original, keys);
     const std::string passwordBytes = PasswordBytesFromUtf8(password);
     TParsedPage parsed;
     std::string message;
@@ -215,11 +222,16 @@ TRestoreOutcome ReadPageFile(const std::string& path, std::string& page) {
 }
 
 TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak) {
+    TStrongKeyCache keys;
+    return RestoreFile(path, password, makeBak, keys);
+}
+
+TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak, TStrongKeyCache& keys) {
     std::string page;
     if (TRestoreOutcome read = ReadPageFile(path, page); read.Kind != TRestoreKind::Restored) return read;
 
     std::string original;
-    TRestoreOutcome outcome = RestoreFromPage(page, password, original);
+    TRestoreOutcome outcome = RestoreFromPage(page, password, original, keys);
     if (outcome.Kind != TRestoreKind::Restored) return outcome;
 
     // The backup is a second name of the page (a hard link, or a synced copy made under a

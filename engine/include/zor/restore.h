@@ -10,6 +10,8 @@
 
 namespace zor {
 
+class TStrongKeyCache;
+
 enum class TRestoreKind { Restored, WrongPassword, NotAPage, Failed };
 
 struct TRestoreOutcome {
@@ -25,6 +27,10 @@ struct TRestoreOutcome {
 // a classic page numbers its characters (PasswordBytesFromUtf8; bytes already numbered that way
 // number the same again).
 TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password, std::string& original);
+// The same with the keys of a run of restores: a strong page's key is derived once per
+// password, iteration count and salt.
+TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password, std::string& original,
+                                TStrongKeyCache& keys);
 
 // The file's bytes out of an opened content: everything before the last trailer (the first add-on).
 TRestoreOutcome CutAddOns(std::string_view content, std::string& original);
@@ -38,5 +44,7 @@ TRestoreOutcome ReadPageFile(const std::string& path, std::string& page);
 // original that protecting made), under the first free of NAME.1.BAK to NAME.99.BAK. An existing
 // backup is never overwritten.
 TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak);
+// The same with the keys of a run of restores.
+TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak, TStrongKeyCache& keys);
 
 }  // namespace zor

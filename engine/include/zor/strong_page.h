@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zor/content_buffer.h"
 #include "zor/settings.h"
@@ -59,9 +60,9 @@ bool OpenStrongPage(const TStrongPage& page, const TStrongKey& key, TContentBuff
 enum class TStrongScan { NotStrong, Strong, Damaged };
 
 // The detector's test on its scan buffer: no header followed by sealed text (NotStrong), or
-// one that ParseStrongPage takes (Strong) or refuses (Damaged). `text` may hold one zero byte
-// inside the sealed text, where the scan left out the middle of a large file; that middle is
-// then not judged.
-TStrongScan ScanStrongPage(std::string_view text);
+// one that ParseStrongPage takes (Strong) or refuses (Damaged). `gapAt` is where the scan of a
+// large file left out the file's middle (one zero byte stands there); when it falls inside the
+// sealed text, the part left out is not judged.
+TStrongScan ScanStrongPage(std::string_view text, std::size_t gapAt = std::string_view::npos);
 
 }  // namespace zor
