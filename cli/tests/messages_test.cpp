@@ -21,10 +21,10 @@ TEST_F(MessageTest, EachCauseReadsTheSameInEveryCommand) {
     };
     const TCase cases[] = {
         // A missing file, whatever was to be done with it; the next file is still worked on.
-        {{"protect", "missing.html", "plain.html"}, "pw", 1, "missing.html: no such file\n"},
-        {{"protect", "-o", "out", "missing.html"}, "pw", 1, "missing.html: no such file\n"},
+        {{"protect", "missing.html", "plain.html"}, GoodPassword.c_str(), 1, "missing.html: no such file\n"},
+        {{"protect", "-o", "out", "missing.html"}, GoodPassword.c_str(), 1, "missing.html: no such file\n"},
         {{"check", "missing.html"}, nullptr, 1, "missing.html: no such file\n"},
-        {{"restore", "missing.html"}, "pw", 1, "missing.html: no such file\n"},
+        {{"restore", "missing.html"}, GoodPassword.c_str(), 1, "missing.html: no such file\n"},
         // An empty password is wrong usage, told once however many files were named.
         {{"protect", "plain.html", "other.html"}, "", 2, "zor: the password is empty\n"},
         {{"restore", "page.html", "page2.html"}, "", 2, "zor: the password is empty\n"},

@@ -207,9 +207,9 @@ function optionFlags(options) {
   if (options.comments !== undefined) {
     flags.push('--comments-file', writeFile('comments.txt', options.comments).path);
   }
-  // The owner's words on the strong prompt, as files so that any text arrives byte for byte.
+  // The owner's words on the strong prompt, as zor takes them.
   for (const name of ['title', 'instructions', 'button']) {
-    if (options[name] !== undefined) flags.push(`--${name}-file`, writeFile(`${name}.txt`, options[name]).path);
+    if (options[name] !== undefined) flags.push(`--${name}=${options[name]}`);
   }
   return flags;
 }

@@ -8,9 +8,8 @@
 // The page options are zor protect's, by the same names and with the same default (the strong
 // page unless --classic), so that a test reads as a use of zor. Where a test needs what zor
 // would refuse, the tool takes it as it stands: any --timer M:S (a test waits seconds, not
-// minutes), window sizes as the masked edit's text, and a --comments-file (and the strong
-// prompt's --title-file, --instructions-file and --button-file) whose bytes (line ends
-// included) reach the engine exactly as the test wrote them. --iterations defaults to the
+// minutes), window sizes as the masked edit's text, and a --comments-file whose bytes (line
+// ends included) reach the engine exactly as the test wrote them. --iterations defaults to the
 // fewest zor accepts, to keep the browsers' derivation short.
 //
 // The password comes from the environment variable ZOR_TEST_PASSWORD (UTF-8), never from the
@@ -89,11 +88,9 @@ int main(int argc, char** argv) {
     std::uint32_t iterations = zor::StrongMinimumIterations;
     app.add_option("--iterations", iterations, "PBKDF2 iterations of the strong page's key")->capture_default_str();
     app.add_option("--lang", settings.PromptLanguage, "The prompt's language");
-    std::string titlePath, instructionsPath, buttonPath;
-    app.add_option("--title-file", titlePath, "The prompt's title, read as UTF-8 bytes")->check(CLI::ExistingFile);
-    app.add_option("--instructions-file", instructionsPath, "The prompt's instructions, read as UTF-8 bytes")
-        ->check(CLI::ExistingFile);
-    app.add_option("--button-file", buttonPath, "The prompt's button, read as UTF-8 bytes")->check(CLI::ExistingFile);
+    app.add_option("--title", settings.PromptTitle, "The prompt's title and heading");
+    app.add_option("--instructions", settings.PromptInstructions, "The prompt's instructions");
+    app.add_option("--button", settings.PromptButton, "The prompt's button");
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -112,10 +109,6 @@ int main(int argc, char** argv) {
             settings.TimerMinutes = timer.substr(0, colon);
             settings.TimerSeconds = timer.substr(colon + 1);
         }
-        // Read from files so that hostile texts reach the engine byte for byte.
-        if (!titlePath.empty()) settings.PromptTitle = ReadBytes(titlePath);
-        if (!instructionsPath.empty()) settings.PromptInstructions = ReadBytes(instructionsPath);
-        if (!buttonPath.empty()) settings.PromptButton = ReadBytes(buttonPath);
         if (printRoom) {
             std::cout << zor::ContentBufferSize - zor::AddOnsLength(settings) << '\n';
             return 0;
