@@ -63,8 +63,8 @@ void TReport::Note(std::string_view text) {
 void TReport::Refusal(std::string_view line) {
     SawProblem = true;
     ClearProgress();
-    std::fflush(stdout);
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    static_cast<void>(std::fflush(stdout));
+    static_cast<void>(std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data()));
 }
 
 int TReport::ExitStatus() const { return SawProblem ? ExitSomeFileFailed : ExitAllDone; }
