@@ -15,6 +15,7 @@
 #include "file_list.h"
 #include "page_on_disk.h"
 #include "report.h"
+#include "zor/problem.h"
 
 namespace zor::cli {
 
@@ -23,7 +24,7 @@ namespace {
 // Why the file cannot be opened for reading, or nothing when it can.
 std::string UnreadableReason(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "cannot be read (" + std::generic_category().message(errno) + ")";
+    if (fd < 0) return ProblemText("cannot be read", std::error_code(errno, std::generic_category()));
     ::close(fd);
     return {};
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether a file holds a protected page, as the window tells it ("stated"), and whether a
 // restore could open it as it stands.

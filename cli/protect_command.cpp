@@ -21,6 +21,7 @@
 #include "report.h"
 #include "stale_temporaries.h"
 #include "zor/file_system.h"
+#include "zor/problem.h"
 #include "zor/password_strength.h"
 #include "zor/prompt_language.h"
 #include "zor/protect_job.h"
@@ -119,9 +120,7 @@ std::uint32_t LastWriteOf(const std::string& path) {
 constexpr std::size_t PagesPerCommit = 256;
 
 // The refusal's text, and why where the engine knows it: "file not choose (permission denied)".
-std::string ProblemText(const ProtectOutcome& outcome) {
-    return outcome.Reason.empty() ? outcome.Message : outcome.Message + " (" + outcome.Reason + ")";
-}
+std::string ProblemText(const ProtectOutcome& outcome) { return zor::ProblemText(outcome.Message, outcome.Cause); }
 
 class TProtectCommand final : public TCommand {
 public:
@@ -263,7 +262,7 @@ private:
         } else if (CommentsFileGiven->count() > 0) {
             std::ifstream in(CommentsFile, std::ios::binary);
             if (!in) {
-                std::fprintf(stderr, "zor: cannot read the comments file %s\n", CommentsFile.c_str());
+                static_cast<void>(std::fprintf(stderr, "zor: cannot read the comments file %s\n", CommentsFile.c_str()));
                 return false;
             }
             std::ostringstream text;
@@ -288,7 +287,8 @@ private:
     // A file protected in place must open for writing as the window's probe opens it; one
     // protected into a folder only for reading.
     bool CanOpen(const std::string& path) const {
-        if (OutputFolder.empty()) return ProbeFileSize(path);
+        std::int64_t size = 0;
+        if (OutputFolder.empty()) return ProbeFileSize(path, size);
         std::error_code error;
         return fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error).has_value();
     }
@@ -312,7 +312,7 @@ private:
             if (!passwords.GetTyped(typed, problem) || typed.empty()) return;
             StrongKey = DeriveStrongKey(typed, Iterations);
         }
-        settings.StrongKey = &*StrongKey;
+        settings.StrongKey = StrongKey;
     }
 
     // A done page is told once it stands at its name.

@@ -16,6 +16,7 @@
 #include "report.h"
 #include "stale_temporaries.h"
 #include "zor/file_system.h"
+#include "zor/problem.h"
 #include "zor/restore.h"
 #include "zor/strong_page.h"
 
@@ -23,10 +24,8 @@ namespace zor::cli {
 
 namespace {
 
-// The message, and why where the engine knows it: "not possible open file (no such file)".
-std::string ProblemText(const TRestoreOutcome& outcome) {
-    return outcome.Reason.empty() ? outcome.Message : outcome.Message + " (" + outcome.Reason + ")";
-}
+// The message, and why where the engine knows it: "not possible open file (permission denied)".
+std::string ProblemText(const TRestoreOutcome& outcome) { return zor::ProblemText(outcome.Message, outcome.Cause); }
 
 class TRestoreCommand final : public TCommand {
 public:

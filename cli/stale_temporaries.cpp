@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "stale_temporaries.h"
 
 #include <system_error>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Restoring a protected page: the key rebuilt as the page's script rebuilds it, the content
 // deciphered and checked, the add-ons cut, and the original written back in place.
+#include "zor/page_parser.h"
 #include "zor/restore.h"
 
 #include <array>
@@ -21,7 +22,7 @@ namespace zor {
 namespace {
 
 // The largest page the writer can produce is about 1.4 MB; anything much bigger is not one.
-constexpr std::int64_t MaxPageFileSize = 8 * 1024 * 1024;
+constexpr std::int64_t MaxPageFileSize = std::int64_t{8} * 1024 * 1024;
 
 // The number the page's script gives a typed character: the last position of `deci` that
 // holds it, 55 when none does. Bytes from 0x80 on stand for non-ASCII units and match nothing.
@@ -89,12 +90,17 @@ TTrailerSearch FindTrailer(std::string_view content, TUtf16Order order) {
     return found;
 }
 
-TRestoreOutcome Outcome(TRestoreKind kind, std::string message, const std::error_code& reason = {}) {
+TRestoreOutcome Outcome(TRestoreKind kind, std::string message, const std::error_code& cause = {}) {
     TRestoreOutcome outcome;
     outcome.Kind = kind;
     outcome.Message = std::move(message);
-    if (reason) outcome.Reason = fs::ReasonText(reason);
+    outcome.Cause = cause;
     return outcome;
+}
+
+// A failure the system reported: its own text, and the cause.
+TRestoreOutcome Failed(const std::system_error& failure) {
+    return Outcome(TRestoreKind::Failed, failure.code().message(), failure.code());
 }
 
 // Protecting with a backup leaves the original under NAME.BAK; restoring with a backup then keeps
@@ -210,7 +216,7 @@ TRestoreOutcome ReadPageFile(const std::string& path, std::string& page) {
         if (read != page.size()) return Outcome(TRestoreKind::Failed, "the file could not be read in full");
         file->Close();
     } catch (const std::system_error& failure) {
-        return Outcome(TRestoreKind::Failed, failure.what());
+        return Failed(failure);
     }
     return Outcome(TRestoreKind::Restored, {});
 }
@@ -238,7 +244,7 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, 
     try {
         target = fs::ResolveSymbolicLinks(path);
     } catch (const std::system_error& failure) {
-        return Outcome(TRestoreKind::Failed, failure.what());
+        return Failed(failure);
     }
     if (makeBak) {
         std::error_code error;
@@ -247,7 +253,7 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, 
             backup = BackupName(target, number);
             named = fs::MakeSecondName(target, backup, backupMade, error);
             if (!named && error != std::errc::file_exists) {
-                return Outcome(TRestoreKind::Failed, std::string(TextCannotMakeBak) + ": " + error.message());
+                return Outcome(TRestoreKind::Failed, TextCannotMakeBak, error);
             }
         }
         if (!named) return Outcome(TRestoreKind::Failed, TextCannotMakeBak);
@@ -259,7 +265,7 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, 
         fs::ReplaceFileContents(path, [&](TBufferedWriter& out) { out.Write(original); });
     } catch (const std::system_error& failure) {
         if (backupMade) fs::RemoveName(backup);  // the page is still at the path; let a retry make the backup
-        return Outcome(TRestoreKind::Failed, failure.what());
+        return Failed(failure);
     }
     return outcome;
 }
