@@ -14,6 +14,11 @@ target_compile_options(zor_warnings INTERFACE
 add_library(zor_sanitizers INTERFACE)
 if(ZOR_SANITIZE)
   target_compile_options(zor_sanitizers INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # GCC's uninitialised-use analysis sees the sanitizers' instrumentation, not our code: at -O1 it
+  # flags the standard library's own std::function inside std::regex. The release build keeps it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(zor_sanitizers INTERFACE -Wno-maybe-uninitialized)
+  endif()
   target_link_options(zor_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
 
