@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "page_on_disk.h"
 
 #include "zor/detector.h"
 #include "zor/protect_job.h"
+#include "zor/restore.h"
 
 namespace zor::cli {
 
@@ -10,6 +12,16 @@ bool IsProtectedPageOnDisk(const std::string& path) { return ProtectedPageFormat
 TDetectedFormat ProtectedPageFormatOnDisk(const std::string& path) {
     if (!ProbeFileSize(path)) return TDetectedFormat::None;
     return DetectProtectedPageFile(path, ProbedFileSize(), {}, {});
+}
+
+bool HoldsProtectedPage(const std::string& path) {
+    if (!IsProtectedPageOnDisk(path)) return false;
+    std::string page;
+    TRestoreOutcome refusal;
+    if (!ReadPageFile(path, page, refusal)) return false;
+    bool needsPassword = true;
+    std::string message;
+    return ParseAnyProtectedPage(page, needsPassword, message);
 }
 
 }  // namespace zor::cli

@@ -1,5 +1,6 @@
 #pragma once
-// Whether a file holds a protected page, as the window tells it ("stated").
+// Whether a file holds a protected page, as the window tells it ("stated"), and as a run that
+// must not leave a page in clear tells it.
 #include <string>
 
 #include "zor/detector.h"
@@ -11,5 +12,9 @@ namespace zor::cli {
 bool IsProtectedPageOnDisk(const std::string& path);
 // The same, telling which page the file holds.
 TDetectedFormat ProtectedPageFormatOnDisk(const std::string& path);
+
+// Stated, and read by the page parser as a protected page: markers alone (a comment holding them)
+// do not make a page protected.
+bool HoldsProtectedPage(const std::string& path);
 
 }  // namespace zor::cli

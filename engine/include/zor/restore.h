@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "zor/content_buffer.h"
+#include "zor/file_system.h"
 
 namespace zor {
 
@@ -45,6 +46,25 @@ TRestoreOutcome CutAddOns(std::string_view content, std::string& original);
 // original that protecting made), under the first free of NAME.1.BAK to NAME.99.BAK. An existing
 // backup is never overwritten.
 TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak);
+
+// The same as part of a batch: the original waits in `batch` for its Commit, which puts it in
+// place only if the page is still as it was read (else "changed while being restored; left as it
+// is", its backup removed again). With `listed` (the page as a walk of its tree found it), the
+// file must still be that one, and reached through no symbolic link.
+TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak,
+                            fs::TReplacementBatch& batch, const fs::TFileIdentity* listed = nullptr);
+
+// The text for a page that changed between being read and its original being put in place.
+inline constexpr const char* TextChangedWhileRestored = "changed while being restored; left as it is";
+
+// The largest file taken for a page: the largest page the writer makes is about 1.4 MB.
+inline constexpr std::int64_t MaxPageFileSize = 8 * 1024 * 1024;
+
+// Reads a page file whole, as a restore does: a regular file only (never waiting on a FIFO), of
+// at most MaxPageFileSize bytes; anything else is refused with the outcome's message and reason.
+// `identity` receives the file's identity as read.
+bool ReadPageFile(const std::string& path, std::string& page, TRestoreOutcome& refusal,
+                  fs::TFileIdentity* identity = nullptr);
 
 // Reads a page of either format without opening it: false with a message when it is not one
 // (a damaged page is told before any password is asked for); `needsPassword` is false only
