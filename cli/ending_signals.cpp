@@ -52,6 +52,10 @@ void CatchEndingSignals() {
 
 int EndingSignal() { return Received; }
 
+void NoteClosedOutput() {
+    if (Received == 0) Received = SIGPIPE;
+}
+
 void RecordStop(std::size_t worked, std::size_t total) {
     if (Stopped) return;
     Stopped = true;

@@ -9,6 +9,10 @@ namespace zor::cli {
 
 void CatchEndingSignals();
 
+// A write to standard output found no reader (SIGPIPE ignored by whoever started us): the run
+// ends as if SIGPIPE had come.
+void NoteClosedOutput();
+
 // The signal that asked the run to end, or 0.
 int EndingSignal();
 

@@ -28,6 +28,7 @@ std::vector<TFileItem> ListFiles(const std::vector<std::string>& paths, bool rec
 struct TWorkPlace {
     std::string Path;  // the path to hand to the engine
     std::shared_ptr<fs::TDescriptor> Folder;
+    std::shared_ptr<fs::TDescriptor> OutputFolder;  // where the page goes, when not in place
     const fs::TFileIdentity* Listed = nullptr;
     // The path as the user knows it, for a path the engine made from Path (a backup's name).
     std::string Shown(const std::string& enginePath, const std::string& userPath) const;

@@ -283,7 +283,7 @@ private:
 
     // Lines on standard output keep the order of the files, so they wait with the pages.
     void Tell(const std::string& path, std::string text, bool hasPage, const TWorkPlace& place = {}) {
-        Waiting.push_back({path, std::move(text), hasPage, place.Folder});
+        Waiting.push_back({path, std::move(text), hasPage, {place.Folder, place.OutputFolder}});
     }
 
     void Commit(TProtectRun& run, TReport& report) {
@@ -354,6 +354,7 @@ private:
         }
         auto folder = std::make_shared<fs::TDescriptor>();
         std::error_code error;
+        stdfs::create_directories(OutputFolder, error);  // the folder named is the user's choice, links and all
         if (!fs::OpenFolderBelow(OutputFolder, relative.parent_path().string(), true, *folder, error)) {
             report.Problem(file.Path, "cannot write into " + target.parent_path().string() + " (" +
                                           fs::ReasonText(error) + "); left as it is");
@@ -372,7 +373,7 @@ private:
             return;
         }
         TWorkPlace output = place;
-        output.Folder = folder;
+        output.OutputFolder = folder;
         std::uint32_t chosenFileDate = LastWriteOf(place.Path);
         // The destination is never followed as a link, whether the file was named or found.
         const fs::TFileIdentity* listed = place.Listed;
@@ -393,7 +394,8 @@ private:
         std::string Path;
         std::string Text;
         bool HasPage = false;  // a page waits in the run for this line
-        std::shared_ptr<fs::TDescriptor> Folder;  // the folder the page is renamed in, kept open until then
+        // The folders the page is read from and renamed in, kept open until then.
+        std::shared_ptr<fs::TDescriptor> Folders[2];
     };
     std::vector<TWaitingLine> Waiting;
     TStaleTemporaries Stale;

@@ -3,9 +3,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
+#include "ending_signals.h"
 #include "exit_status.h"
 
 namespace zor::cli {
@@ -69,6 +71,7 @@ void TReport::Done(const std::string& path, std::string_view text) {
     const std::string line = ForTerminal(path + ": " + std::string(text), OutTerminal);
     std::fprintf(stdout, "%s\n", line.c_str());
     if (ShowProgress) std::fflush(stdout);
+    if (std::ferror(stdout) != 0 && errno == EPIPE) NoteClosedOutput();
 }
 
 void TReport::Problem(const std::string& path, std::string_view text) {

@@ -745,6 +745,11 @@ bool TFolderLocks::Lock(const std::string& folder, int waitMilliseconds, std::er
     // A lock is held by the open folder, so a second open of ours would stand against the first.
     const std::pair<std::uint64_t, std::uint64_t> key(info.st_dev, info.st_ino);
     if (Held.count(key) != 0) return true;
+    // Waited for once: the other run holds it until its pages are in place.
+    if (Busy.count(key) != 0) {
+        error = MakeError(TFileError::InUse);
+        return false;
+    }
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
     while (::flock(opened.Get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
@@ -753,6 +758,7 @@ bool TFolderLocks::Lock(const std::string& folder, int waitMilliseconds, std::er
             return false;
         }
         if (std::chrono::steady_clock::now() >= giveUp) {
+            Busy.insert(key);
             error = MakeError(TFileError::InUse);
             return false;
         }

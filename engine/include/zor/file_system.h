@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -238,6 +239,7 @@ public:
 
 private:
     std::map<std::pair<std::uint64_t, std::uint64_t>, TDescriptor> Held;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> Busy;  // waited for in vain: not waited for again
 };
 
 }  // namespace zor::fs
