@@ -306,6 +306,8 @@ private:
     void TellNamedLink(const TFileItem& file, TReport& report) const {
         std::error_code error;
         if (file.FoundInFolder || !std::filesystem::is_symlink(file.Path, error)) return;
+        // A link that leads nowhere is refused with its own reason.
+        if (!std::filesystem::exists(file.Path, error)) return;
         report.Note(file.Path + " is a symbolic link: the file it points to is worked on, as named");
     }
 

@@ -54,7 +54,7 @@ public:
             }
             if (!file.FoundInFolder) {
                 std::error_code error;
-                if (std::filesystem::is_symlink(file.Path, error)) {
+                if (std::filesystem::is_symlink(file.Path, error) && std::filesystem::exists(file.Path, error)) {
                     report.Note(file.Path + " is a symbolic link: the file it points to is worked on, as named");
                 }
             }
