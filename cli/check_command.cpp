@@ -50,6 +50,14 @@ public:
             }
             const TDetectedFormat format = DetectProtectedPageOpenFile(*opened);
             const bool stated = format != TDetectedFormat::None;
+            // A damaged page is told in the words `zor restore` would refuse it with.
+            bool needsPassword = true;
+            if (const std::string refusal = stated ? RestoreRefusalOnDisk(file.Path, needsPassword) : std::string();
+                !refusal.empty()) {
+                report.Problem(file.Path, refusal);
+                allStated = false;
+                return true;
+            }
             if (!stated) {
                 report.Done(file.Path, "not stated");
             } else if (!ShowFormat) {

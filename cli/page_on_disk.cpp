@@ -24,4 +24,16 @@ bool HoldsProtectedPage(const std::string& path) {
     return ParseAnyProtectedPage(page, needsPassword, message);
 }
 
+std::string RestoreRefusalOnDisk(const std::string& path, bool& needsPassword) {
+    needsPassword = true;
+    std::string page;
+    const TRestoreOutcome read = ReadPageFile(path, page);
+    if (read.Kind != TRestoreKind::Restored) {
+        return read.Reason.empty() ? read.Message : read.Message + " (" + read.Reason + ")";
+    }
+    std::string message;
+    if (!ParseAnyProtectedPage(page, needsPassword, message)) return message;
+    return {};
+}
+
 }  // namespace zor::cli

@@ -17,4 +17,8 @@ TDetectedFormat ProtectedPageFormatOnDisk(const std::string& path);
 // do not make a page protected.
 bool HoldsProtectedPage(const std::string& path);
 
+// Why `zor restore` refuses the file before it asks for a password (not a page, a damaged page,
+// unreadable), in its words, or nothing. `needsPassword` is false for an "only crypt" page.
+std::string RestoreRefusalOnDisk(const std::string& path, bool& needsPassword);
+
 }  // namespace zor::cli

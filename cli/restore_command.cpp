@@ -72,18 +72,10 @@ public:
             }
             // Read the page first: a damaged page is told without asking, an "only crypt" page needs no password.
             bool needsPassword = true;
-            std::string message;
-            std::string page;
-            TRestoreOutcome refusal;
-            if (!ReadPageFile(place.Path, page, refusal)) {
-                Refuse(file, refusal);
+            if (const std::string refusal = RestoreRefusalOnDisk(place.Path, needsPassword); !refusal.empty()) {
+                Waiting.push_back({file.Path, refusal, false, {}, true});
                 return true;
             }
-            if (!ParseAnyProtectedPage(page, needsPassword, message)) {
-                Refuse(file, RestoreFile(place.Path, {}, !NoBackup));
-                return true;
-            }
-            page.clear();
             std::string password;
             if (needsPassword && !passwords.GetTypedFor(report, password)) return false;
             const std::size_t before = Batch.Size();

@@ -70,12 +70,17 @@ bool CountProtectedPageMarkers(std::uint8_t* buffer, std::size_t length, const s
 }
 
 TDetectedFormat DetectProtectedPage(std::uint8_t* buffer, std::size_t length, const std::function<void()>& onFind) {
-    if (LooksLikeStrongPage(std::string_view(reinterpret_cast<const char*>(buffer), length))) {
-        // Header, sealed text and script: one step each on the caller's bar.
-        for (int find = 0; find < 3; ++find) {
-            if (onFind) onFind();
-        }
-        return TDetectedFormat::Strong;
+    switch (ScanStrongPage(std::string_view(reinterpret_cast<const char*>(buffer), length))) {
+        case TStrongScan::Strong:
+            // Header, sealed text and their end: one step each on the caller's bar.
+            for (int find = 0; find < 3; ++find) {
+                if (onFind) onFind();
+            }
+            return TDetectedFormat::Strong;
+        case TStrongScan::Damaged:
+            return TDetectedFormat::Damaged;
+        case TStrongScan::NotStrong:
+            break;
     }
     return CountProtectedPageMarkers(buffer, length, onFind) ? TDetectedFormat::Classic : TDetectedFormat::None;
 }

@@ -218,6 +218,13 @@ bool ReadPageFile(const std::string& path, std::string& page, TRestoreOutcome& r
     return true;
 }
 
+TRestoreOutcome ReadPageFile(const std::string& path, std::string& page) {
+    if (path.empty()) return Outcome(TRestoreKind::Failed, TextFileNotChosen);
+    TRestoreOutcome refusal;
+    if (!ReadPageFile(path, page, refusal)) return refusal;
+    return Outcome(TRestoreKind::Restored, {});
+}
+
 TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak) {
     fs::TReplacementBatch batch;
     TRestoreOutcome outcome = RestoreFile(path, password, makeBak, batch);

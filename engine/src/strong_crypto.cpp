@@ -110,7 +110,7 @@ int Base64Value(char c) {
 
 }  // namespace
 
-bool Base64Decode(std::string_view text, std::string& out) {
+bool IsCanonicalBase64(std::string_view text) {
     if (text.size() % 4 != 0) return false;
     std::size_t padding = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -129,6 +129,13 @@ bool Base64Decode(std::string_view text, std::string& out) {
     const char last = text[text.size() - 1 - padding];
     if (padding == 2 && (Base64Value(last) & 0x0F) != 0) return false;
     if (padding == 1 && (Base64Value(last) & 0x03) != 0) return false;
+    return true;
+}
+
+bool Base64Decode(std::string_view text, std::string& out) {
+    if (!IsCanonicalBase64(text)) return false;
+    if (text.empty()) return true;
+    const std::size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
     const std::size_t start = out.size();
     out.resize(start + text.size() / 4 * 3);
     // EVP_DecodeBlock counts the padding as zero bytes; they are cut below.

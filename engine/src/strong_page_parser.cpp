@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Reads a strong page (untrusted): the header, strictly, and the sealed content; and the
-// detector's cheaper look at the same places.
+// Reads a strong page (untrusted) by what every release keeps in it: one header, read strictly,
+// directly followed by one sealed text. The prompt and the unlocking script around them are
+// never looked at, so a page written by a release with other wording still opens.
+#include <algorithm>
 #include <charconv>
 
 #include "zor/strong_page.h"
@@ -15,10 +17,12 @@ using namespace strong_text;
 
 // Longer than any header this program writes (about 75 characters).
 constexpr std::size_t MaxHeaderLength = 160;
+constexpr std::size_t MaxSealedText = Base64Length(ContentBufferSize + sizeof(TStrongTag));
+// The tag alone (an empty content) is the least a sealed text holds.
+constexpr std::size_t MinSealedText = Base64Length(sizeof(TStrongTag));
 
 bool IsBase64Character(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-           c == '=';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
 bool ReadNumber(std::string_view text, std::uint32_t& value) {
@@ -34,18 +38,31 @@ bool ReadBytes(std::string_view text, std::array<std::uint8_t, N>& bytes) {
     return true;
 }
 
-// The header line from `at` (the start of its quoted text) to its closing quote, which `at` is
-// left on. The header must read exactly as this program writes it.
-bool ReadHeader(std::string_view page, std::size_t& at, TStrongPage& parsed, std::string& message) {
-    const std::size_t end = page.substr(at, MaxHeaderLength).find('"');
-    if (end == std::string_view::npos) {
-        message = "the strong page's header is not closed (the page is damaged or truncated)";
-        return false;
-    }
-    const std::string_view header = page.substr(at, end);
-    std::string_view fields[5];
+std::size_t Occurrences(std::string_view text, std::string_view word) {
     std::size_t count = 0;
-    for (std::size_t from = 0; count < 5; ++count) {
+    for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + word.size())) ++count;
+    return count;
+}
+
+// The end of a line as written (CR LF), or as a transfer in text mode leaves it (LF).
+bool TakeLineEnd(std::string_view text, std::size_t& at) {
+    if (text.substr(at, 2) == "\r\n") {
+        at += 2;
+        return true;
+    }
+    if (text.substr(at, 1) == "\n") {
+        at += 1;
+        return true;
+    }
+    return false;
+}
+
+// The header's fields: "zor-strong:VERSION:ITERATIONS:SALT:NONCE" in exactly the spelling this
+// program writes. A later version reads its own fields here.
+bool ReadHeader(std::string_view header, TStrongPage& parsed, std::string& message) {
+    std::string_view fields[6];
+    std::size_t count = 0;
+    for (std::size_t from = 0; count < std::size(fields); ++count) {
         const std::size_t colon = header.find(HeaderSeparator, from);
         fields[count] = header.substr(from, colon == std::string_view::npos ? colon : colon - from);
         if (colon == std::string_view::npos) {
@@ -54,7 +71,7 @@ bool ReadHeader(std::string_view page, std::size_t& at, TStrongPage& parsed, std
         }
         from = colon + 1;
     }
-    if (count != 5 || fields[0] != HeaderMagic) {
+    if (header.size() > MaxHeaderLength || count != 5 || fields[0] != HeaderMagic) {
         message = "the strong page's header is not of this program (the page is damaged)";
         return false;
     }
@@ -77,51 +94,84 @@ bool ReadHeader(std::string_view page, std::size_t& at, TStrongPage& parsed, std
         return false;
     }
     parsed.Header.assign(header);
-    at += end;
+    return true;
+}
+
+// Where the page's header and sealed text stand: a header line directly followed by the line
+// that opens the sealed text. Without such a pair the text is no strong page at all.
+struct TFrame {
+    std::string_view Header;
+    std::size_t SealedStart = 0;  // the first character of the sealed text
+};
+
+bool FindFrame(std::string_view text, TFrame& frame) {
+    for (std::size_t start = text.find(HeaderLineStart); start != std::string_view::npos;
+         start = text.find(HeaderLineStart, start + 1)) {
+        const std::size_t headerStart = start + HeaderLineStart.size();
+        const std::size_t quote = text.find('"', headerStart);
+        if (quote == std::string_view::npos) return false;
+        std::size_t at = quote;
+        if (text.substr(at, 2) != "\";") continue;
+        at += 2;
+        if (!TakeLineEnd(text, at) || text.substr(at, SealedVariable.size()) != SealedVariable) continue;
+        frame.Header = text.substr(headerStart, quote - headerStart);
+        frame.SealedStart = at + SealedVariable.size();
+        return true;
+    }
+    return false;
+}
+
+// Everything but the sealed text's own characters: one pair, no classic page's text beside it,
+// the header as written. On success `sealedEnd` is the sealed text's closing quote.
+bool ReadAroundSealed(std::string_view text, const TFrame& frame, TStrongPage& parsed, std::size_t& sealedEnd,
+                      std::string& message) {
+    // A page that shows one content and restores to another is worse than one that opens neither.
+    if (Occurrences(text, HeaderLineStart) != 1 || Occurrences(text, SealedVariable) != 1) {
+        message = "the page holds more than one strong header or sealed content (the page is damaged)";
+        return false;
+    }
+    if (text.find(page_text::HexBlockStart) != std::string_view::npos) {
+        message = "the page holds a classic page's content beside its strong header (the page is damaged)";
+        return false;
+    }
+    if (!ReadHeader(frame.Header, parsed, message)) return false;
+    sealedEnd = text.find('"', frame.SealedStart);
+    if (sealedEnd == std::string_view::npos) {
+        message = "the page ends inside its sealed content (the page is truncated)";
+        return false;
+    }
+    std::size_t at = sealedEnd;
+    if (text.substr(at, 2) != "\";" || (at += 2, !TakeLineEnd(text, at))) {
+        message = "the page's sealed content is not followed by \";\" (the page is damaged)";
+        return false;
+    }
     return true;
 }
 
 }  // namespace
 
 bool IsStrongPageText(std::string_view page) {
-    const std::size_t strong = page.find(HeaderLineStart);
-    if (strong == std::string_view::npos) return false;
-    const std::size_t classic = page.find(page_text::HexBlockStart);
-    return classic == std::string_view::npos || strong < classic;
+    TFrame frame;
+    return FindFrame(page, frame);
 }
 
 bool ParseStrongPage(std::string_view page, TStrongPage& parsed, std::string& message) {
     parsed = TStrongPage{};
     message.clear();
-    const std::size_t start = page.find(HeaderLineStart);
-    if (start == std::string_view::npos) {
-        message = "not a strong page: it has no header";
+    TFrame frame;
+    if (!FindFrame(page, frame)) {
+        message = "not a strong page: it has no header followed by sealed content";
         return false;
     }
-    std::size_t at = start + HeaderLineStart.size();
-    if (!ReadHeader(page, at, parsed, message)) return false;
-    if (page.substr(at, SealedLineStart.size()) != SealedLineStart) {
-        message = "the strong page has no sealed content after its header (the page is damaged)";
-        return false;
-    }
-    at += SealedLineStart.size();
-    const std::size_t end = page.find('"', at);
-    if (end == std::string_view::npos) {
-        message = "the page ends inside its sealed content (the page is truncated)";
-        return false;
-    }
-    const std::string_view sealed = page.substr(at, end - at);
-    constexpr std::size_t MaxSealedText = Base64Length(ContentBufferSize + sizeof(TStrongTag));
+    std::size_t end = 0;
+    if (!ReadAroundSealed(page, frame, parsed, end, message)) return false;
+    const std::string_view sealed = page.substr(frame.SealedStart, end - frame.SealedStart);
     if (sealed.size() > MaxSealedText) {
         message = "the page's sealed content holds more than 655,360 bytes, more than any protected page can hold";
         return false;
     }
     if (!Base64Decode(sealed, parsed.Sealed) || parsed.Sealed.size() < sizeof(TStrongTag)) {
         message = "the page's sealed content is not Base64 of a sealed page (the page is damaged)";
-        return false;
-    }
-    if (page.substr(end, SealedLineEnd.size()) != SealedLineEnd) {
-        message = "the page's sealed content is not followed by \";\" (the page is damaged)";
         return false;
     }
     return true;
@@ -139,31 +189,30 @@ bool OpenStrongPage(const TStrongPage& page, const TStrongKey& key, TContentBuff
     return true;
 }
 
-bool LooksLikeStrongPage(std::string_view text) {
-    const std::size_t start = text.find(HeaderLineStart);
-    if (start == std::string_view::npos) return false;
-    TStrongPage header;
+TStrongScan ScanStrongPage(std::string_view text) {
+    TFrame frame;
+    if (!FindFrame(text, frame)) return TStrongScan::NotStrong;
+    TStrongPage parsed;
     std::string message;
-    std::size_t at = start + HeaderLineStart.size();
-    if (!ReadHeader(text, at, header, message)) return false;
-    if (text.substr(at, SealedLineStart.size()) != SealedLineStart) return false;
-    at += SealedLineStart.size();
-    // Base64 up to the closing quote; the scan of a large file leaves one zero byte inside it.
-    std::size_t characters = 0;
-    bool gap = false;
-    for (; at < text.size() && text[at] != '"'; ++at) {
-        if (text[at] == '\0' && !gap) {
-            gap = true;
-        } else if (IsBase64Character(text[at])) {
-            ++characters;
-        } else {
-            return false;
-        }
+    std::size_t end = 0;
+    if (!ReadAroundSealed(text, frame, parsed, end, message)) return TStrongScan::Damaged;
+    // The same checks as the parser's, on characters only: the scan of a large file leaves out
+    // the middle of the sealed text and puts one zero byte in its place.
+    const std::string_view sealed = text.substr(frame.SealedStart, end - frame.SealedStart);
+    const std::size_t gap = sealed.find('\0');
+    if (gap != std::string_view::npos) {
+        const std::string_view before = sealed.substr(0, gap);
+        const std::string_view after = sealed.substr(gap + 1);
+        if (!std::all_of(before.begin(), before.end(), IsBase64Character)) return TStrongScan::Damaged;
+        const std::size_t padding = after.ends_with("==") ? 2 : after.ends_with('=') ? 1 : 0;
+        const std::string_view digits = after.substr(0, after.size() - padding);
+        if (!std::all_of(digits.begin(), digits.end(), IsBase64Character)) return TStrongScan::Damaged;
+        return TStrongScan::Strong;
     }
-    if (characters < Base64Length(sizeof(TStrongTag)) || (!gap && characters % 4 != 0)) return false;
-    const std::string_view rest = text.substr(at);
-    return rest.substr(0, SealedLineEnd.size()) == SealedLineEnd &&
-           rest.substr(SealedLineEnd.size(), UnlockScript.size()) == UnlockScript;
+    if (sealed.size() > MaxSealedText || !IsCanonicalBase64(sealed) || sealed.size() < MinSealedText) {
+        return TStrongScan::Damaged;
+    }
+    return TStrongScan::Strong;
 }
 
 }  // namespace zor

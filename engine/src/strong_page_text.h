@@ -61,6 +61,8 @@ inline constexpr std::string_view Head =
 inline constexpr std::string_view HeaderLineStart = "var zorStrong = \"";
 inline constexpr std::string_view SealedLineStart = "\";\r\nvar zorSealed = \"";
 inline constexpr std::string_view SealedLineEnd = "\";\r\n";
+// How the sealed text's line starts, whatever line end stands before it.
+inline constexpr std::string_view SealedVariable = "var zorSealed = \"";
 
 // The unlocking: derive the key with PBKDF2, decrypt with AES-GCM (the header as associated
 // data), then hand the bytes to zorWrite, which holds the classic page's output statement.

@@ -232,22 +232,79 @@ TEST(StrongPage, HoldsNoClassicMarkerAndTheDetectorTellsTheFormatsApart) {
               TDetectedFormat::Classic);
 }
 
-TEST(StrongPage, ForeignFilesThatMentionItsTextsAreNotRecognised) {
+TDetectedFormat Detected(std::string text) {
+    return DetectProtectedPage(reinterpret_cast<std::uint8_t*>(text.data()), text.size(), {});
+}
+
+TEST(StrongPage, IsRecognisedByItsHeaderAndSealedTextAlone) {
     const std::string page = ProtectToString(SamplePage, TStrongSettings("pw").Settings);
     const std::string header = Parsed(page).Header;
     const std::size_t sealedStart = page.find("var zorSealed = \"") + 17;
     const std::size_t sealedEnd = page.find('"', sealedStart);
-    std::string noScript = page.substr(0, sealedEnd + 4);  // header and sealed text, no script
-    std::string badSealed = page;
-    badSealed[sealedStart + 3] = '!';
-    std::string oddSealed = page;
-    oddSealed.erase(sealedStart, 1);
-    std::string article = "<p>A strong page starts its script with <code>var zorStrong = \"" + header +
-                          "\";</code> and then " + std::string(page.substr(page.find("(function(){"), 200)) + "</p>";
-    for (std::string* text : {&noScript, &badSealed, &oddSealed, &article}) {
-        EXPECT_EQ(DetectProtectedPage(reinterpret_cast<std::uint8_t*>(text->data()), text->size(), {}),
-                  TDetectedFormat::None)
-            << *text;
+    const std::string pair = page.substr(page.find("var zorStrong"), sealedEnd + 4 - page.find("var zorStrong"));
+    // The prompt and the unlocking script may read otherwise in another release, or be gone.
+    const std::string bare = "<script>\r\n" + pair + "</script>";
+    EXPECT_EQ(Detected(bare), TDetectedFormat::Strong);
+    EXPECT_EQ(Restored(bare, "pw"), SamplePage);
+    std::string script = page;
+    script.replace(page.find("(function(){"), 12, "(function(){var reworded=1;");
+    EXPECT_EQ(Detected(script), TDetectedFormat::Strong);
+    EXPECT_EQ(Restored(script, "pw"), SamplePage);
+
+    // A text that mentions a header without the sealed text behind it is no page.
+    const std::string article = "<p>A strong page starts its script with <code>var zorStrong = \"" + header +
+                                "\";</code> and then " + std::string(page.substr(page.find("(function(){"), 200)) + "</p>";
+    EXPECT_EQ(Detected(article), TDetectedFormat::None);
+    EXPECT_FALSE(IsStrongPageText(article));
+}
+
+// Pages with a header and sealed text that a restore must refuse: the detector calls them
+// damaged (still protected pages), and the parser and the restore refuse them with a message.
+TEST(StrongPage, DamagedPagesAreToldApartAndRefusedAlike) {
+    const std::string page = ProtectToString(SamplePage, TStrongSettings("pw").Settings);
+    const std::string other = ProtectToString("<p>other</p>", TStrongSettings("pw").Settings);
+    const auto pairOf = [](const std::string& text) {
+        const std::size_t start = text.find("var zorStrong");
+        return text.substr(start, text.find("\";\r\n", text.find("var zorSealed")) + 4 - start);
+    };
+    const std::size_t sealedStart = page.find("var zorSealed = \"") + 17;
+    const std::size_t sealedEnd = page.find('"', sealedStart);
+    const std::size_t maxSealed = Base64Length(ContentBufferSize + sizeof(TStrongTag));
+    const auto withSealed = [&](const std::string& sealed) {
+        return page.substr(0, sealedStart) + sealed + page.substr(sealedEnd);
+    };
+    const auto inserted = [&](std::size_t at, const std::string& text) {
+        return page.substr(0, at) + text + page.substr(at);
+    };
+    const std::pair<const char*, std::string> damaged[] = {
+        {"a second header and sealed text behind the first", inserted(page.find("var zorStrong"), pairOf(other))},
+        {"a second pair at the end", page + "<script>" + pairOf(other) + "</script>"},
+        {"a second header alone", inserted(sealedEnd + 4, "var zorStrong = \"" + Parsed(other).Header + "\";\r\n")},
+        {"a second sealed text alone", inserted(sealedEnd + 4, "var zorSealed = \"" + page.substr(sealedStart, 24) + "\";\r\n")},
+        {"classic marker text before the header", inserted(page.find("<script>"), "<script>var html = \"00\";</script>")},
+        {"classic marker text after the page", page + "var html = \"00\";"},
+        {"oversized sealed text", withSealed(std::string(maxSealed + 4, 'A'))},
+        {"sealed text not Base64", withSealed(page.substr(sealedStart, 8) + "!" + page.substr(sealedStart + 9, sealedEnd - sealedStart - 9))},
+        {"sealed text one character short", withSealed(page.substr(sealedStart + 1, sealedEnd - sealedStart - 1))},
+        {"sealed text shorter than a tag", withSealed("AAAA")},
+        {"no end after the sealed text", page.substr(0, sealedEnd + 1)},
+        {"iterations 0", [&] { std::string t = page; t.replace(t.find(":1000:"), 6, ":0:"); return t; }()},
+        {"iterations 2^32-1", [&] { std::string t = page; t.replace(t.find(":1000:"), 6, ":4294967295:"); return t; }()},
+        {"another magic", [&] { std::string t = page; t.replace(t.find("zor-strong:"), 11, "zor-strung:"); return t; }()},
+    };
+    for (const auto& [name, text] : damaged) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(text, page);
+        EXPECT_TRUE(IsStrongPageText(text));
+        EXPECT_EQ(Detected(text), TDetectedFormat::Damaged);
+        TStrongPage parsed;
+        std::string message;
+        EXPECT_FALSE(ParseStrongPage(text, parsed, message));
+        std::string original;
+        const TRestoreOutcome outcome = Restore(text, "pw", original);
+        EXPECT_EQ(outcome.Kind, TRestoreKind::NotAPage);
+        EXPECT_EQ(outcome.Message, message);
+        EXPECT_TRUE(original.empty());
     }
 }
 

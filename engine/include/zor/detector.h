@@ -16,10 +16,13 @@ inline constexpr std::size_t ScanBufferSize = 640 * 1024;
 inline constexpr std::size_t ScanHeadSize = 64 * 1024;
 inline constexpr std::size_t ScanTailSize = ScanBufferSize - ScanHeadSize - 1;
 
-enum class TDetectedFormat { None, Classic, Strong };
+// Damaged: a strong header followed by sealed text that a restore refuses (two of them, a field
+// out of range, classic page text beside them, ...). It is still a protected page: nothing
+// protects it a second time.
+enum class TDetectedFormat { None, Classic, Strong, Damaged };
 
 // The search itself on bytes in memory, telling which kind of page it found: a strong page by
-// its header, sealed text and script in place (three finds), else a classic page by its markers.
+// its header and sealed text (three finds), else a classic page by its markers.
 TDetectedFormat DetectProtectedPage(std::uint8_t* buffer, std::size_t length, const std::function<void()>& onFind);
 
 // The same on a file, as SearchProtectedPageMarkers reads it.
@@ -39,7 +42,8 @@ bool CountProtectedPageMarkers(std::uint8_t* buffer, std::size_t length, const s
 // Searches `size` bytes of the file (the probed size) for a strong page or the markers. `onFind` runs once per
 // find (26 for a classic page, 3 for a strong one), `onSearchStart` once the file has been read and before the
 // first search. Returns false for a negative size, when the file cannot be opened (the same way
-// as ProbeFileSize opens it) or read in full, or a marker is missing. A failed close after a successful open is raised as std::system_error.
+// as ProbeFileSize opens it) or read in full, or a marker is missing; true for a damaged strong page,
+// which is protected all the same. A failed close after a successful open is raised as std::system_error.
 bool SearchProtectedPageMarkers(const std::string& path, std::int64_t size,
                                 const std::function<void()>& onSearchStart,
                                 const std::function<void()>& onFind);

@@ -41,6 +41,10 @@ TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password
 // The file's bytes out of an opened content: everything before the last trailer (the first add-on).
 TRestoreOutcome CutAddOns(std::string_view content, std::string& original);
 
+// Reads the whole file a restore works on into `page`: Restored (with no message) when it could,
+// otherwise the restore's own refusal (no file, unreadable, far too big for a page).
+TRestoreOutcome ReadPageFile(const std::string& path, std::string& page);
+
 // Restores the file at `path` in place, crash-safely; with makeBak the protected page is kept
 // under the path followed by ".BAK", or, where that name is taken (usually by the backup of the
 // original that protecting made), under the first free of NAME.1.BAK to NAME.99.BAK. An existing

@@ -35,5 +35,7 @@ inline constexpr std::size_t Base64Length(std::size_t n) { return (n + 2) / 3 * 
 // Strict: only the standard alphabet, length a multiple of 4, '=' only as the last one or two
 // characters. Appends the bytes to `out`; false (out unchanged) for anything else.
 bool Base64Decode(std::string_view text, std::string& out);
+// True when Base64Decode would take the text, without decoding it.
+bool IsCanonicalBase64(std::string_view text);
 
 }  // namespace zor

@@ -58,19 +58,26 @@ struct TStrongPage {
     std::string Sealed;  // ciphertext followed by the 16-byte tag
 };
 
-// True when the page names itself a strong page (its header stands before any classic hex
-// block), so that a restore takes the strong path and reports that path's faults.
+// True when the page holds a strong header directly followed by sealed text: a strong page,
+// whole or damaged, so that a restore takes the strong path and reports that path's faults.
+// Only the header and the sealed text count, never the prompt or the script around them.
 bool IsStrongPageText(std::string_view page);
 
-// Reads a strong page written by this program. False with a message for anything else.
+// Reads a strong page written by this program: exactly one header, read strictly, directly
+// followed by exactly one sealed text, and no classic page's content beside them; line ends
+// CR LF as written or LF. False with a message for anything else.
 bool ParseStrongPage(std::string_view page, TStrongPage& parsed, std::string& message);
 
 // Opens the sealed content with the key; `length` gets the content's length. False when the tag
 // does not match: a wrong password, or a page changed anywhere.
 bool OpenStrongPage(const TStrongPage& page, const TStrongKey& key, TContentBuffer& plain, std::size_t& length);
 
-// The detector's test on its scan buffer: the header, the sealed text and the page's script in
-// their places. `text` may hold one zero byte where the scan left out the middle of a large file.
-bool LooksLikeStrongPage(std::string_view text);
+enum class TStrongScan { NotStrong, Strong, Damaged };
+
+// The detector's test on its scan buffer: no header followed by sealed text (NotStrong), or
+// one that ParseStrongPage takes (Strong) or refuses (Damaged). `text` may hold one zero byte
+// inside the sealed text, where the scan left out the middle of a large file; that middle is
+// then not judged.
+TStrongScan ScanStrongPage(std::string_view text);
 
 }  // namespace zor

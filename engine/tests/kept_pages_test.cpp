@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+// Pages written by an earlier release, kept in fixtures/: every build must recognise them and
+// give back their original byte for byte, also after the kind of change a page meets on its
+// way (line ends turned from CR LF into LF) or from a later release (another prompt wording).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "file_test_support.h"
+#include "zor/detector.h"
+#include "zor/restore.h"
+
+namespace zor {
+namespace {
+
+using testing::ReadFile;
+
+std::string Fixture(std::string_view name) { return ReadFile(std::string(ZOR_TEST_FIXTURES) + "/" + std::string(name)); }
+
+struct TKeptPage {
+    const char* File;
+    const char* Password;
+    TDetectedFormat Format;
+};
+
+// The passwords the fixtures were written with (fixtures/README.md).
+constexpr TKeptPage KeptPages[] = {
+    {"strong.html", "kept: Grüße 7", TDetectedFormat::Strong},
+    {"classic.html", "Kept-Classic-7", TDetectedFormat::Classic},
+};
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+struct TChange {
+    const char* Name;
+    std::function<std::string(const std::string&)> Apply;
+};
+
+const TChange Changes[] = {
+    {"as written", [](const std::string& page) { return page; }},
+    {"CR LF turned into LF", [](const std::string& page) { return Replaced(page, "\r\n", "\n"); }},
+    // A later release words its prompt otherwise (and in other languages).
+    {"another prompt wording",
+     [](const std::string& page) {
+         std::string changed = Replaced(page, "wrong password", "Falsches Passwort");
+         changed = Replaced(changed, "Enter Password:", "Passwort eingeben:");
+         return Replaced(changed, "Open page", "Seite \\u00f6ffnen");
+     }},
+};
+
+TEST(KeptPages, AreRecognisedAndRestoredByteForByte) {
+    const std::string original = Fixture("original.html");
+    for (const TKeptPage& kept : KeptPages) {
+        for (const TChange& change : Changes) {
+            SCOPED_TRACE(std::string(kept.File) + ", " + change.Name);
+            std::string page = change.Apply(Fixture(kept.File));
+            if (std::string_view(change.Name) != "as written") {
+                ASSERT_NE(page, Fixture(kept.File));
+            }
+            std::string scanned = page;
+            EXPECT_EQ(DetectProtectedPage(reinterpret_cast<std::uint8_t*>(scanned.data()), scanned.size(), {}),
+                      kept.Format);
+            std::string restored;
+            const TRestoreOutcome outcome = RestoreFromPage(page, kept.Password, restored);
+            ASSERT_EQ(outcome.Kind, TRestoreKind::Restored) << outcome.Message;
+            EXPECT_EQ(restored, original);
+            EXPECT_EQ(RestoreFromPage(page, "not the password", restored).Kind, TRestoreKind::WrongPassword);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zor
