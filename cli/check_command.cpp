@@ -52,7 +52,7 @@ public:
             const bool stated = format != TDetectedFormat::None;
             // A damaged page is told in the words `zor restore` would refuse it with.
             bool needsPassword = true;
-            if (const std::string refusal = stated ? RestoreRefusalOnDisk(file.Path, needsPassword) : std::string();
+            if (const std::string refusal = stated ? RestoreRefusalOfOpenFile(*opened, needsPassword) : std::string();
                 !refusal.empty()) {
                 report.Problem(file.Path, refusal);
                 allStated = false;

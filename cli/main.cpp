@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // zor: protects, checks and restores HTML pages from scripts, with the engine of the window.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +14,9 @@
 #include "exit_status.h"
 #include "zor/version.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunCommand(int argc, char** argv) {
     CLI::App app{"Puts a password on HTML pages, tells protected pages, and restores them.", "zor"};
     app.set_version_flag("--version", "zor " + std::string(zor::Version));
     // At most one command; none at all is told after the parse, so that a misspelt command is
@@ -38,4 +42,17 @@ int main(int argc, char** argv) {
     }
     std::fputs("zor: a command is needed: protect, check or restore\nRun with --help for more information.\n", stderr);
     return zor::cli::ExitWrongUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = RunCommand(argc, argv);
+    // Lines that never reached standard output (a full disk, a closed pipe) are a failure, as
+    // ls and git report it, not a run that went well.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "zor: cannot write to standard output: %s\n", std::strerror(errno));
+        return status == zor::cli::ExitAllDone ? zor::cli::ExitSomeFileFailed : status;
+    }
+    return status;
 }

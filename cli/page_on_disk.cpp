@@ -24,16 +24,34 @@ bool HoldsProtectedPage(const std::string& path) {
     return ParseAnyProtectedPage(page, needsPassword, message);
 }
 
+namespace {
+
+std::string RefusalOf(const TRestoreOutcome& read) {
+    return read.Reason.empty() ? read.Message : read.Message + " (" + read.Reason + ")";
+}
+
+std::string RefusalOfPage(std::string_view page, bool& needsPassword) {
+    std::string message;
+    if (!ParseAnyProtectedPage(page, needsPassword, message)) return message;
+    return {};
+}
+
+}  // namespace
+
 std::string RestoreRefusalOnDisk(const std::string& path, bool& needsPassword) {
     needsPassword = true;
     std::string page;
     const TRestoreOutcome read = ReadPageFile(path, page);
-    if (read.Kind != TRestoreKind::Restored) {
-        return read.Reason.empty() ? read.Message : read.Message + " (" + read.Reason + ")";
-    }
-    std::string message;
-    if (!ParseAnyProtectedPage(page, needsPassword, message)) return message;
-    return {};
+    if (read.Kind != TRestoreKind::Restored) return RefusalOf(read);
+    return RefusalOfPage(page, needsPassword);
+}
+
+std::string RestoreRefusalOfOpenFile(fs::TFile& file, bool& needsPassword) {
+    needsPassword = true;
+    std::string page;
+    TRestoreOutcome refusal;
+    if (!ReadPageFromOpenFile(file, page, refusal)) return RefusalOf(refusal);
+    return RefusalOfPage(page, needsPassword);
 }
 
 }  // namespace zor::cli

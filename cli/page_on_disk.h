@@ -4,6 +4,7 @@
 #include <string>
 
 #include "zor/detector.h"
+#include "zor/file_system.h"
 
 namespace zor::cli {
 
@@ -20,5 +21,7 @@ bool HoldsProtectedPage(const std::string& path);
 // Why `zor restore` refuses the file before it asks for a password (not a page, a damaged page,
 // unreadable), in its words, or nothing. `needsPassword` is false for an "only crypt" page.
 std::string RestoreRefusalOnDisk(const std::string& path, bool& needsPassword);
+// The same for a file already open, read through its handle (check opens for reading only).
+std::string RestoreRefusalOfOpenFile(fs::TFile& file, bool& needsPassword);
 
 }  // namespace zor::cli

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iostream>
 
@@ -34,7 +35,8 @@ CLI::Option* AddPasswordOptions(CLI::App& command, TPasswordOptions& options, bo
                             ->type_name("FILE");
     if (withRandom) {
         command.add_flag("--random-password", options.Random,
-                         "Make a password of 5 to 9 characters and print it once on standard output")
+                         "Make a password (20 characters for the strong page, 5 to 9 for the classic "
+                         "one) and print it once on standard output")
             ->excludes(file);
     }
     // Only there to say why a password on the command line is refused; --help does not offer it.
@@ -67,10 +69,18 @@ bool TPasswordSource::Obtain(std::string& utf8, std::string& problem) {
         return true;
     }
     if (Options.Random) {
-        utf8 = RandomPassword();
-        // Printed once, alone on its line, so that a script can take it from the first line.
-        std::fprintf(stdout, "%s\n", utf8.c_str());
-        std::fflush(stdout);
+        try {
+            utf8 = RandomPassword(Options.RandomFormat);
+        } catch (const std::exception& failure) {
+            problem = std::string("cannot make a password: ") + failure.what();
+            return false;
+        }
+        // Printed once, alone on its line, so that a script can take it from the first line. A
+        // password that could not be printed would lock the pages for good: no page is written.
+        if (std::fprintf(stdout, "%s\n", utf8.c_str()) < 0 || std::fflush(stdout) != 0) {
+            problem = std::string("cannot print the made password on standard output: ") + std::strerror(errno);
+            return false;
+        }
         return true;
     }
     if (const char* fromEnvironment = std::getenv(PasswordVariable)) {

@@ -6,11 +6,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include "zor/settings.h"
+
 namespace zor::cli {
 
 struct TPasswordOptions {
     std::string File;  // "-" for standard input
     bool Random = false;
+    TPageFormat RandomFormat = TPageFormat::Strong;  // the page a made password is for: its length
     std::string Refused;  // a --password given on the command line, only ever refused
 };
 

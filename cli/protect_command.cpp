@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // zor protect: each file protected exactly as "go!" protects the chosen file in the window.
+#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,8 @@
 #include "report.h"
 #include "stale_temporaries.h"
 #include "zor/file_system.h"
+#include "zor/password_strength.h"
+#include "zor/prompt_language.h"
 #include "zor/protect_job.h"
 #include "zor/publisher.h"
 #include "zor/settings.h"
@@ -75,6 +78,30 @@ std::string CheckTimer(const std::string& text) {
     return "the timer is M:S with minutes 1 to 10 and seconds 0 to 59";
 }
 
+// The name a page has: it ends in .html or .htm, in any case.
+bool LooksLikeHtmlName(const std::string& path) {
+    std::string extension = stdfs::path(path).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".html" || extension == ".htm";
+}
+
+// A missing file is left to the job, which tells that it is missing.
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return stdfs::exists(stdfs::symlink_status(path, error));
+}
+
+std::string CheckLanguage(const std::string& tag) {
+    if (FindPromptLanguage(tag) != nullptr) return {};
+    return "the prompt has no language " + tag + "; it speaks " + KnownPromptLanguageTags();
+}
+
+// The owner's words are shown as typed, up to a length that keeps the prompt a prompt.
+std::string CheckOwnText(const std::string& text) {
+    const std::string problem = PromptOwnTextProblem(text);
+    return problem.empty() ? problem : "the text " + problem;
+}
+
 // The file's last write, as the window reads it when the file is chosen.
 std::uint32_t LastWriteOf(const std::string& path) {
     std::error_code error;
@@ -114,12 +141,30 @@ public:
         CLI::Option* classic = c.add_flag("--classic", Classic,
                                           "Write the classic page (keeps casual visitors out only) instead of "
                                           "the strong one (AES-256-GCM)");
-        c.add_option("--iterations", Iterations, "PBKDF2 iterations of the strong page's key")
+        c.add_option("--iterations", Iterations,
+                     "PBKDF2 iterations of the strong page's key (fewer than 600000 warn: easier to guess)")
             ->type_name("N")
             ->check(CLI::Range(StrongMinimumIterations, StrongMaximumIterations))
             ->capture_default_str()
             ->excludes(classic)
             ->excludes(onlyCrypt);
+        // The strong page's prompt: its language and the owner's words.
+        const auto strongOnly = [&](CLI::Option* option) { option->excludes(classic)->excludes(onlyCrypt); };
+        strongOnly(c.add_option("--lang", Settings.PromptLanguage,
+                                "The prompt's language, a BCP 47 tag (default: the page's <html lang>, else "
+                                "the visitor's browser's)")
+                       ->type_name("TAG")
+                       ->check(CLI::Validator(CheckLanguage, "")));
+        strongOnly(c.add_option("--title", Settings.PromptTitle, "The prompt's title and heading, in every language")
+                       ->type_name("TEXT")
+                       ->check(CLI::Validator(CheckOwnText, "")));
+        strongOnly(c.add_option("--instructions", Settings.PromptInstructions,
+                                "A paragraph under the heading, line breaks kept (whom to ask for the password)")
+                       ->type_name("TEXT")
+                       ->check(CLI::Validator(CheckOwnText, "")));
+        strongOnly(c.add_option("--button", Settings.PromptButton, "The prompt's button, in every language")
+                       ->type_name("TEXT")
+                       ->check(CLI::Validator(CheckOwnText, "")));
 
         CLI::Option* newWindow = c.add_flag("--new-window", Settings.NewWindow, "Show the page in a new window");
         c.add_option("--width", Width, "Width of the new window (0 to 9999)")
@@ -162,6 +207,7 @@ public:
 
         c.add_flag("--no-backup", NoBackup, "Keep no copy of the file under NAME.BAK");
         c.add_flag("--keep-date", Settings.KeepDateTime, "Give the page the date and time the file had");
+        c.add_flag("--any-name", AnyName, "Also protect a named file whose name does not end in .html or .htm");
         c.add_option("-o,--output", OutputFolder,
                      "Write the pages into DIR under the same names; the files stay as they are, no .BAK")
             ->type_name("DIR");
@@ -169,14 +215,24 @@ public:
 
     int Run() override {
         if (!CompleteSettings()) return ExitWrongUsage;
+        Password.RandomFormat = Settings.Format;
         TPasswordSource passwords(Password, TPromptKind::Twice);
         const auto files = ListFiles(Options.Paths, Options.Recursive);
         TReport report(Options.Quiet, files.size());
+        if (!Settings.OnlyCrypt && !Classic && Iterations < StrongRecommendedIterations) {
+            report.Note("warning: " + WithThousands(Iterations) +
+                        " iterations make the pages easier to guess than the recommended " +
+                        WithThousands(StrongRecommendedIterations));
+        }
         std::set<std::string> outputsUsed;
         TProtectRun run;
         const bool finished = ForEachFile(files, report, [&](const TFileItem& file) {
             if (file.SymbolicLink) {
                 Tell(file.Path, "skipped (symbolic link)", false);
+                return true;
+            }
+            if (!AnyName && !file.FoundInFolder && !LooksLikeHtmlName(file.Path) && Exists(file.Path)) {
+                report.Refusal(file.Path + " does not look like an HTML page (use --any-name)");
                 return true;
             }
             TellNamedLink(file, report);
@@ -202,6 +258,7 @@ public:
             if (!settings.OnlyCrypt && CanOpen(place.Path) && !passwords.GetFor(report, settings.Password)) {
                 return false;
             }
+            if (!settings.OnlyCrypt && passwords.Obtained()) WarnOfWeakPassword(passwords, settings, report);
             if (UsesStrongPage(settings) && passwords.Obtained()) UseStrongKey(passwords, settings);
             if (OutputFolder.empty()) {
                 ProtectInPlace(file, place, settings, report, run);
@@ -252,6 +309,17 @@ private:
         if (OutputFolder.empty()) return ProbeFileSize(path);
         std::error_code error;
         return fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error).has_value();
+    }
+
+    // Once per run, on standard error whatever --quiet says: how soon the password falls to a search.
+    void WarnOfWeakPassword(TPasswordSource& passwords, const TProtectSettings& settings, TReport& report) {
+        if (StrengthTold) return;
+        StrengthTold = true;
+        std::string typed, problem;
+        if (!passwords.GetTyped(typed, problem) || typed.empty()) return;
+        const auto warning =
+            WeakPasswordWarning(typed, UsesStrongPage(settings) ? std::optional<std::uint32_t>(Iterations) : std::nullopt);
+        if (warning) report.Note("warning: " + *warning);
     }
 
     // One derivation for the whole run: every page shares the salt and key, each draws its nonce.
@@ -416,6 +484,8 @@ private:
     bool NoBackup = false;
     std::string OutputFolder;
     bool Classic = false;
+    bool AnyName = false;
+    bool StrengthTold = false;
     std::uint32_t Iterations = StrongDefaultIterations;
     std::optional<TStrongKey> StrongKey;
 };

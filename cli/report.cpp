@@ -88,6 +88,13 @@ void TReport::Note(std::string_view text) {
     std::fprintf(stderr, "zor: %s\n", ForTerminal(text, ErrTerminal).c_str());
 }
 
+void TReport::Refusal(std::string_view line) {
+    SawProblem = true;
+    ClearProgress();
+    std::fflush(stdout);
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
 int TReport::ExitStatus() const { return SawProblem ? ExitSomeFileFailed : ExitAllDone; }
 
 }  // namespace zor::cli

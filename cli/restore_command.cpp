@@ -5,20 +5,21 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include "command.h"
 #include "common_options.h"
 #include "each_file.h"
 #include "exit_status.h"
 #include "file_list.h"
-#include <memory>
-#include <vector>
 #include "page_on_disk.h"
 #include "password_source.h"
 #include "report.h"
 #include "stale_temporaries.h"
 #include "zor/file_system.h"
 #include "zor/restore.h"
+#include "zor/strong_page.h"
 
 namespace zor::cli {
 
@@ -79,7 +80,7 @@ public:
             std::string password;
             if (needsPassword && !passwords.GetTypedFor(report, password)) return false;
             const std::size_t before = Batch.Size();
-            TRestoreOutcome outcome = RestoreFile(place.Path, password, !NoBackup, Batch, place.Listed);
+            TRestoreOutcome outcome = RestoreFile(place.Path, password, !NoBackup, Keys, Batch, place.Listed);
             if (outcome.Kind == TRestoreKind::Restored) {
                 if (!outcome.BackupPath.empty() && place.Folder) {
                     const std::string shown = place.Shown(outcome.BackupPath, file.Path);
@@ -157,6 +158,8 @@ private:
     TPasswordOptions Password;
     bool NoBackup = false;
     TStaleTemporaries Stale;
+    // The pages of one protect run share a salt: one derivation opens them all.
+    TStrongKeyCache Keys;
 };
 
 }  // namespace

@@ -57,7 +57,11 @@ browser and then shows the original page. The window zor-html protects
 one page at a time, tells protected pages from others and restores the
 original; the command zor does the same for many files, from scripts.
 
-The protection keeps a casual visitor out; it is not strong encryption.")
+By default the page is sealed with AES-256-GCM under a key derived from
+the password with PBKDF2-HMAC-SHA256 and opened by the browser's own
+cryptography; it cannot be read without the password. The classic page of
+earlier versions can still be written: it keeps a casual visitor out but
+is not secret.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -28,9 +28,10 @@ QString CannotChooseText(const QString& path, const QString& reason) {
     return WithReason(u"%1 cannot be opened"_s.arg(ShownFileName(path)), reason);
 }
 
-QString ProtectedText(const QString& path, const QString& backupPath) {
-    if (backupPath.isEmpty()) return u"%1 protected; no backup was kept"_s.arg(ShownFileName(path));
-    return u"%1 protected; the original is kept as %2"_s.arg(ShownFileName(path), ShownBackupName(path, backupPath));
+QString ProtectedText(const QString& path, const QString& backupPath, bool strong) {
+    const QString subject = u"%1 protected (%2)"_s.arg(ShownFileName(path), strong ? u"strong"_s : u"classic"_s);
+    if (backupPath.isEmpty()) return subject + u"; no backup was kept"_s;
+    return subject + u"; the original is kept as %1"_s.arg(ShownBackupName(path, backupPath));
 }
 
 QString NotProtectedText(const QString& path, const QString& message, const QString& reason) {
@@ -44,6 +45,12 @@ QString ProtectFailedText(const QString& path, const QString& systemText) {
 }
 
 QString LeftAsItWasText(const QString& path) { return u"%1 left as it was"_s.arg(ShownFileName(path)); }
+
+QString DerivingKeyText() { return u"Working: deriving the key from the password\u2026"_s; }
+
+QString RestoringText(const QString& path) { return u"Working: restoring %1\u2026"_s.arg(ShownFileName(path)); }
+
+QString EngineErrorText(const QString& what, const QString& reason) { return u"%1: %2"_s.arg(what, reason); }
 
 QString RestoredText(const QString& path, const QString& backupPath) {
     if (backupPath.isEmpty()) return u"%1 restored; no backup was kept"_s.arg(ShownFileName(path));

@@ -12,10 +12,16 @@ QString ShownBackupName(const QString& pagePath, const QString& backupPath);
 
 QString InspectedText(const QString& path, std::int64_t size, bool isProtected);
 QString CannotChooseText(const QString& path, const QString& reason);
-QString ProtectedText(const QString& path, const QString& backupPath);
+// The page's format in brackets after the name: "(strong)" or "(classic)".
+QString ProtectedText(const QString& path, const QString& backupPath, bool strong);
 QString NotProtectedText(const QString& path, const QString& message, const QString& reason);
 QString ProtectFailedText(const QString& path, const QString& systemText);
 QString LeftAsItWasText(const QString& path);
+// Told in the status bar while long work runs off the window's thread.
+QString DerivingKeyText();
+QString RestoringText(const QString& path);
+// "Error!" for an engine error: what was not done, and why.
+QString EngineErrorText(const QString& what, const QString& reason);
 QString RestoredText(const QString& path, const QString& backupPath);
 QString NotRestoredText(const QString& path, const QString& message, const QString& reason);
 

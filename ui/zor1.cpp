@@ -17,6 +17,7 @@
 #include <QStyleOptionFrame>
 #include <algorithm>
 
+#include "remembered_options.h"
 #include "toolkit/group_box.h"
 #include "toolkit/window_font.h"
 #include "zor/dos_time.h"
@@ -270,7 +271,10 @@ void TZor::CreatePageOptions() {
     textselectCheck = MakeCheck(page, u"textselectCheck"_s, u"disabled text selection"_s, {24, 165, 129, 17});
     statusbarCheck = MakeCheck(page, u"statusbarCheck"_s, u"disabled status bar text"_s, {24, 184, 129, 17});
     // The row below the left column: AES-256-GCM instead of the classic page; "only crypt" excludes it.
+    // Ticked unless the user left it unticked: the classic page keeps nobody out who reads its script.
     strongCheck = MakeCheck(page, u"strongCheck"_s, u"strong encryption"_s, {24, 203, 129, 17});
+    strongCheck->setChecked(RememberedStrongEncryption());
+    cryptCheck->setEnabled(!strongCheck->isChecked());
 
     psw = MakeGroup(page, u"psw"_s, u"password"_s, {RightColumn, 8, 241, 41});
     // Drawn as a button, not flat: a flat one shows only its caption and reads as a label.

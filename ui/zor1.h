@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
+#include <exception>
+#include <functional>
 
 #include "toolkit/labeled_edit.h"
 #include "toolkit/mask_edit.h"
@@ -13,6 +15,7 @@
 #include "toolkit/radio_button.h"
 #include "toolkit/speed_button.h"
 #include "toolkit/spin_edit.h"
+#include "zor/random_password.h"
 #include "zor/settings.h"
 
 class QAction;
@@ -49,6 +52,7 @@ public:
     void timerCheckClick();
     void exit1Click();
     void SpeedButton1Click();
+    void pswEditChange();
     void gounClick();
     void goKeyPress();
     void testhtmlKeyPress();
@@ -65,6 +69,12 @@ public:
 
     // A name as if it had been confirmed in the open-file dialog (start-up with a FILE).
     void ChooseFile(const QString& fileName);
+
+    // Where "random" and the strong page's salt take their random bytes: the system's generator
+    // unless a test puts another in its place.
+    zor::TRandomSource RandomSource;
+    // True while long work runs off the window's thread (the window paints, takes no input).
+    bool Working() const { return WorkingNow; }
 
     // Controls, by the names they are known by.
     QFrame* Bevel1;
@@ -156,6 +166,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -179,11 +190,17 @@ private:
     void RememberFolderOf(const QString& fileName);
     void ReadChosenFileDate(const QString& fileName);
     void ClearFilePage();
+    // Runs `work` off the window's thread, telling `what` in the status bar meanwhile; the
+    // window keeps painting but takes no input until it has ended. Raises what `work` raises.
+    void RunWhileWorking(const QString& what, const std::function<void()>& work);
+    // "Error!" with the reason, for an engine error behind "go!", "random" or "restore original".
+    void ShowEngineError(const QString& what, const std::exception& error);
 
     // The chosen file whose unusual name the user has accepted for "go!".
     QString ConfirmedUnusualName;
     // Told in the status bar by the next inspection instead of what it found (after a restore).
     QString PendingStatus;
+    bool WorkingNow = false;
 };
 
 extern TZor* Zor;

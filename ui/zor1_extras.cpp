@@ -10,6 +10,7 @@
 #include "toolkit/message_box.h"
 #include "toolkit/text.h"
 #include "zor/cipher.h"
+#include "zor/password_strength.h"
 #include "zor/protect_job.h"
 #include "zor/random_password.h"
 #include "zor/restore.h"
@@ -17,7 +18,25 @@
 
 using namespace Qt::StringLiterals;
 
-void TZor::SpeedButton1Click() { pswEdit->setText(toolkit::FromEngineText(zor::RandomPassword())); }
+void TZor::SpeedButton1Click() {
+    // The strong page's password is long enough that no search finds it; the classic page's
+    // cipher gives nothing more for a longer one.
+    const zor::TPageFormat format =
+        strongCheck->isChecked() && !cryptCheck->isChecked() ? zor::TPageFormat::Strong : zor::TPageFormat::Classic;
+    try {
+        pswEdit->setText(toolkit::FromEngineText(zor::RandomPassword(format, RandomSource)));
+    } catch (const std::exception& error) {
+        ShowEngineError(u"No password made"_s, error);
+    }
+}
+
+void TZor::pswEditChange() {
+    // A hint on the field itself: the page's layout has no room for another control.
+    const QString text = pswEdit->text();
+    pswEdit->setToolTip(text.isEmpty() ? QString()
+                                       : u"password strength: "_s +
+                                             QString::fromStdString(zor::PasswordStrengthHint(text.toStdString())));
+}
 
 void TZor::testhtmlClick() { toolkit::OpenWithDesktop(this, PathFile->text()); }
 
@@ -44,8 +63,16 @@ void TZor::gounClick() {
     }
 
     bytes.clear();
-    const zor::TRestoreOutcome outcome =
-        zor::RestoreFile(toolkit::NativePath(path), typedPassword, unBAKcheck->isChecked());
+    zor::TRestoreOutcome outcome;
+    try {
+        // A strong page's key derivation may take seconds: the window keeps painting meanwhile.
+        RunWhileWorking(RestoringText(path), [&, nativePath = toolkit::NativePath(path), keepBak = unBAKcheck->isChecked()] {
+            outcome = zor::RestoreFile(nativePath, typedPassword, keepBak);
+        });
+    } catch (const std::exception& error) {
+        ShowEngineError(ShownFileName(path) + u" not restored"_s, error);
+        return;
+    }
     if (outcome.Kind != zor::TRestoreKind::Restored) {
         const QString message = toolkit::FromEngineText(outcome.Message);
         toolkit::MessageBox(this, message, u"Error!"_s, toolkit::TMessageIcon::Error);

@@ -6,8 +6,10 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <exception>
 
+#include "remembered_options.h"
 #include "toolkit/message_box.h"
 #include "zor1.h"
 #include "zor2.h"
@@ -49,6 +51,7 @@ void TZor::ConnectHandlers() {
     Hook(go, &QAbstractButton::clicked, this, &TZor::goClick);
     Hook(testhtml, &QAbstractButton::clicked, this, &TZor::testhtmlClick);
     Hook(SpeedButton1, &QAbstractButton::clicked, this, &TZor::SpeedButton1Click);
+    Hook(pswEdit, &QLineEdit::textChanged, this, &TZor::pswEditChange);
     Hook(goun, &QAbstractButton::clicked, this, &TZor::gounClick);
     Hook(about2, &QAction::triggered, this, &TZor::about2Click);
     Hook(about1, &QAction::triggered, this, &TZor::about2Click);
@@ -74,6 +77,7 @@ void TZor::strongCheckClick() {
     const bool strong = strongCheck->isChecked();
     if (strong) cryptCheck->setChecked(false);
     cryptCheck->setEnabled(!strong);
+    RememberStrongEncryption(strong);
 }
 
 void TZor::newwinCheckClick() {
@@ -148,6 +152,15 @@ void TZor::FormKeyPress(QChar key) {
 }
 
 void TZor::exit1Click() { close(); }
+
+void TZor::closeEvent(QCloseEvent* event) {
+    // The work off the thread reports to this window when it ends; the window stays until then.
+    if (WorkingNow) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
 
 void TZor::about2Click() {
     if (About == nullptr) return;

@@ -6,14 +6,17 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QApplication>
 #include <QTimer>
 #include <optional>
 
 #include "status_text.h"
 #include "toolkit/message_box.h"
+#include "toolkit/off_thread.h"
 #include "toolkit/text.h"
 #include "zor/cipher.h"
 #include "zor/file_system.h"
+#include "zor/password_strength.h"
 #include "zor/protect_job.h"
 #include "zor/strong_page.h"
 #include "zor1.h"
@@ -91,14 +94,27 @@ void TZor::goClick() {
         return;
     }
     zor::TProtectSettings settings = ProtectSettingsFromControls();
+    const bool strong = zor::UsesStrongPage(settings);
+    const std::string typed = pswEdit->text().toStdString();
     // One derivation per "go!", from the password's text as UTF-8; an empty one the job refuses.
     std::optional<zor::TStrongKey> strongKey;
-    if (zor::UsesStrongPage(settings) && !pswEdit->text().isEmpty()) {
-        strongKey = zor::DeriveStrongKey(pswEdit->text().toStdString());
-        settings.StrongKey = &*strongKey;
-    }
+    zor::ProtectOutcome outcome;
     std::uint32_t chosenDate = zor::ChosenFileDate();
-    const zor::ProtectOutcome outcome = zor::ProtectFile(toolkit::NativePath(path), settings, chosenDate);
+    try {
+        if (strong && !typed.empty()) {
+            zor::TStrongSalt salt{};
+            (RandomSource ? RandomSource : zor::TRandomSource(zor::StrongRandomBytes))(salt.data(), salt.size());
+            RunWhileWorking(DerivingKeyText(), [&] {
+                strongKey = zor::DeriveStrongKey(typed, zor::StrongDefaultIterations, salt);
+            });
+            settings.StrongKey = &*strongKey;
+        }
+        outcome = zor::ProtectFile(toolkit::NativePath(path), settings, chosenDate);
+    } catch (const std::exception& error) {
+        ShowEngineError(shownPath.isEmpty() ? u"Nothing protected"_s : ShownFileName(path) + u" not protected"_s,
+                        error);
+        return;
+    }
     zor::SetChosenFileDate(chosenDate);
 
     const QString message = toolkit::FromEngineText(outcome.Message);
@@ -122,8 +138,40 @@ void TZor::goClick() {
         zorstatednew->setText(u"stated"_s);
         datetimenew->setText(DosDateTimeText(zor::ChosenFileDate()));
         GB1->hide();
-        InfoBar->showMessage(ProtectedText(path, settings.MakeBak ? BackupPathOf(path) : QString()));
+        QString told = ProtectedText(path, settings.MakeBak ? BackupPathOf(path) : QString(), strong);
+        if (!settings.OnlyCrypt) {
+            const auto warning = zor::WeakPasswordWarning(
+                typed, strong ? std::optional<std::uint32_t>(zor::StrongDefaultIterations) : std::nullopt);
+            if (warning) told += u"; warning: "_s + QString::fromStdString(*warning);
+        }
+        InfoBar->showMessage(told);
     }
+}
+
+void TZor::RunWhileWorking(const QString& what, const std::function<void()>& work) {
+    const QString before = InfoBar->currentMessage();
+    InfoBar->showMessage(what);
+    // No input meanwhile: a second "go!" or a new file would find the first one's work half done.
+    setEnabled(false);
+    WorkingNow = true;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    struct TRestore {
+        TZor* Window;
+        QString Message;
+        ~TRestore() {
+            QApplication::restoreOverrideCursor();
+            Window->WorkingNow = false;
+            Window->setEnabled(true);
+            Window->InfoBar->showMessage(Message);
+        }
+    } restore{this, before};
+    toolkit::RunOffThread(work);
+}
+
+void TZor::ShowEngineError(const QString& what, const std::exception& error) {
+    const QString text = EngineErrorText(what, QString::fromLocal8Bit(error.what()));
+    toolkit::MessageBox(this, text, u"Error!"_s, toolkit::TMessageIcon::Error);
+    InfoBar->showMessage(text);
 }
 
 void TZor::FinishProgress() {

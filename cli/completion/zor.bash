@@ -23,11 +23,14 @@ _zor() {
                 --password-file | --comments-file) _filedir; return ;;
                 -o | --output) _filedir -d; return ;;
                 --width | --height | --comments | --timer | --timer-url | --iterations) return ;;
+                --title | --instructions | --button) return ;;
+                --lang) COMPREPLY=($(compgen -W "ar de en es fr he it ja ko nl pl pt ru tr uk zh-Hans" -- "$cur")); return ;;
             esac
-            local options="$common --password-file --random-password --only-crypt --classic --iterations --new-window
+            local options="$common --password-file --random-password --only-crypt --classic --iterations
+                --lang --title --instructions --button --new-window
                 --width --height --toolbar --location --status --menubar --scrollbars --resizable
                 --fullscreen --comments --comments-file --no-context-menu --no-selection
-                --no-status-text --timer --timer-url --no-backup --keep-date -o --output"
+                --no-status-text --timer --timer-url --no-backup --keep-date --any-name -o --output"
             ;;
         check)
             local options="$common --format"

@@ -22,6 +22,11 @@ complete -c zor -n "__fish_seen_subcommand_from protect" -l random-password -d '
 complete -c zor -n "__fish_seen_subcommand_from protect" -l only-crypt -d 'No password: the page decodes itself'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l classic -d 'Write the classic page instead of the strong one'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l iterations -x -d "PBKDF2 iterations of the strong page's key"
+complete -c zor -n "__fish_seen_subcommand_from protect" -l any-name -d 'Also protect a named file not ending in .html or .htm'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l lang -x -a "ar de en es fr he it ja ko nl pl pt ru tr uk zh-Hans" -d "The prompt's language"
+complete -c zor -n "__fish_seen_subcommand_from protect" -l title -x -d "The prompt's title and heading"
+complete -c zor -n "__fish_seen_subcommand_from protect" -l instructions -x -d 'A paragraph under the heading'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l button -x -d "The prompt's button"
 complete -c zor -n "__fish_seen_subcommand_from check" -l format -d 'Say which page a stated file holds'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l new-window -d 'Show the page in a new window'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l width -x -d 'Width of the new window (0 to 9999)'

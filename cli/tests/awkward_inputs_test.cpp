@@ -134,14 +134,14 @@ TEST_F(AwkwardInputTest, EachIsRefusedWithItsReasonAndNothingChanges) {
 
         // The engine, as the window calls it.
         TProtectSettings settings;
-        settings.Password = "pw";
+        settings.Password = GoodPassword;
         std::uint32_t date = 0;
         const ProtectOutcome outcome = ProtectFile(path, settings, date);
         EXPECT_EQ(outcome.Kind, TOutcomeKind::Refused);
         EXPECT_EQ(outcome.Message, test.Refusal);
         EXPECT_EQ(outcome.Reason, test.Reason);
         if (test.Restores) {
-            const TRestoreOutcome restored = RestoreFile(path, "pw", true);
+            const TRestoreOutcome restored = RestoreFile(path, GoodPassword, true);
             EXPECT_EQ(restored.Kind, TRestoreKind::Failed);
             EXPECT_EQ(restored.Message, TextCannotOpen);
             EXPECT_EQ(restored.Reason, test.Reason);
@@ -150,14 +150,14 @@ TEST_F(AwkwardInputTest, EachIsRefusedWithItsReasonAndNothingChanges) {
 
         // zor, the file named on the command line; a FIFO must not hold the run up.
         const auto start = std::chrono::steady_clock::now();
-        TRun run = ZorWithPassword({"protect", "d/page.html"}, "pw");
+        TRun run = ZorWithPassword({"protect", "d/page.html"}, GoodPassword);
         EXPECT_EQ(run.Status, 1);
         const auto says = [&](const std::string& message) {
             return "d/page.html: " + (test.ZorSays.empty() ? message + " (" + test.Reason + ")" : test.ZorSays) + "\n";
         };
         EXPECT_EQ(run.Err, says(test.Refusal));
         if (test.Restores) {
-            run = ZorWithPassword({"restore", "d/page.html"}, "pw");
+            run = ZorWithPassword({"restore", "d/page.html"}, GoodPassword);
             EXPECT_EQ(run.Status, 1);
             EXPECT_EQ(run.Err, says(TextCannotOpen));
         }
@@ -170,11 +170,11 @@ TEST_F(AwkwardInputTest, ProtectingIntoAFolderNeedsOnlyReadingTheFile) {
     Write("src/page.html", SamplePage);
     ::chmod(PathOf("src/page.html").c_str(), 0444);
     ::chmod(PathOf("src").c_str(), 0555);
-    const TRun run = ZorWithPassword({"protect", "--classic", "src/page.html", "-o", "out"}, "pw");
+    const TRun run = ZorWithPassword({"protect", "--classic", "src/page.html", "-o", "out"}, GoodPassword);
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(Read("src/page.html"), SamplePage);
     std::string content;
-    EXPECT_TRUE(DecipheredContent(Read("out/page.html"), "pw", content));
+    EXPECT_TRUE(DecipheredContent(Read("out/page.html"), GoodPassword, content));
     EXPECT_EQ(content.substr(0, SamplePage.size()), SamplePage);
     EXPECT_EQ(Files(), (std::vector<std::string>{"out/page.html", "src/page.html"}));
 }
@@ -182,7 +182,7 @@ TEST_F(AwkwardInputTest, ProtectingIntoAFolderNeedsOnlyReadingTheFile) {
 TEST_F(AwkwardInputTest, OneNameOfAFileWithSeveralIsProtectedAndTheOthersAreToldOf) {
     Write("page.html", SamplePage);
     ASSERT_EQ(::link(PathOf("page.html").c_str(), PathOf("copy.html").c_str()), 0);
-    const TRun run = ZorWithPassword({"protect", "page.html"}, "pw");
+    const TRun run = ZorWithPassword({"protect", "page.html"}, GoodPassword);
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, "page.html: protected\n");
     EXPECT_EQ(run.Err, "zor: page.html has 1 other name (a hard link), which keeps the unprotected file\n");

@@ -32,6 +32,9 @@ public:
     std::filesystem::path Folder;
 };
 
+// A password zxcvbn finds no weakness in: runs that test something else print no warning for it.
+inline const std::string GoodPassword = "x3/Kp9-ZqR2mWv8/Lt4c";
+
 // An ordinary page with bytes of every kind a page may hold.
 extern const std::string SamplePage;
 

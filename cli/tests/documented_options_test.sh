@@ -60,6 +60,29 @@ for command in protect check restore; do
         grep -qe "\\*$option\\*" "$man_page" || fail "zor(1) does not describe $option"
     done
 done
+# The languages completed after --lang are those zor names when it is given one it does not know.
+languages="$({ "$zor" protect --lang xx 2>&1 >/dev/null || true; } | sed -n 's/.*it speaks \([^\n]*\)/\1/p' | head -1 \
+    | tr -d ' ' | tr ',' '\n' | sort -u)"
+[ -n "$languages" ] || fail "zor protect --lang xx names no languages"
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+    bash_languages="$(bash -c '
+        source /usr/share/bash-completion/bash_completion
+        source "$1/cli/completion/zor.bash"
+        COMP_WORDS=(zor protect --lang ""); COMP_CWORD=3; COMP_LINE="zor protect --lang "; COMP_POINT=${#COMP_LINE}
+        _zor zor "" --lang
+        printf "%s\n" "${COMPREPLY[@]}"' _ "$source_dir" | sort -u)"
+    same_set "bash completion of --lang" "$languages" "$bash_languages"
+fi
+if command -v fish >/dev/null; then
+    same_set "fish completion of --lang" "$languages" \
+        "$(fish --no-config -c "source '$source_dir/cli/completion/zor.fish'; complete -C 'zor protect --lang '" \
+            | cut -f1 | sort -u)"
+fi
+zsh_languages="$(sed -n 's/.*--lang\[.*:language tag:(\([^)]*\)).*/\1/p' "$source_dir/cli/completion/_zor" | tr ' ' '\n' | sort -u)"
+same_set "zsh completion of --lang" "$languages" "$zsh_languages"
+for language in $languages; do
+    grep -q "$language" "$man_page" || fail "zor(1) does not name the language $language"
+done
 if command -v zsh >/dev/null; then
     zsh -n "$source_dir/cli/completion/_zor" || fail "zsh cannot read its completion"
 fi

@@ -27,7 +27,7 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-const std::string Password = "race pw";
+const std::string Password = GoodPassword;
 
 // Every name below `folder` with its content (a link: where it points), links not followed.
 std::map<std::string, std::string> Snapshot(const stdfs::path& folder) {
@@ -226,14 +226,18 @@ TEST_F(LinksAndRacesTest, CheckOnlyReadsAndNeverWaits) {
     EXPECT_EQ(after.st_mtim.tv_nsec, page.st_mtim.tv_nsec);
 }
 
-// Markers in a comment make no protected page: such a page is protected like any other.
+// Markers in a comment make no protected page: such a page is protected like any other. The
+// detector states it; check says why it is no page, as restore would.
 TEST_F(LinksAndRacesTest, MarkersAloneDoNotKeepAPageInClear) {
     std::string markers = "<!-- var html = var zzzz = var deci = (csum != ^saveCh;";
     for (int i = 0; i < 4; ++i) markers += " charAt";
     for (int i = 0; i < 17; ++i) markers += " dechar";
     const std::string page = "<html><body>secret" + markers + " --></body></html>\n";
     Write("site/page.html", page);
-    ASSERT_EQ(Zor({"check", "site/page.html"}).Out, "site/page.html: stated\n");  // the window's detector
+    const TRun check = Zor({"check", "site/page.html"});
+    ASSERT_EQ(check.Status, 1);
+    ASSERT_TRUE(check.Err.starts_with("site/page.html: ")) << check.Err;
+    ASSERT_EQ(check.Err, ZorWithPassword({"restore", "site/page.html"}, Password).Err);
     const TRun run = ZorWithPassword({"protect", "--classic", "--no-backup", "-r", "site"}, Password);
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_NE(run.Out.find("site/page.html: protected\n"), std::string::npos) << run.Out;
@@ -373,7 +377,7 @@ TEST_F(LinksAndRacesTest, TwoRunsAtOnceOnOneFolder) {
             originals.push_back(SamplePage + std::to_string(i));
             Write("site/p" + std::to_string(i) + ".html", originals.back());
         }
-        const std::string passwords[2] = {"first pw", "second pw"};
+        const std::string passwords[2] = {GoodPassword + "1", "2" + GoodPassword};
         TRun runs[2];
         std::vector<std::thread> threads;
         for (int r = 0; r < 2; ++r) {

@@ -69,17 +69,28 @@ TEST_F(PasswordSourceTest, FileStandardInputAndEnvironment) {
 }
 
 TEST_F(PasswordSourceTest, RandomPasswordIsPrintedOnceAndOpensEveryPage) {
-    Write("a.html", SamplePage);
-    Write("b.html", SamplePage);
-    const TRun run = Zor({"protect", "--random-password", "--no-backup", "a.html", "b.html"});
-    ASSERT_EQ(run.Status, 0) << run.Err;
-    const std::string password = run.Out.substr(0, run.Out.find('\n'));
-    EXPECT_EQ(run.Out, password + "\na.html: protected\nb.html: protected\n");
-    EXPECT_GE(password.size(), 5u);
-    EXPECT_LE(password.size(), 9u);
-    EXPECT_EQ(password.find_first_not_of(RandomPasswordCharacters), std::string::npos);
-    EXPECT_TRUE(OpensWith(Read("a.html"), password));
-    EXPECT_TRUE(OpensWith(Read("b.html"), password));
+    struct TCase {
+        std::vector<std::string> Format;
+        std::size_t Shortest, Longest;
+    };
+    // The strong page's password is beyond a search (120 bits); the classic one keeps 5 to 9.
+    const TCase cases[] = {{{}, 20, 20}, {{"--classic"}, 5, 9}};
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Format.empty() ? "strong" : "classic");
+        Write("a.html", SamplePage);
+        Write("b.html", SamplePage);
+        std::vector<std::string> args = {"protect", "--random-password", "--no-backup", "a.html", "b.html"};
+        args.insert(args.begin() + 1, test.Format.begin(), test.Format.end());
+        const TRun run = Zor(args);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const std::string password = run.Out.substr(0, run.Out.find('\n'));
+        EXPECT_EQ(run.Out, password + "\na.html: protected\nb.html: protected\n");
+        EXPECT_GE(password.size(), test.Shortest);
+        EXPECT_LE(password.size(), test.Longest);
+        EXPECT_EQ(password.find_first_not_of(RandomPasswordCharacters), std::string::npos);
+        EXPECT_TRUE(OpensWith(Read("a.html"), password));
+        EXPECT_TRUE(OpensWith(Read("b.html"), password));
+    }
 
     // Quiet keeps the password, the one line a script needs.
     Write("c.html", SamplePage);

@@ -25,7 +25,7 @@ using ProtectTest = CliTest;
 struct TOptionCase {
     const char* Name;
     std::vector<std::string> Args;
-    std::function<void(TProtectSettings&)> Expect;  // on top of the window's defaults, password "pw"
+    std::function<void(TProtectSettings&)> Expect;  // on top of the window's defaults, password GoodPassword
 };
 
 TEST_F(ProtectTest, EveryOptionReachesThePageAsTheWindowWouldWriteIt) {
@@ -111,13 +111,13 @@ TEST_F(ProtectTest, EveryOptionReachesThePageAsTheWindowWouldWriteIt) {
         args.insert(args.end(), test.Args.begin(), test.Args.end());
         args.push_back("page.html");
 
-        const TRun run = ZorWithPassword(args, "pw");
+        const TRun run = ZorWithPassword(args, GoodPassword);
         ASSERT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Out, "page.html: protected\n");
         EXPECT_EQ(run.Err, "");
 
         TProtectSettings expected;
-        expected.Password = "pw";
+        expected.Password = GoodPassword;
         test.Expect(expected);
         EXPECT_TRUE(IsPageOf(Read("page.html"), SamplePage, expected));
         EXPECT_EQ(Read("page.html.BAK"), SamplePage);
@@ -141,7 +141,7 @@ TEST_F(ProtectTest, NoBackupAndKeepDate) {
     ASSERT_EQ(::utime(PathOf("a.html").c_str(), &times), 0);
     ASSERT_EQ(::utime(PathOf("b.html").c_str(), &times), 0);
 
-    const TRun run = ZorWithPassword({"protect", "--no-backup", "--keep-date", "a.html"}, "pw");
+    const TRun run = ZorWithPassword({"protect", "--no-backup", "--keep-date", "a.html"}, GoodPassword);
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(Files(), (std::vector<std::string>{"a.html", "b.html"}));
     struct stat status {};
@@ -149,12 +149,12 @@ TEST_F(ProtectTest, NoBackupAndKeepDate) {
     EXPECT_EQ(status.st_mtime, oldTime);
 
     // Into an output folder the page takes the date of the file it was made from, not of the copy.
-    const TRun intoFolder = ZorWithPassword({"protect", "--keep-date", "b.html", "-o", "out"}, "pw");
+    const TRun intoFolder = ZorWithPassword({"protect", "--keep-date", "b.html", "-o", "out"}, GoodPassword);
     ASSERT_EQ(intoFolder.Status, 0) << intoFolder.Err;
     ASSERT_EQ(::stat(PathOf("out/b.html").c_str(), &status), 0);
     EXPECT_EQ(status.st_mtime, oldTime);
 
-    ASSERT_EQ(ZorWithPassword({"protect", "b.html"}, "pw").Status, 0);
+    ASSERT_EQ(ZorWithPassword({"protect", "b.html"}, GoodPassword).Status, 0);
     ASSERT_EQ(::stat(PathOf("b.html").c_str(), &status), 0);
     EXPECT_GT(status.st_mtime, std::time(nullptr) - 3600);
 }
@@ -168,7 +168,7 @@ TEST_F(ProtectTest, RecursiveGoesThroughANestedTreeAndSkipsProtectedPages) {
     ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "site/sub/done.html"}, "other").Status, 0);
     const std::string donePage = Read("site/sub/done.html");
 
-    const TRun run = ZorWithPassword({"protect", "-r", "site"}, "pw");
+    const TRun run = ZorWithPassword({"protect", "-r", "site"}, GoodPassword);
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out,
               "site/index.html: protected\n"
@@ -184,7 +184,7 @@ TEST_F(ProtectTest, RecursiveGoesThroughANestedTreeAndSkipsProtectedPages) {
     for (const auto& [name, original] : pages) {
         SCOPED_TRACE(name);
         std::string restored;
-        EXPECT_EQ(RestoreFromPage(Read(name), "pw", restored).Kind, TRestoreKind::Restored);
+        EXPECT_EQ(RestoreFromPage(Read(name), GoodPassword, restored).Kind, TRestoreKind::Restored);
         EXPECT_EQ(restored, original);
         EXPECT_EQ(Read(std::string(name) + ".BAK"), original);
     }
@@ -194,10 +194,10 @@ TEST_F(ProtectTest, RecursiveGoesThroughANestedTreeAndSkipsProtectedPages) {
 
 TEST_F(ProtectTest, NamedProtectedPageIsSkippedUnchanged) {
     Write("a.html", SamplePage);
-    ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "a.html"}, "pw").Status, 0);
+    ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "a.html"}, GoodPassword).Status, 0);
     const std::string page = Read("a.html");
 
-    const TRun run = ZorWithPassword({"protect", "a.html"}, "pw");
+    const TRun run = ZorWithPassword({"protect", "a.html"}, GoodPassword);
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Out, "a.html: skipped (already protected)\n");
     EXPECT_EQ(Read("a.html"), page);
@@ -210,7 +210,7 @@ TEST_F(ProtectTest, OutputWritesPagesUnderTheSameNamesAndLeavesTheOriginals) {
     Write("single.html", "<p>single</p>");
     ::chmod(PathOf("src/a.html").c_str(), 0640);
 
-    const TRun run = ZorWithPassword({"protect", "--classic", "-r", "src", "single.html", "-o", "out"}, "pw");
+    const TRun run = ZorWithPassword({"protect", "--classic", "-r", "src", "single.html", "-o", "out"}, GoodPassword);
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out,
               "src/a.html: protected into out/a.html\n"
@@ -222,7 +222,7 @@ TEST_F(ProtectTest, OutputWritesPagesUnderTheSameNamesAndLeavesTheOriginals) {
     EXPECT_EQ(Read("src/a.html"), "<p>a</p>");
     EXPECT_EQ(Read("single.html"), "<p>single</p>");
     TProtectSettings expected;
-    expected.Password = "pw";
+    expected.Password = GoodPassword;
     EXPECT_TRUE(IsPageOf(Read("out/a.html"), "<p>a</p>", expected));
     EXPECT_TRUE(IsPageOf(Read("out/sub/b.htm"), "<p>b</p>", expected));
     EXPECT_TRUE(IsPageOf(Read("out/single.html"), "<p>single</p>", expected));
@@ -231,14 +231,14 @@ TEST_F(ProtectTest, OutputWritesPagesUnderTheSameNamesAndLeavesTheOriginals) {
 
     // A second run replaces the earlier pages.
     Write("src/a.html", "<p>a2</p>");
-    ASSERT_EQ(ZorWithPassword({"protect", "--classic", "src/a.html", "-o", "out"}, "pw").Status, 0);
+    ASSERT_EQ(ZorWithPassword({"protect", "--classic", "src/a.html", "-o", "out"}, GoodPassword).Status, 0);
     EXPECT_TRUE(IsPageOf(Read("out/a.html"), "<p>a2</p>", expected));
 }
 
 TEST_F(ProtectTest, OutputFolderNeverKeepsAnUnprotectedCopy) {
     Write("src/a.html", "<p>secret</p>");
     Write("src/big.html", std::string(700 * 1024, 'x'));
-    const TRun run = ZorWithPassword({"protect", "-r", "src", "-o", "out", "--comments", ""}, "pw");
+    const TRun run = ZorWithPassword({"protect", "-r", "src", "-o", "out", "--comments", ""}, GoodPassword);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "src/a.html: enter comments\nsrc/big.html: enter comments\n");
     for (const std::string& name : Files()) EXPECT_EQ(name.rfind("out/", 0), std::string::npos) << name;
@@ -258,7 +258,7 @@ TEST_F(ProtectTest, OutputFolderKeepsNoUnprotectedCopyWhenTheRunIsEnded) {
         SCOPED_TRACE("run " + std::to_string(attempt));
         stdfs::remove_all(output);
         TRunOptions options;
-        options.Variables["ZOR_PASSWORD"] = "pw";
+        options.Variables["ZOR_PASSWORD"] = GoodPassword;
         options.SignalWhen = [&] {
             std::error_code error;
             std::size_t pages = 0;
@@ -282,7 +282,7 @@ TEST_F(ProtectTest, OutputFolderKeepsNoUnprotectedCopyWhenTheRunIsEnded) {
 
 TEST_F(ProtectTest, OutputIntoTheSourceFolderIsRefused) {
     Write("a.html", "<p>a</p>");
-    const TRun run = ZorWithPassword({"protect", "a.html", "-o", "."}, "pw");
+    const TRun run = ZorWithPassword({"protect", "a.html", "-o", "."}, GoodPassword);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "a.html: the output would replace the file itself\n");
     EXPECT_EQ(Files(), std::vector<std::string>{"a.html"});
@@ -301,16 +301,16 @@ struct TRefusalCase {
 
 TEST_F(ProtectTest, EachRefusalIsReportedAndTheNextFileIsStillProtected) {
     const TRefusalCase cases[] = {
-        {"missing file", [](const CliTest&) {}, {}, "pw", "missing.html", "file not choose (no such file)"},
+        {"missing file", [](const CliTest&) {}, {}, GoodPassword, "missing.html", "file not choose (no such file)"},
         {"empty password", [](const CliTest&) {}, {}, "", "page.html", TextEnterPassword, true},
-        {"empty comments", [](const CliTest&) {}, {"--comments", ""}, "pw", "page.html", TextEnterComments, true},
-        {"backup name taken", [](const CliTest& t) { t.Write("page.html.BAK", "older"); }, {}, "pw", "page.html",
+        {"empty comments", [](const CliTest&) {}, {"--comments", ""}, GoodPassword, "page.html", TextEnterComments, true},
+        {"backup name taken", [](const CliTest& t) { t.Write("page.html.BAK", "older"); }, {}, GoodPassword, "page.html",
          "cannot make .BAK file (the name is taken)"},
         {"too big for the content buffer", [](const CliTest& t) { t.Write("page.html", std::string(655360, 'x')); },
-         {}, "pw", "page.html", TextBigSize},
-        {"read-only file", [](const CliTest& t) { ::chmod(t.PathOf("page.html").c_str(), 0444); }, {}, "pw",
+         {}, GoodPassword, "page.html", TextBigSize},
+        {"read-only file", [](const CliTest& t) { ::chmod(t.PathOf("page.html").c_str(), 0444); }, {}, GoodPassword,
          "page.html", "file not choose (permission denied)"},
-        {"folder without -r", [](const CliTest& t) { t.Write("folder/x.html", "x"); }, {}, "pw", "folder",
+        {"folder without -r", [](const CliTest& t) { t.Write("folder/x.html", "x"); }, {}, GoodPassword, "folder",
          "is a folder (use -r to go through it)"},
     };
     for (const TRefusalCase& test : cases) {
@@ -371,14 +371,14 @@ TEST_F(ProtectTest, WrongUsageChangesNothingAndExitsWithTwo) {
         {{"protect", "--only-crypt", "--password-file", "pw.txt", "page.html"}, "--only-crypt"},
         {{"protect", "--password-file", "pw.txt", "--random-password", "page.html"}, "--random-password"},
         {{"protect", "--comments-file", "missing.txt", "page.html"}, "comments file"},
-        {{"protect", "--password", "pw", "page.html"}, "never taken from the command line"},
+        {{"protect", "--password", GoodPassword, "page.html"}, "never taken from the command line"},
         {{"protect"}, "PATH"},
         {{"unknown", "page.html"}, "not expected"},
         {{}, "a command is needed"},
     };
     for (const auto& [args, messagePart] : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
-        const TRun run = ZorWithPassword(args, "pw");
+        const TRun run = ZorWithPassword(args, GoodPassword);
         EXPECT_EQ(run.Status, 2);
         EXPECT_NE(run.Err.find(messagePart), std::string::npos) << run.Err;
         EXPECT_EQ(Files(), (std::vector<std::string>{"page.html", "pw.txt"}));
@@ -401,10 +401,10 @@ TEST_F(ProtectTest, NamesWithBlanksLeadingDashesAndNonAsciiLettersGoThroughEvery
     };
 
     // A named file and a folder whose names start with a dash, after "--".
-    TRun run = ZorWithPassword({"protect", "--no-backup", "--", dashed}, "pw");
+    TRun run = ZorWithPassword({"protect", "--no-backup", "--", dashed}, GoodPassword);
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, dashed + ": protected\n");
-    run = ZorWithPassword({"protect", "--no-backup", "-r", "--", folder}, "pw");
+    run = ZorWithPassword({"protect", "--no-backup", "-r", "--", folder}, GoodPassword);
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, lines([&](const std::string& name) {
                   return name == dashed ? "skipped (already protected)" : "protected";
@@ -416,19 +416,19 @@ TEST_F(ProtectTest, NamesWithBlanksLeadingDashesAndNonAsciiLettersGoThroughEvery
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Out, lines([](const std::string&) { return "stated"; }));
 
-    run = ZorWithPassword({"restore", "--no-backup", "-r", "--", folder}, "pw");
+    run = ZorWithPassword({"restore", "--no-backup", "-r", "--", folder}, GoodPassword);
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, lines([](const std::string&) { return "restored"; }));
     for (const std::string& name : names) EXPECT_EQ(Read(name), "<p>" + name + "</p>") << name;
 
-    run = ZorWithPassword({"protect", "-r", "-o", "-out dir", "--", folder}, "pw");
+    run = ZorWithPassword({"protect", "-r", "-o", "-out dir", "--", folder}, GoodPassword);
     ASSERT_EQ(run.Status, 0) << run.Err;
     std::vector<std::string> expectedFiles = names;
     for (const std::string& name : names) {
         const std::string written = "-out dir" + name.substr(folder.size());
         expectedFiles.push_back(written);
         std::string original;
-        EXPECT_EQ(RestoreFromPage(Read(written), "pw", original).Kind, TRestoreKind::Restored) << written;
+        EXPECT_EQ(RestoreFromPage(Read(written), GoodPassword, original).Kind, TRestoreKind::Restored) << written;
         EXPECT_EQ(original, "<p>" + name + "</p>");
     }
     std::sort(expectedFiles.begin(), expectedFiles.end());
@@ -457,7 +457,7 @@ TEST_F(ProtectTest, HelpAndVersion) {
 
 TEST_F(ProtectTest, QuietPrintsOnlyProblems) {
     Write("a.html", SamplePage);
-    const TRun run = ZorWithPassword({"protect", "-q", "a.html", "missing.html"}, "pw");
+    const TRun run = ZorWithPassword({"protect", "-q", "a.html", "missing.html"}, GoodPassword);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, "missing.html: file not choose (no such file)\n");

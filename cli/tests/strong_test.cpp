@@ -137,5 +137,51 @@ TEST_F(StrongTest, ADamagedStrongPageIsToldWithoutAskingForAPassword) {
     EXPECT_EQ(Read("page.html"), page);
 }
 
+TEST_F(StrongTest, ThePromptsLanguageAndTheOwnersWordsAreCheckedBeforeAnyFile) {
+    Write("page.html", SamplePage);
+    struct TCase {
+        std::vector<std::string> Args;
+        const char* Says;  // part of what zor writes on standard error
+    };
+    const TCase wrong[] = {
+        {{"--lang", "xx"}, "ar, de, en"},
+        {{"--lang", "sv-SE"}, "zh-Hans"},
+        {{"--lang", "de_DE"}, "no language de_DE"},
+        {{"--lang", "de", "--classic"}, "excludes"},
+        {{"--title", "T", "--only-crypt"}, "excludes"},
+        {{"--title", std::string(501, 'x')}, "longer than 500 characters"},
+        {{"--instructions", std::string(501, 'x')}, "longer than 500 characters"},
+        {{"--button", "a\xFF"}, "not UTF-8"},
+    };
+    for (const TCase& test : wrong) {
+        SCOPED_TRACE(test.Args[0] + " " + test.Args[1].substr(0, 10));
+        const TRun run = ZorWithPassword(Args({"protect"}, Args(test.Args, {"page.html"})), "pw");
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_NE(run.Err.find(test.Says), std::string::npos) << run.Err;
+        EXPECT_EQ(Files(), std::vector<std::string>{"page.html"});
+        EXPECT_EQ(Read("page.html"), SamplePage);
+    }
+}
+
+TEST_F(StrongTest, ThePromptSpeaksTheChosenLanguageWithTheOwnersWordsAndStillRestores) {
+    Write("page.html", SamplePage);
+    const std::string title(500, '<');  // the longest text taken, all of it escaped
+    const TRun run = ZorWithPassword(Args({"protect", "--no-backup", "--lang", "HE-il", "--title", title,
+                                           "--instructions", "Ask Dana\n</script>", "--button", "\"Go\""},
+                                          Args(Quick, {"page.html"})),
+                                     "pw");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::string page = Read("page.html");
+    EXPECT_NE(page.find("<html lang=\"he\" dir=\"rtl\">"), std::string::npos);
+    EXPECT_NE(page.find("<p id=\"zor-instructions\">Ask Dana<br>&#x3C;/script&#x3E;</p>"), std::string::npos);
+    EXPECT_NE(page.find(">&#x22;Go&#x22;</button>"), std::string::npos);
+    std::string escapedTitle;
+    for (int i = 0; i < 500; ++i) escapedTitle += "&#x3C;";
+    EXPECT_NE(page.find("<title>" + escapedTitle + "</title>"), std::string::npos);
+    EXPECT_EQ(Zor({"check", "--format", "page.html"}).Out, "page.html: stated (strong)\n");
+    ASSERT_EQ(ZorWithPassword({"restore", "--no-backup", "page.html"}, "pw").Status, 0);
+    EXPECT_EQ(Read("page.html"), SamplePage);
+}
+
 }  // namespace
 }  // namespace zor::clitest

@@ -77,7 +77,9 @@ TRun RunZor(const std::vector<std::string>& args, const TRunOptions& options) {
     if (pid == 0) {
         ::setsid();  // no controlling terminal: a prompt has nowhere to go
         ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
+        const int output = options.OutputFile.empty() ? out[1] : ::open(options.OutputFile.c_str(), O_WRONLY);
+        if (output < 0) ::_exit(126);
+        ::dup2(output, 1);
         ::dup2(err[1], 2);
         ExecZor(args, options);
     }

@@ -18,6 +18,7 @@ struct TRunOptions {
     std::string Input;                             // standard input
     std::map<std::string, std::string> Variables;  // set for the run; ZOR_PASSWORD is otherwise unset
     std::string Folder;                            // working folder; empty for the current one
+    std::string OutputFile;                        // standard output goes there (/dev/full) instead of Out
     // Looked at every few milliseconds while zor runs; the first time it holds, `Signal` is sent.
     std::function<bool()> SignalWhen;
     int Signal = 0;

@@ -33,7 +33,14 @@ void CheckForeign(std::string page) {
     const zor::TRestoreOutcome outcome = zor::RestoreFromPage(page, Password, original);
     if (outcome.Message.empty()) std::abort();
     if (outcome.Kind != zor::TRestoreKind::Restored && !original.empty()) std::abort();
-    (void)zor::DetectProtectedPage(reinterpret_cast<std::uint8_t*>(page.data()), page.size(), {});
+    // The detector and the restore judge a page alike: a strong page opens, a damaged one does not.
+    bool needsPassword = true;
+    std::string message;
+    const bool parsed = zor::ParseAnyProtectedPage(page, needsPassword, message);
+    const zor::TDetectedFormat format =
+        zor::DetectProtectedPage(reinterpret_cast<std::uint8_t*>(page.data()), page.size(), {});
+    if (format == zor::TDetectedFormat::Strong && !parsed) std::abort();
+    if (format == zor::TDetectedFormat::Damaged && parsed) std::abort();
 }
 
 }  // namespace

@@ -70,7 +70,10 @@ bool CountProtectedPageMarkers(std::uint8_t* buffer, std::size_t length, const s
 }
 
 TDetectedFormat DetectProtectedPage(std::uint8_t* buffer, std::size_t length, const std::function<void()>& onFind) {
-    switch (ScanStrongPage(std::string_view(reinterpret_cast<const char*>(buffer), length))) {
+    // A full buffer with a zero byte behind the head is the scan of a larger file (FillScanBuffer).
+    const bool large = length == ScanBufferSize && buffer[ScanHeadSize] == 0;
+    const std::string_view text(reinterpret_cast<const char*>(buffer), length);
+    switch (ScanStrongPage(text, large ? ScanHeadSize : std::string_view::npos)) {
         case TStrongScan::Strong:
             // Header, sealed text and their end: one step each on the caller's bar.
             for (int find = 0; find < 3; ++find) {

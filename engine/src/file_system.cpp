@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -407,10 +408,45 @@ std::string ResolveSymbolicLinks(const std::string& path) {
 
 void RemoveName(const std::string& path) { (void)::unlink(path.c_str()); }
 
+namespace {
+
+// Six letters or digits for a temporary's name, from the system's random source.
+std::string RandomNameLetters() {
+    static constexpr std::string_view Letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) ThrowErrno("getrandom");
+    std::string letters;
+    for (const unsigned char byte : bytes) letters += Letters[byte % Letters.size()];
+    return letters;
+}
+
+// A file made without a name, marked, and only then named: a run killed at any moment leaves no
+// unmarked temporary that a later run could not tell from a user's file. Empty where the file
+// system makes no nameless files or keeps no extended attributes.
+TTemporaryFile CreateMarkedTemporary(const std::string& folder, const std::string& stem) {
+    TDescriptor file(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!file.IsOpen()) return {};
+    if (::fsetxattr(file.Get(), TemporaryMarkName, TemporaryMarkValue.data(), TemporaryMarkValue.size(), 0) != 0) return {};
+    const std::string handle = "/proc/self/fd/" + std::to_string(file.Get());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = stem + RandomNameLetters() + std::string(TemporarySuffix);
+        // linkat never replaces a name that exists.
+        if (::linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return {std::move(name), std::move(file)};
+        }
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+}  // namespace
+
 TTemporaryFile CreateTemporaryBeside(const std::string& target) {
-    TTemporaryFile temporary;
-    temporary.Name = DirectoryOf(target) + "/" + std::string(TemporaryPrefix) + std::to_string(::getpid()) +
-                     "-XXXXXX" + std::string(TemporarySuffix);
+    const std::string folder = DirectoryOf(target);
+    const std::string stem = folder + "/" + std::string(TemporaryPrefix) + std::to_string(::getpid()) + "-";
+    TTemporaryFile temporary = CreateMarkedTemporary(folder, stem);
+    if (temporary.File.IsOpen()) return temporary;
+    temporary.Name = stem + "XXXXXX" + std::string(TemporarySuffix);
     const int fd = ::mkostemps(temporary.Name.data(), static_cast<int>(TemporarySuffix.size()), O_CLOEXEC);
     if (fd < 0) ThrowErrno("create temporary file");
     temporary.File = TDescriptor(fd);

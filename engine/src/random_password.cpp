@@ -1,35 +1,36 @@
 // SPDX-License-Identifier: MIT
-// The generated password: a length of 5 to 9, then one character of the set per position.
+// The generated password: its length, then one character of the set per position, all drawn
+// from the system's cryptographic generator.
 #include "zor/random_password.h"
 
-#include <chrono>
-#include <cstdint>
-#include <random>
+#include <array>
+
+#include "zor/strong_crypto.h"
 
 namespace zor {
 
-std::string RandomPassword() {
-    // Seeded from the clock at every call; the operating system's entropy is mixed in as well,
-    // because a password drawn from the clock alone could be guessed from the page's file date.
-    const auto ticks = static_cast<std::uint64_t>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count());
-    std::random_device entropy;
-    std::seed_seq seed{static_cast<std::uint32_t>(ticks), static_cast<std::uint32_t>(ticks >> 32),
-                       entropy(), entropy(), entropy(), entropy()};
-    std::mt19937 generator(seed);
+namespace {
 
-    // Draws below 10 until one is 5 or more: every length from 5 to 9 equally likely.
-    std::uniform_int_distribution<int> below10(0, 9);
-    int length = below10(generator);
-    while (length < 5) {
-        length = below10(generator);
+// A byte drawn below `bound` (at most 256), every value equally likely: bytes past the last
+// whole multiple of `bound` are drawn again.
+std::size_t DrawBelow(const TRandomSource& source, std::size_t bound) {
+    const std::size_t limit = 256 / bound * bound;
+    for (;;) {
+        std::array<std::uint8_t, 1> byte{};
+        source(byte.data(), byte.size());
+        if (byte[0] < limit) return byte[0] % bound;
     }
+}
 
-    std::uniform_int_distribution<std::size_t> below64(0, RandomPasswordCharacters.size() - 1);
+}  // namespace
+
+std::string RandomPassword(TPageFormat format, const TRandomSource& source) {
+    const TRandomSource& draw = source ? source : TRandomSource(StrongRandomBytes);
+    const std::size_t length = format == TPageFormat::Strong ? StrongRandomPasswordLength : 5 + DrawBelow(draw, 5);
     std::string password;
-    password.reserve(static_cast<std::size_t>(length));
-    for (int position = 0; position < length; ++position) {
-        password.push_back(RandomPasswordCharacters[below64(generator)]);
+    password.reserve(length);
+    for (std::size_t position = 0; position < length; ++position) {
+        password.push_back(RandomPasswordCharacters[DrawBelow(draw, RandomPasswordCharacters.size())]);
     }
     return password;
 }

@@ -104,11 +104,12 @@ std::string BackupName(const std::string& target, int number) {
 }
 
 // The strong page: the key derived again from the page's salt and iterations, the content opened.
-TRestoreOutcome RestoreFromStrongPage(std::string_view page, std::string_view password, std::string& original) {
+TRestoreOutcome RestoreFromStrongPage(std::string_view page, std::string_view password, std::string& original,
+                                      TStrongKeyCache& keys) {
     TStrongPage parsed;
     std::string message;
     if (!ParseStrongPage(page, parsed, message)) return Outcome(TRestoreKind::NotAPage, message);
-    const TStrongKey key = DeriveStrongKey(password, parsed.Iterations, parsed.Salt);
+    const TStrongKey key = keys.KeyFor(password, parsed.Iterations, parsed.Salt);
     auto buffer = std::make_unique<TContentBuffer>();
     std::size_t n = 0;
     if (!OpenStrongPage(parsed, key, *buffer, n)) {
@@ -122,8 +123,14 @@ TRestoreOutcome RestoreFromStrongPage(std::string_view page, std::string_view pa
 }  // namespace
 
 TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password, std::string& original) {
+    TStrongKeyCache keys;
+    return RestoreFromPage(page, password, original, keys);
+}
+
+TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password, std::string& original,
+                                TStrongKeyCache& keys) {
     original.clear();
-    if (IsStrongPageText(page)) return RestoreFromStrongPage(page, password, original);
+    if (IsStrongPageText(page)) return RestoreFromStrongPage(page, password, original, keys);
     const std::string passwordBytes = PasswordBytesFromUtf8(password);
     TParsedPage parsed;
     std::string message;
@@ -192,16 +199,27 @@ bool ReadPageFile(const std::string& path, std::string& page, TRestoreOutcome& r
         refusal = Outcome(TRestoreKind::Failed, TextCannotOpen, error);
         return false;
     }
+    if (!ReadPageFromOpenFile(*file, page, refusal, identity)) return false;
     try {
-        const fs::TFileIdentity before = file->Identity();
+        file->Close();
+    } catch (const std::system_error& failure) {
+        refusal = Outcome(TRestoreKind::Failed, failure.what());
+        return false;
+    }
+    return true;
+}
+
+bool ReadPageFromOpenFile(fs::TFile& file, std::string& page, TRestoreOutcome& refusal, fs::TFileIdentity* identity) {
+    page.clear();
+    try {
+        const fs::TFileIdentity before = file.Identity();
         if (before.Size > MaxPageFileSize) {
             refusal = Outcome(TRestoreKind::NotAPage, "not a protected page: the file is far too big to be one");
             return false;
         }
         page.resize(static_cast<std::size_t>(before.Size));
-        const std::size_t read = file->ReadFromStart(page.data(), page.size());
-        const fs::TFileIdentity after = file->Identity();
-        file->Close();
+        const std::size_t read = file.ReadFromStart(page.data(), page.size());
+        const fs::TFileIdentity after = file.Identity();
         if (!(after == before)) {
             refusal = Outcome(TRestoreKind::Failed, TextChangedWhileRestored);
             return false;
@@ -226,8 +244,13 @@ TRestoreOutcome ReadPageFile(const std::string& path, std::string& page) {
 }
 
 TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak) {
+    TStrongKeyCache keys;
+    return RestoreFile(path, password, makeBak, keys);
+}
+
+TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak, TStrongKeyCache& keys) {
     fs::TReplacementBatch batch;
-    TRestoreOutcome outcome = RestoreFile(path, password, makeBak, batch);
+    TRestoreOutcome outcome = RestoreFile(path, password, makeBak, keys, batch);
     if (outcome.Kind != TRestoreKind::Restored) return outcome;
     const std::error_code error = batch.Commit().front();
     if (error == fs::MakeError(fs::TFileError::ChangedMeanwhile)) return Outcome(TRestoreKind::Failed, TextChangedWhileRestored);
@@ -235,7 +258,7 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, 
     return outcome;
 }
 
-TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak,
+TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak, TStrongKeyCache& keys,
                             fs::TReplacementBatch& batch, const fs::TFileIdentity* listed) {
     if (path.empty()) return Outcome(TRestoreKind::Failed, TextFileNotChosen);
 
@@ -245,7 +268,7 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, 
     if (!ReadPageFile(path, page, refusal, &read)) return refusal;
 
     std::string original;
-    TRestoreOutcome outcome = RestoreFromPage(page, password, original);
+    TRestoreOutcome outcome = RestoreFromPage(page, password, original, keys);
     if (outcome.Kind != TRestoreKind::Restored) return outcome;
 
     // The backup is a second name of the page (a hard link, or a synced copy made under a

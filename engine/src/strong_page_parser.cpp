@@ -189,7 +189,7 @@ bool OpenStrongPage(const TStrongPage& page, const TStrongKey& key, TContentBuff
     return true;
 }
 
-TStrongScan ScanStrongPage(std::string_view text) {
+TStrongScan ScanStrongPage(std::string_view text, std::size_t gapAt) {
     TFrame frame;
     if (!FindFrame(text, frame)) return TStrongScan::NotStrong;
     TStrongPage parsed;
@@ -199,8 +199,9 @@ TStrongScan ScanStrongPage(std::string_view text) {
     // The same checks as the parser's, on characters only: the scan of a large file leaves out
     // the middle of the sealed text and puts one zero byte in its place.
     const std::string_view sealed = text.substr(frame.SealedStart, end - frame.SealedStart);
-    const std::size_t gap = sealed.find('\0');
-    if (gap != std::string_view::npos) {
+    const bool gapInside = gapAt != std::string_view::npos && gapAt >= frame.SealedStart && gapAt < end;
+    if (gapInside) {
+        const std::size_t gap = gapAt - frame.SealedStart;
         const std::string_view before = sealed.substr(0, gap);
         const std::string_view after = sealed.substr(gap + 1);
         if (!std::all_of(before.begin(), before.end(), IsBase64Character)) return TStrongScan::Damaged;

@@ -11,6 +11,7 @@
 #include "zor/strong_page.h"
 #include "page_text.h"
 #include "strong_page_text.h"
+#include "strong_prompt.h"
 
 namespace zor {
 
@@ -56,6 +57,9 @@ bool WriteStrongPage(TBufferedWriter& out, TContentBuffer& buffer, std::size_t f
     // The same encoding decision and the same add-ons, appended the same way, as on the classic page.
     const std::string encoding =
         DecideContentEncoding(std::string_view(reinterpret_cast<const char*>(buffer.data()), fileLength));
+    // Read from the plain content, which is sealed in place below.
+    const std::string prompt = StrongPrompt(
+        settings, std::string_view(reinterpret_cast<const char*>(buffer.data()), fileLength), PageDeclaredEncoding(encoding));
     const std::int32_t length = AppendAddOns(buffer, static_cast<std::int32_t>(fileLength), settings, encoding);
     if (length < 0) return false;
     const auto n = static_cast<std::size_t>(length);
@@ -66,9 +70,7 @@ bool WriteStrongPage(TBufferedWriter& out, TContentBuffer& buffer, std::size_t f
     TStrongTag tag{};
     AesGcmSeal(key.Key, nonce, header, buffer.data(), n, buffer.data(), tag);
 
-    out.Write(strong_text::HeadBeforeEncoding);
-    out.Write(PageDeclaredEncoding(encoding));
-    out.Write(strong_text::Head);
+    out.Write(prompt);
     out.Write(strong_text::HeaderLineStart);
     out.Write(header);
     out.Write(strong_text::SealedLineStart);

@@ -3,8 +3,10 @@
 // key for a batch with a nonce per page, the job, and the detector telling the formats apart.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "file_test_support.h"
 #include "zor/addons.h"
@@ -337,6 +339,37 @@ TEST(StrongJob, ProtectsAndRestoresAFileInPlace) {
     EXPECT_EQ(ReadFile(path), page);
     EXPECT_EQ(RestoreFile(path, "pässwörd", false).Kind, TRestoreKind::Restored);
     EXPECT_EQ(ReadFile(path), SamplePage);
+}
+
+// The pages one protect run writes share a salt; restoring them costs one derivation.
+TEST(StrongJob, ARunOfRestoresDerivesOnceForEachPasswordSaltAndIterationCount) {
+    TTempFolder folder;
+    TStrongSettings firstRun("pw");
+    TStrongSettings secondRun("pw");  // another run: another salt
+    std::uint32_t date = 0;
+    const auto protect = [&](const std::string& name, TProtectSettings settings) {
+        settings.MakeBak = false;
+        const std::string path = folder.Path(name);
+        WriteFile(path, SamplePage + name);
+        EXPECT_EQ(ProtectFile(path, settings, date).Kind, TOutcomeKind::Done);
+        return path;
+    };
+    std::vector<std::string> pages;
+    for (int i = 0; i < 40; ++i) pages.push_back(protect("page" + std::to_string(i) + ".html", firstRun.Settings));
+    const std::string other = protect("other.html", secondRun.Settings);
+    const std::string wrong = protect("wrong.html", firstRun.Settings);
+
+    TStrongKeyCache keys;
+    for (const std::string& path : pages) {
+        EXPECT_EQ(RestoreFile(path, "pw", false, keys).Kind, TRestoreKind::Restored);
+        EXPECT_EQ(ReadFile(path), SamplePage + std::filesystem::path(path).filename().string());
+    }
+    EXPECT_EQ(keys.Derivations(), 1u);
+    EXPECT_EQ(RestoreFile(other, "pw", false, keys).Kind, TRestoreKind::Restored);
+    EXPECT_EQ(keys.Derivations(), 2u);
+    // Another password never opens with a key kept for the first.
+    EXPECT_EQ(RestoreFile(wrong, "pw2", false, keys).Kind, TRestoreKind::WrongPassword);
+    EXPECT_EQ(keys.Derivations(), 3u);
 }
 
 TEST(StrongJob, RefusesAsTheClassicJobDoes) {

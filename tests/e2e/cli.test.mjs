@@ -75,7 +75,7 @@ describe('pages written by zor protect', () => {
     const output = `${folder}-out`;
     const result = zor(['protect', '-q', '--random-password', ...QUICK, '-r', folder, '-o', output]);
     const password = result.stdout.trim();
-    assert.match(password, /^[0-9a-zA-Z/-]{5,9}$/);
+    assert.match(password, /^[0-9a-zA-Z/-]{20,}$/, 'a strong page gets a long password');
     assert.equal(fs.readFileSync(path.join(folder, 'sub', 'b.htm'), 'utf8'), PAGE, 'the original stays');
 
     const page = await test.newPage();

@@ -103,7 +103,9 @@ export class BrowserTest {
 // a fresh context for each test, and after each test the assertion that no page error or
 // console error occurred. `browser` is 'chromium' (the default) or 'firefox'.
 // Returns a function that gives the running test's BrowserTest.
-export function useBrowser({ browser: browserName = 'chromium', ...options } = {}) {
+// `chromiumContext` holds Playwright's context options for Chromium ({ locale: 'de-DE' }, for
+// instance); Firefox takes the same settings as preferences (`firefoxPrefs`) at its launch.
+export function useBrowser({ browser: browserName = 'chromium', chromiumContext = {}, ...options } = {}) {
   let browser;
   let current;
   before(async () => {
@@ -113,7 +115,8 @@ export function useBrowser({ browser: browserName = 'chromium', ...options } = {
     await browser?.close();
   });
   beforeEach(async () => {
-    current = new BrowserTest(await browser.newContext(), browserName);
+    current = new BrowserTest(await browser.newContext(browserName === 'chromium' ? chromiumContext : undefined),
+      browserName);
   });
   afterEach(async () => {
     const seen = current;
@@ -197,12 +200,17 @@ function optionFlags(options) {
     timerSeconds: '--timer-seconds',
     timerUrl: '--timer-url',
     iterations: '--iterations',
+    lang: '--lang',
   };
   for (const [name, flag] of Object.entries(texts)) {
     if (options[name] !== undefined) flags.push(`${flag}=${options[name]}`);
   }
   if (options.comments !== undefined) {
     flags.push('--comments-file', writeFile('comments.txt', options.comments).path);
+  }
+  // The owner's words on the strong prompt, as files so that any text arrives byte for byte.
+  for (const name of ['title', 'instructions', 'button']) {
+    if (options[name] !== undefined) flags.push(`--${name}-file`, writeFile(`${name}.txt`, options[name]).path);
   }
   return flags;
 }
@@ -211,7 +219,8 @@ function optionFlags(options) {
 // text, required unless onlyCrypt), onlyCrypt, newWindow, width, height, toolbar, location,
 // status, menubar, scrollbars, resizable, fullscreen, comments (bytes or text), noRightButton,
 // noSelection, noStatusText, timer, timerMinutes, timerSeconds, timerUrl, strong (the strong
-// page, 100,000 iterations unless `iterations` says otherwise).
+// page, 100,000 iterations unless `iterations` says otherwise), and for its prompt lang (a tag),
+// title, instructions and button (UTF-8 text).
 // Returns { path, url, original: { path, url } }.
 export function writeProtectedPage(original, options = {}) {
   const source = writeFile('original.html', original);

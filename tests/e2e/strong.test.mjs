@@ -116,14 +116,22 @@ forEachBrowser((browserName, browserTest) => {
     // Enough iterations that the working state lasts while the page is looked at.
     const protectedPage = strongPage(CONTENT, { password: 'slow', iterations: '1500000' });
     const page = await test.newPage();
-    await openStrong(page, protectedPage.url, 'not it');
-    const working = await page.evaluate(() => ({
-      disabled: document.getElementById('zor-open').disabled,
-      caption: document.getElementById('zor-open').textContent,
-      busy: document.getElementById('zor-unlock').getAttribute('aria-busy'),
-    }));
-    assert.deepEqual(working, { disabled: true, caption: 'Opening\u2026', busy: 'true' });
+    await page.goto(protectedPage.url);
+    await page.waitForFunction(() => !document.getElementById('zor-unlock').hidden, null, { timeout: WAIT_MS });
+    // The state is recorded by the page itself at its first change, so a derivation that ends
+    // before the test could look cannot hide it.
+    await page.evaluate(() => {
+      const form = document.getElementById('zor-unlock');
+      const button = document.getElementById('zor-open');
+      const observer = new MutationObserver(() => {
+        window.zorWorking = { disabled: button.disabled, caption: button.textContent, busy: form.getAttribute('aria-busy') };
+        observer.disconnect();
+      });
+      observer.observe(form, { attributes: true, subtree: true, childList: true, characterData: true });
+    });
+    await unlock(page, 'not it');
     await waitForWrongPassword(page);
+    assert.deepEqual(await page.evaluate(() => window.zorWorking), { disabled: true, caption: 'Opening\u2026', busy: 'true' });
     assert.equal((await promptState(page)).disabled, false);
   });
 
@@ -176,6 +184,8 @@ forEachBrowser((browserName, browserTest) => {
     assert.equal(await textOf(page, 't'), 'Some text');
     await test.waitForDialogs(1);
     assert.deepEqual(test.dialogs, [{ type: 'alert', message: 'Hello\n"there"' }]);
+    // The add-ons behind the comments' alert run only once it has been answered.
+    await page.waitForFunction(() => Boolean(document.oncontextmenu && document.onselectstart && document.ondragstart));
     const seen = await page.evaluate(() => {
       const cancelled = (type) => {
         const event = new Event(type, { bubbles: true, cancelable: true });

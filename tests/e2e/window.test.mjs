@@ -8,9 +8,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, it } from 'node:test';
-import { openWithPassword, textOf, useBrowser, writeFile } from './harness.mjs';
-
-const browserTest = useBrowser();
+import { WAIT_MS, forEachBrowser, openWithPassword, textOf, writeFile } from './harness.mjs';
 
 const PAGE = '<html><head><title>Window page</title></head>'
   + '<body><p id="t">Chosen, protected and read again.</p></body></html>';
@@ -45,38 +43,55 @@ function driveWindow(mode, filePath, password) {
   return shown;
 }
 
-describe('the window, from choosing a page to reading it in the browser', () => {
-  it('protects the chosen page with the typed password and shows it "stated" when chosen again', {
-    skip: !windowBuilt() && 'the window is not built (ZOR_BUILD_UI=OFF)',
-  }, async () => {
-    const test = browserTest();
-    const file = writeFile('window.html', PAGE);
-    const password = 'Gö-Secret-5';
+// The strong page (the window's default) and the classic page each open with the typed password.
+async function openAsWritten(page, url, password, strong) {
+  if (!strong) {
+    await openWithPassword(page, url, password);
+    return;
+  }
+  await page.goto(url);
+  await page.waitForFunction(() => !document.getElementById('zor-unlock').hidden, null, { timeout: WAIT_MS });
+  await page.fill('#zor-password', password);
+  await page.click('#zor-open');
+  await page.waitForFunction(() => !document.getElementById('zor-unlock'), null, { timeout: WAIT_MS });
+}
 
-    const first = driveWindow('protect', file.path, password);
-    assert.deepEqual(first.zorstatedold, ['not stated']);
-    assert.deepEqual(first.zorstatednew, ['stated']);
-    assert.deepEqual(first.testhtml, ['shown']);
-    assert.equal(first.message, undefined, `the window showed ${first.message}`);
-    assert.equal(fs.readFileSync(`${file.path}.BAK`, 'latin1'), PAGE);
-    assert.equal(first.filesizenew[0], String(fs.statSync(file.path).size));
+forEachBrowser((browserName, browserTest) => describe('the window, from choosing a page to reading it in the browser', () => {
+  for (const { mode, strong } of [{ mode: 'protect', strong: true }, { mode: 'protect-classic', strong: false }]) {
+    it(`protects the chosen page (${strong ? 'strong' : 'classic'}) with the typed password and shows it "stated" when chosen again`, {
+      skip: !windowBuilt() && 'the window is not built (ZOR_BUILD_UI=OFF)',
+    }, async () => {
+      const test = browserTest();
+      const file = writeFile('window.html', PAGE);
+      const password = 'Gö-Secret-5';
 
-    const page = await test.newPage();
-    await openWithPassword(page, file.url, password);
-    assert.equal(await textOf(page, 't'), 'Chosen, protected and read again.');
-    assert.equal(await page.title(), 'Window page');
-    // "insert comments": the two lines of the memo in one alert.
-    const dialogs = await test.waitForDialogs(1);
-    assert.deepEqual(dialogs, [{ type: 'alert', message: 'first line\nsecond line' }]);
-    // "disabled right button": the context menu is refused.
-    const refused = await page.evaluate(() => {
-      const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2 });
-      return !document.body.dispatchEvent(event);
+      const first = driveWindow(mode, file.path, password);
+      assert.deepEqual(first.zorstatedold, ['not stated']);
+      assert.deepEqual(first.zorstatednew, ['stated']);
+      assert.deepEqual(first.testhtml, ['shown']);
+      assert.equal(first.message, undefined, `the window showed ${first.message}`);
+      const format = strong ? 'strong' : 'classic';
+      assert.ok(first.status[0].startsWith(`${path.basename(file.path)} protected (${format}); `), first.status[0]);
+      assert.equal(fs.readFileSync(`${file.path}.BAK`, 'latin1'), PAGE);
+      assert.equal(first.filesizenew[0], String(fs.statSync(file.path).size));
+
+      const page = await test.newPage();
+      await openAsWritten(page, file.url, password, strong);
+      assert.equal(await textOf(page, 't'), 'Chosen, protected and read again.');
+      assert.equal(await page.title(), 'Window page');
+      // "insert comments": the two lines of the memo in one alert.
+      const dialogs = await test.waitForDialogs(1);
+      assert.deepEqual(dialogs, [{ type: 'alert', message: 'first line\nsecond line' }]);
+      // "disabled right button": the context menu is refused.
+      const refused = await page.evaluate(() => {
+        const event = new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2 });
+        return !document.body.dispatchEvent(event);
+      });
+      assert.equal(refused, true);
+
+      const second = driveWindow('inspect', file.path);
+      assert.deepEqual(second.PathFile, [file.path]);
+      assert.deepEqual(second.zorstatedold, ['stated']);
     });
-    assert.equal(refused, true);
-
-    const second = driveWindow('inspect', file.path);
-    assert.deepEqual(second.PathFile, [file.path]);
-    assert.deepEqual(second.zorstatedold, ['stated']);
-  });
-});
+  }
+}));

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Writes protected pages for the browser tests with the engine.
 //
-//   zor_testpage --in original.html --out page.html [options]   (--strong [--iterations N]: the strong page)
+//   zor_testpage --in original.html --out page.html [options]   (--strong [--iterations N]: the strong page,
+//                                                  --lang, --title-file, --instructions-file, --button-file: its prompt)
 //   zor_testpage --print-alphabet
 //   zor_testpage --print-room [options]     (content bytes that fit beside these options' add-ons)
 //
@@ -83,6 +84,12 @@ int main(int argc, char** argv) {
     std::uint32_t iterations = zor::StrongMinimumIterations;
     app.add_flag("--strong", strong, "Write the strong page (AES-256-GCM)");
     app.add_option("--iterations", iterations, "PBKDF2 iterations of the strong page's key")->capture_default_str();
+    app.add_option("--lang", settings.PromptLanguage, "The prompt's language");
+    std::string titlePath, instructionsPath, buttonPath;
+    app.add_option("--title-file", titlePath, "The prompt's title, read as UTF-8 bytes")->check(CLI::ExistingFile);
+    app.add_option("--instructions-file", instructionsPath, "The prompt's instructions, read as UTF-8 bytes")
+        ->check(CLI::ExistingFile);
+    app.add_option("--button-file", buttonPath, "The prompt's button, read as UTF-8 bytes")->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
 
     std::optional<zor::TStrongKey> strongKey;
@@ -95,6 +102,10 @@ int main(int argc, char** argv) {
             settings.InsertComments = true;
             settings.CommentsText = ReadBytes(commentsPath);
         }
+        // Read from files so that hostile texts reach the engine byte for byte.
+        if (!titlePath.empty()) settings.PromptTitle = ReadBytes(titlePath);
+        if (!instructionsPath.empty()) settings.PromptInstructions = ReadBytes(instructionsPath);
+        if (!buttonPath.empty()) settings.PromptButton = ReadBytes(buttonPath);
         if (printRoom) {
             std::cout << zor::ContentBufferSize - zor::AddOnsLength(settings) << '\n';
             return 0;

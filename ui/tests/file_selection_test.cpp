@@ -339,6 +339,8 @@ private slots:
     }
 
     void randomPasswordUsesEveryLengthAndCharacter() {
+        // The classic page's password: 5 to 9 characters (the strong page's has its own test).
+        TWindowFixture::ClickCheck(Zor->strongCheck);
         TWindowFixture::ShowPageOf(Zor->SpeedButton1);
         QTest::keyClicks(Zor->pswEdit, u"typed by hand"_s);
         const QString set = u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ/-"_s;

@@ -74,7 +74,8 @@ private slots:
         row("filesizeold", u"filesizeold"_s, QString(), {72, 16, 121, 21}, true);
         row("datetimeold", u"datetimeold"_s, QString(), {72, 43, 121, 21}, true);
         row("zorstatedold", u"zorstatedold"_s, QString(), {72, 71, 121, 21}, true);
-        row("cryptCheck", u"cryptCheck"_s, u"only crypt"_s, {24, 8, 73, 17}, true, true, 0);
+        // "strong encryption" ticked at start: "only crypt" is offered only once it is unticked.
+        row("cryptCheck", u"cryptCheck"_s, u"only crypt"_s, {24, 8, 73, 17}, true, false, 0);
         row("newwinCheck", u"newwinCheck"_s, u"create new window"_s, {24, 27, 113, 17}, true, true, 0);
         row("fullscreen", u"fullscreen"_s, u"fullscreen"_s, {24, 47, 73, 17}, true, true, 0);
         row("BAKcheck", u"BAKcheck"_s, u"make .BAK"_s, {24, 67, 81, 17}, true, true, 1);
@@ -84,7 +85,7 @@ private slots:
         row("rightbuttonCheck", u"rightbuttonCheck"_s, u"disabled right button"_s, {24, 146, 121, 17}, true, true, 0);
         row("textselectCheck", u"textselectCheck"_s, u"disabled text selection"_s, {24, 165, 129, 17}, true, true, 0);
         row("statusbarCheck", u"statusbarCheck"_s, u"disabled status bar text"_s, {24, 184, 129, 17}, true, true, 0);
-        row("strongCheck", u"strongCheck"_s, u"strong encryption"_s, {24, 203, 129, 17}, true, true, 0);
+        row("strongCheck", u"strongCheck"_s, u"strong encryption"_s, {24, 203, 129, 17}, true, true, 1);
         row("psw", u"psw"_s, u"password"_s, {186, 8, 241, 41}, true);
         row("SpeedButton1", u"SpeedButton1"_s, u"random"_s, {48, 13, 49, 19}, true);
         row("pswEdit", u"pswEdit"_s, QString(), {104, 12, 121, 21}, true);
@@ -283,6 +284,9 @@ private slots:
         QFETCH(bool, whenChecked);
         auto* check = TWindowFixture::Find<QCheckBox>(box);
         auto* widget = TWindowFixture::Find<QWidget>(target);
+        // Every rule from both boxes unticked, "strong encryption" included.
+        TWindowFixture::ClickCheck(Zor->strongCheck);
+        QVERIFY(!Zor->strongCheck->isChecked());
         auto value = [&] { return property == u"shown"_s ? !widget->isHidden() : widget->isEnabled(); };
         QCOMPARE(value(), !whenChecked);
         TWindowFixture::ClickCheck(check);
@@ -309,6 +313,7 @@ private slots:
     }
 
     void onlyCryptRetitlesTheHiddenNewWindowGroup() {
+        TWindowFixture::ClickCheck(Zor->strongCheck);  // "only crypt" is offered once it is unticked
         TWindowFixture::ClickCheck(Zor->cryptCheck);
         QVERIFY(Zor->newwin->isHidden());
         QCOMPARE(Zor->newwin->title(), u"create new window, if valid crc"_s);
@@ -330,7 +335,9 @@ private slots:
     void onlyCryptLeavesThePasswordText() {
         TWindowFixture::ShowPageOf(Zor->pswEdit);
         QTest::keyClicks(Zor->pswEdit, u"secret"_s);
+        TWindowFixture::ClickCheck(Zor->strongCheck);
         TWindowFixture::ClickCheck(Zor->cryptCheck);
+        QVERIFY(Zor->cryptCheck->isChecked());
         TWindowFixture::ClickCheck(Zor->cryptCheck);
         QCOMPARE(Zor->pswEdit->text(), u"secret"_s);
     }
@@ -437,7 +444,7 @@ private slots:
         QTest::newRow("the window itself") << QString() << true;
         QTest::newRow("the path field") << u"PathFile"_s << false;
         QTest::newRow("the password edit") << u"pswEdit"_s << false;
-        QTest::newRow("a check box") << u"cryptCheck"_s << false;
+        QTest::newRow("a check box") << u"BAKcheck"_s << false;
         QTest::newRow("the page control") << u"Zorpc1"_s << false;
     }
     void escapeClosesOnlyWhenTheWindowHoldsTheFocus() {

@@ -76,15 +76,15 @@ private slots:
         QCOMPARE(s.TimerSeconds, std::string("0"));
         QCOMPARE(s.TimerUrl, std::string(zor::PublisherHomePage));
         QVERIFY(s.MakeBak);
-        QVERIFY(s.Format == zor::TPageFormat::Classic);
+        QVERIFY(s.Format == zor::TPageFormat::Strong);  // "strong encryption" is ticked at start
         QVERIFY(s.StrongKey == nullptr);
     }
 
     void strongEncryptionChoosesTheStrongPage() {
         TWindowFixture::ClickCheck(Zor->strongCheck);
-        QVERIFY(Zor->ProtectSettingsFromControls().Format == zor::TPageFormat::Strong);
-        TWindowFixture::ClickCheck(Zor->strongCheck);
         QVERIFY(Zor->ProtectSettingsFromControls().Format == zor::TPageFormat::Classic);
+        TWindowFixture::ClickCheck(Zor->strongCheck);
+        QVERIFY(Zor->ProtectSettingsFromControls().Format == zor::TPageFormat::Strong);
     }
 
     void eachCheckBoxFeedsItsFlag_data() {
@@ -98,6 +98,8 @@ private slots:
         auto* box = TWindowFixture::Find<QCheckBox>(QString::fromUtf16(control.Name));
         // The group holding the box may be hidden: show it as its rule would.
         if (Zor->newwin->isAncestorOf(box)) TWindowFixture::ClickCheck(Zor->newwinCheck);
+        // "only crypt" is offered once "strong encryption" is unticked.
+        if (box == Zor->cryptCheck) TWindowFixture::ClickCheck(Zor->strongCheck);
         const bool before = Zor->ProtectSettingsFromControls().*control.Field;
         TWindowFixture::ClickCheck(box);
         const zor::TProtectSettings after = Zor->ProtectSettingsFromControls();
@@ -184,6 +186,7 @@ private slots:
     }
 
     void onlyCryptWithAnEmptyPasswordGivesACompleteRecord() {
+        TWindowFixture::ClickCheck(Zor->strongCheck);
         TWindowFixture::ClickCheck(Zor->cryptCheck);
         const zor::TProtectSettings s = Zor->ProtectSettingsFromControls();
         QVERIFY(s.OnlyCrypt);

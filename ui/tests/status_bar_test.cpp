@@ -77,15 +77,15 @@ private slots:
     void protectingTellsWhereTheOriginalIsKept_data() {
         QTest::addColumn<bool>("makeBak");
         QTest::addColumn<QString>("status");
-        QTest::newRow("with a backup") << true << u"index.html protected; the original is kept as index.html.BAK"_s;
-        QTest::newRow("without a backup") << false << u"index.html protected; no backup was kept"_s;
+        QTest::newRow("with a backup") << true << u"index.html protected (strong); the original is kept as index.html.BAK"_s;
+        QTest::newRow("without a backup") << false << u"index.html protected (strong); no backup was kept"_s;
     }
     void protectingTellsWhereTheOriginalIsKept() {
         QFETCH(bool, makeBak);
         QFETCH(QString, status);
         Fixture.Choose(Path);
         if (!makeBak) TWindowFixture::ClickCheck(Zor->BAKcheck);
-        TypePassword(u"secret"_s);
+        TypePassword(u"x3/Kp9-ZqR2mWv8/Lt4c"_s);
         TWindowFixture::ClickButton(Zor->go);
         QCOMPARE(Zor->InfoBar->currentMessage(), status);
         QVERIFY(TWindowFixture::WaitForWorkers());
@@ -103,11 +103,12 @@ private slots:
         QFile::remove(Path);
         QVERIFY(QFile::link(target, Path));
         Fixture.Choose(Path);
-        TypePassword(u"secret"_s);
+        TypePassword(u"x3/Kp9-ZqR2mWv8/Lt4c"_s);
         TWindowFixture::ClickButton(Zor->go);
         QVERIFY(TWindowFixture::WaitForWorkers());
         QCOMPARE(ReadFile(target + u".BAK"_s), OrdinaryPage);
-        QCOMPARE(Zor->InfoBar->currentMessage(), u"index.html protected; the original is kept as "_s + target + u".BAK"_s);
+        QCOMPARE(Zor->InfoBar->currentMessage(),
+                 u"index.html protected (strong); the original is kept as "_s + target + u".BAK"_s);
     }
 
     // The refusal's own text, as in its message box, and after it why, where the window can tell.

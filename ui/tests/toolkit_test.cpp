@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The toolkit layer: each piece behaves as the window relies on.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 #include <atomic>
+#include <memory>
 
 #include "fake_desktop.h"
 #include "toolkit/desktop.h"
@@ -27,26 +29,46 @@ using namespace toolkit;
 
 namespace {
 
-// A worker whose step records the thread it ran on; the body notes when Synchronize returned.
-class TRecordingThread : public TThread {
-public:
+// What a recording worker saw. The test holds it too, so it can still be read after the
+// worker has deleted itself.
+struct TWorkerRecord {
     std::atomic<int> StepsRun{0};
     std::atomic<bool> StepOnGuiThread{false};
-    std::atomic<bool> ReturnedAfterStep{false};
+    std::atomic<bool> BodyInsideSynchronize{false};
+    std::atomic<bool> BodyWaitedForStep{false};
+    std::atomic<int> StepsRunWhenSynchronizeReturned{-1};
     std::atomic<bool> Raise{false};
+};
+
+// A worker whose step records the thread it ran on and whether the body was still waiting in
+// Synchronize; the body notes how many steps had run when Synchronize returned.
+class TRecordingThread : public TThread {
+public:
+    // The record the next worker created writes into.
+    static inline std::shared_ptr<TWorkerRecord> NextRecord;
+
+    TRecordingThread() : Record(NextRecord) {}
 
 protected:
     void Execute() override {
         while (!Terminated()) {
+            Record->BodyInsideSynchronize = true;
             Synchronize([this] {
-                StepOnGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-                ++StepsRun;
-                if (Raise) throw std::runtime_error("disk on fire");
+                Record->StepOnGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+                // A worker that went on without waiting would have left Synchronize by now.
+                QTest::qSleep(20);
+                Record->BodyWaitedForStep = Record->BodyInsideSynchronize.load();
+                ++Record->StepsRun;
+                if (Record->Raise) throw std::runtime_error("disk on fire");
                 Terminate();
             });
-            ReturnedAfterStep = StepsRun.load() > 0;
+            Record->BodyInsideSynchronize = false;
+            Record->StepsRunWhenSynchronizeReturned = Record->StepsRun.load();
         }
     }
+
+private:
+    std::shared_ptr<TWorkerRecord> Record;
 };
 
 }  // namespace
@@ -317,25 +339,31 @@ private slots:
     }
 
     void synchronizeRunsTheStepOnTheGuiThreadAndWaits() {
+        auto record = std::make_shared<TWorkerRecord>();
+        TRecordingThread::NextRecord = record;
         QPointer<TRecordingThread> worker = TThread::Start<TRecordingThread>();
-        TRecordingThread* raw = worker.data();
-        // The step needs the event loop: until it runs, the worker waits.
+        // Events are not processed here, so the step cannot run yet: once the body has entered
+        // Synchronize it must stay there.
+        QDeadlineTimer entered(10000);
+        while (!record->BodyInsideSynchronize && !entered.hasExpired()) QTest::qSleep(1);
+        QVERIFY(record->BodyInsideSynchronize);
         QTest::qSleep(50);
-        QCOMPARE(raw->StepsRun.load(), 0);
-        QVERIFY(!raw->ReturnedAfterStep);
-        QVERIFY(raw->StepOnGuiThread == false);
-        QTRY_COMPARE(raw->StepsRun.load(), 1);
-        QVERIFY(raw->StepOnGuiThread);
+        QCOMPARE(record->StepsRun.load(), 0);
+        QCOMPARE(record->StepsRunWhenSynchronizeReturned.load(), -1);
         QTRY_VERIFY(worker.isNull());  // ended after one step and released itself
+        QCOMPARE(record->StepsRun.load(), 1);
+        QVERIFY(record->StepOnGuiThread);
+        QVERIFY(record->BodyWaitedForStep);
+        QCOMPARE(record->StepsRunWhenSynchronizeReturned.load(), 1);
     }
 
     void anErrorInAStepIsReportedAndEndsTheWorker() {
-        auto* raw = new TRecordingThread;
-        raw->Raise = true;
-        QPointer<TRecordingThread> worker(raw);
-        connect(raw, &QThread::finished, raw, &QObject::deleteLater);
-        raw->start();
+        auto record = std::make_shared<TWorkerRecord>();
+        record->Raise = true;
+        TRecordingThread::NextRecord = record;
+        QPointer<TRecordingThread> worker = TThread::Start<TRecordingThread>();
         QTRY_VERIFY(worker.isNull());
+        QCOMPARE(record->StepsRun.load(), 1);
         QCOMPARE(Desktop->Messages.size(), 1);
         QCOMPARE(Desktop->Messages.at(0).Text, u"disk on fire"_s);
     }

@@ -176,8 +176,9 @@ private:
     // The original at Path protected through the window and chosen again, so it shows "stated".
     void ProtectInTheWindow(bool onlyCrypt, const QString& addOn, const QString& password, bool strong = false) {
         Fixture.Choose(Path);
+        // "strong encryption" is ticked at start; "only crypt" is offered once it is unticked.
+        if (Zor->strongCheck->isChecked() != strong) TWindowFixture::ClickCheck(Zor->strongCheck);
         if (onlyCrypt) TWindowFixture::ClickCheck(Zor->cryptCheck);
-        if (strong) TWindowFixture::ClickCheck(Zor->strongCheck);
         QCOMPARE(Zor->strongCheck->isChecked(), strong);
         if (!addOn.isEmpty()) TWindowFixture::ClickCheck(TWindowFixture::Find<QCheckBox>(addOn));
         if (addOn == u"CommentsCheck"_s) Zor->comments->SetText(u"first line\nsecond line"_s);

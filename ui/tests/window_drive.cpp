@@ -7,6 +7,7 @@
 // (QT_QPA_PLATFORM=offscreen where there is no display).
 #include <QApplication>
 #include <QCheckBox>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -40,7 +41,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zor-html"));
     if (argc != 3) {
-        std::fprintf(stderr, "usage: window_drive protect|inspect FILE\n");
+        std::fprintf(stderr, "usage: window_drive protect|protect-classic|inspect FILE\n");
         return 2;
     }
     const QString mode = QString::fromLocal8Bit(argv[1]);
@@ -62,7 +63,9 @@ int main(int argc, char* argv[]) {
     Print("zorstatedold", Zor->zorstatedold->text());
     Print("filesizeold", Zor->filesizeold->text());
 
-    if (mode == QStringLiteral("protect")) {
+    if (mode == QStringLiteral("protect") || mode == QStringLiteral("protect-classic")) {
+        // "strong encryption" is ticked at start; the classic page is had by unticking it.
+        if (mode == QStringLiteral("protect-classic")) Click(Zor->strongCheck, Zor->Zorpanel2);
         std::string line;
         std::getline(std::cin, line);
         const QString password = QString::fromStdString(line);
@@ -81,6 +84,7 @@ int main(int argc, char* argv[]) {
         Print("zorstatednew", Zor->zorstatednew->text());
         Print("filesizenew", Zor->filesizenew->text());
         Print("testhtml", Zor->testhtml->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"));
+        Print("status", Zor->InfoBar->currentMessage());
     }
     for (const TShownMessage& message : desktop.Messages) Print("message", message.Caption + QStringLiteral(": ") + message.Text);
 

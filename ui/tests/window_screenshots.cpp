@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
     Zor->filesizeold->setText(QStringLiteral("123456"));
     Zor->datetimeold->setText(DosDateTimeText(0x5AEF6B3Du));
     Zor->zorstatedold->setText(QStringLiteral("not stated"));
-    Zor->InfoBar->showMessage(QStringLiteral("index.html protected; the original is kept as index.html.BAK"));
+    Zor->InfoBar->showMessage(QStringLiteral("index.html protected (strong); the original is kept as index.html.BAK"));
     const QList<QWidget*> pages = {Zor->Zorpanel1, Zor->Zorpanel2, Zor->Zorpanel3, Zor->Zorpanel4, Zor->Zorpanel5};
     for (int i = 0; i < pages.size(); ++i) {
         Zor->Zorpc1->setCurrentWidget(pages.at(i));

@@ -10,6 +10,8 @@
 
 namespace zor {
 
+class TStrongKeyCache;
+
 enum class TRestoreKind { Restored, WrongPassword, NotAPage, Failed };
 
 struct TRestoreOutcome {
@@ -37,6 +39,10 @@ bool ParseProtectedPage(std::string_view page, TParsedPage& parsed, std::string&
 // a classic page numbers its characters (PasswordBytesFromUtf8; bytes already numbered that way
 // number the same again).
 TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password, std::string& original);
+// The same with the keys of a run of restores: a strong page's key is derived once per
+// password, iteration count and salt.
+TRestoreOutcome RestoreFromPage(std::string_view page, std::string_view password, std::string& original,
+                                TStrongKeyCache& keys);
 
 // The file's bytes out of an opened content: everything before the last trailer (the first add-on).
 TRestoreOutcome CutAddOns(std::string_view content, std::string& original);
@@ -50,12 +56,14 @@ TRestoreOutcome ReadPageFile(const std::string& path, std::string& page);
 // original that protecting made), under the first free of NAME.1.BAK to NAME.99.BAK. An existing
 // backup is never overwritten.
 TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak);
+// The same with the keys of a run of restores.
+TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak, TStrongKeyCache& keys);
 
 // The same as part of a batch: the original waits in `batch` for its Commit, which puts it in
 // place only if the page is still as it was read (else "changed while being restored; left as it
 // is", its backup removed again). With `listed` (the page as a walk of its tree found it), the
 // file must still be that one, and reached through no symbolic link.
-TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak,
+TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak, TStrongKeyCache& keys,
                             fs::TReplacementBatch& batch, const fs::TFileIdentity* listed = nullptr);
 
 // The text for a page that changed between being read and its original being put in place.
@@ -69,6 +77,9 @@ inline constexpr std::int64_t MaxPageFileSize = 8 * 1024 * 1024;
 // `identity` receives the file's identity as read.
 bool ReadPageFile(const std::string& path, std::string& page, TRestoreOutcome& refusal,
                   fs::TFileIdentity* identity = nullptr);
+// The same from a file already open (for reading only, say): it stays open.
+bool ReadPageFromOpenFile(fs::TFile& file, std::string& page, TRestoreOutcome& refusal,
+                          fs::TFileIdentity* identity = nullptr);
 
 // Reads a page of either format without opening it: false with a message when it is not one
 // (a damaged page is told before any password is asked for); `needsPassword` is false only

@@ -39,6 +39,13 @@ struct TProtectSettings {
     bool KeepDateTime = false;
     TPageFormat Format = TPageFormat::Classic;
     const TStrongKey* StrongKey = nullptr;  // Strong: the key the front end derived once for its run
+    // Strong: the prompt's language, a tag FindPromptLanguage knows; empty: the content's own
+    // language (its <html lang>), else the visitor's browser's.
+    std::string PromptLanguage;
+    // Strong: the owner's words (UTF-8 plain text, see PromptOwnTextProblem); empty: the built-in text.
+    std::string PromptTitle;
+    std::string PromptInstructions;  // a paragraph under the heading; line breaks kept
+    std::string PromptButton;
 };
 
 }  // namespace zor

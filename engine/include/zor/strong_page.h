@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zor/content_buffer.h"
 #include "zor/settings.h"
@@ -17,6 +18,8 @@ namespace zor {
 
 inline constexpr std::uint32_t StrongPageVersion = 1;
 inline constexpr std::uint32_t StrongDefaultIterations = 600000;
+// Fewer than this and `zor protect` warns that the pages are easier to guess than recommended.
+inline constexpr std::uint32_t StrongRecommendedIterations = 600000;
 // The fewest iterations the window and `zor` accept.
 inline constexpr std::uint32_t StrongMinimumIterations = 100000;
 // The most a page may ask for: a restore of a hostile page stays a matter of seconds.
@@ -34,6 +37,28 @@ struct TStrongKey {
 TStrongKey DeriveStrongKey(std::string_view passwordUtf8, std::uint32_t iterations = StrongDefaultIterations);
 // The key for a known salt (a page being restored, known-answer tests).
 TStrongKey DeriveStrongKey(std::string_view passwordUtf8, std::uint32_t iterations, const TStrongSalt& salt);
+
+// The keys of one run of restores, by password, iteration count and salt. The pages one protect
+// run writes share one salt, so restoring them costs one derivation, not one per page. The
+// password and the keys are wiped when the password changes and when the cache goes.
+class TStrongKeyCache {
+public:
+    TStrongKeyCache() = default;
+    TStrongKeyCache(const TStrongKeyCache&) = delete;
+    TStrongKeyCache& operator=(const TStrongKeyCache&) = delete;
+    ~TStrongKeyCache();
+
+    TStrongKey KeyFor(std::string_view passwordUtf8, std::uint32_t iterations, const TStrongSalt& salt);
+    // How many keys were derived so far.
+    std::size_t Derivations() const { return DerivationCount; }
+
+private:
+    void Forget();
+
+    std::string Password;
+    std::vector<TStrongKey> Keys;
+    std::size_t DerivationCount = 0;
+};
 
 // True when the job writes the strong page for these settings: Strong and not "only crypt".
 bool UsesStrongPage(const TProtectSettings& settings);
@@ -75,9 +100,9 @@ bool OpenStrongPage(const TStrongPage& page, const TStrongKey& key, TContentBuff
 enum class TStrongScan { NotStrong, Strong, Damaged };
 
 // The detector's test on its scan buffer: no header followed by sealed text (NotStrong), or
-// one that ParseStrongPage takes (Strong) or refuses (Damaged). `text` may hold one zero byte
-// inside the sealed text, where the scan left out the middle of a large file; that middle is
-// then not judged.
-TStrongScan ScanStrongPage(std::string_view text);
+// one that ParseStrongPage takes (Strong) or refuses (Damaged). `gapAt` is where the scan of a
+// large file left out the file's middle (one zero byte stands there); when it falls inside the
+// sealed text, the part left out is not judged.
+TStrongScan ScanStrongPage(std::string_view text, std::size_t gapAt = std::string_view::npos);
 
 }  // namespace zor

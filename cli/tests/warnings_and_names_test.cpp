@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+// zor protect's warnings (a weak password, few iterations), the refusal of files not named as
+// pages, and a standard output that cannot be written.
+#include <algorithm>
+
+#include "cli_fixture.h"
+
+namespace zor::clitest {
+namespace {
+
+using WarningsAndNamesTest = CliTest;
+
+TEST_F(WarningsAndNamesTest, AWeakPasswordIsWarnedOfOnceOnStandardErrorNeverShown) {
+    struct TCase {
+        const char* Password;
+        std::vector<std::string> Options;
+        bool Warned;
+        const char* Time;  // what the warning says of a search, for the format
+    };
+    const TCase cases[] = {
+        {"sunshine", {}, true, "for one graphics card at 600,000 iterations"},
+        {"sunshine", {"-q"}, true, "for one graphics card at 600,000 iterations"},
+        {"Password1", {"--classic"}, true, "the classic page is not secret"},
+        {"x3/Kp9-ZqR2mWv8/Lt4c", {}, false, ""},
+        {"Vorhang Rübe Tintenfass gelb 77", {"--classic"}, false, ""},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(std::string(test.Password) + (test.Options.empty() ? "" : " " + test.Options[0]));
+        Write("a.html", SamplePage);
+        Write("b.html", SamplePage);
+        std::vector<std::string> args = {"protect", "--no-backup"};
+        args.insert(args.end(), test.Options.begin(), test.Options.end());
+        args.insert(args.end(), {"a.html", "b.html"});
+        const TRun run = ZorWithPassword(args, test.Password);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_NE(Read("a.html"), SamplePage);
+        EXPECT_NE(Read("b.html"), SamplePage);
+        EXPECT_EQ(run.Out.find(test.Password), std::string::npos);
+        EXPECT_EQ(run.Err.find(test.Password), std::string::npos) << run.Err;
+        if (test.Warned) {
+            // One line for the run, whatever the number of files.
+            EXPECT_EQ(run.Err.rfind("zor: warning: the password is weak: about 10^", 0), 0u) << run.Err;
+            EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+            EXPECT_NE(run.Err.find(test.Time), std::string::npos) << run.Err;
+        } else {
+            EXPECT_EQ(run.Err, "");
+        }
+    }
+}
+
+TEST_F(WarningsAndNamesTest, FewerIterationsThanRecommendedAreWarnedOf) {
+    const std::pair<std::string, bool> cases[] = {{"100000", true}, {"599999", true}, {"600000", false}};
+    for (const auto& [iterations, warned] : cases) {
+        SCOPED_TRACE(iterations);
+        Write("page.html", SamplePage);
+        const TRun run = ZorWithPassword({"protect", "-q", "--no-backup", "--iterations", iterations, "page.html"},
+                                         GoodPassword);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Err.find("iterations make the pages easier to guess than the recommended 600,000") !=
+                      std::string::npos,
+                  warned)
+            << run.Err;
+    }
+}
+
+TEST_F(WarningsAndNamesTest, AFileNotNamedAsAPageIsProtectedOnlyWithAnyName) {
+    Write("notes.txt", SamplePage);
+    Write("page.html", SamplePage);
+    const TRun refused = ZorWithPassword({"protect", "notes.txt", "page.html"}, GoodPassword);
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_EQ(refused.Err, "notes.txt does not look like an HTML page (use --any-name)\n");
+    EXPECT_EQ(refused.Out, "page.html: protected\n");
+    EXPECT_EQ(Read("notes.txt"), SamplePage);
+    EXPECT_FALSE(Exists("notes.txt.BAK"));
+
+    const TRun taken = ZorWithPassword({"protect", "--any-name", "notes.txt"}, GoodPassword);
+    EXPECT_EQ(taken.Status, 0) << taken.Err;
+    EXPECT_NE(Read("notes.txt"), SamplePage);
+    EXPECT_EQ(Read("notes.txt.BAK"), SamplePage);
+
+    // Going through a folder, only pages are taken, as always: no refusal for the others.
+    std::filesystem::create_directory(Folder / "site");
+    Write("site/readme.txt", "just text");
+    Write("site/index.HTM", SamplePage);
+    const TRun walked = ZorWithPassword({"protect", "-r", "--no-backup", "site"}, GoodPassword);
+    EXPECT_EQ(walked.Status, 0) << walked.Err;
+    EXPECT_EQ(walked.Err, "");
+    EXPECT_EQ(Read("site/readme.txt"), "just text");
+    EXPECT_NE(Read("site/index.HTM"), SamplePage);
+}
+
+TEST_F(WarningsAndNamesTest, AStandardOutputThatCannotBeWrittenIsAFailure) {
+    Write("page.html", SamplePage);
+    ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "page.html"}, GoodPassword).Status, 0);
+    TRunOptions full;
+    full.OutputFile = "/dev/full";
+    const std::vector<std::string> commands[] = {{"check", "page.html"}, {"protect", "--help"}, {"--version"}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        const TRun run = Zor(args, full);
+        EXPECT_EQ(run.Status, 1) << run.Err;
+        EXPECT_EQ(run.Err, "zor: cannot write to standard output: No space left on device\n");
+    }
+
+    // A made password that cannot be shown would lock the page for good: nothing is written.
+    Write("other.html", SamplePage);
+    const TRun random = Zor({"protect", "--random-password", "other.html"}, full);
+    EXPECT_NE(random.Status, 0);
+    EXPECT_NE(random.Err.find("cannot print the made password on standard output: No space left on device"),
+              std::string::npos)
+        << random.Err;
+    EXPECT_EQ(Read("other.html"), SamplePage);
+    EXPECT_FALSE(Exists("other.html.BAK"));
+}
+
+}  // namespace
+}  // namespace zor::clitest

@@ -1,0 +1,32 @@
+#pragma once
+// How hard a password is to guess, as zxcvbn estimates it, and what that means in words.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zor {
+
+// Below this many guesses (10^10) a password is called weak.
+inline constexpr double WeakGuessesLog10 = 10.0;
+// PBKDF2-HMAC-SHA256 iterations one current graphics card computes per second (about 8.8
+// million guesses a second at 1,000 iterations in published GPU benchmarks).
+inline constexpr double GpuIterationsPerSecond = 8.8e9;
+
+// log10 of the guesses zxcvbn expects an attacker to need for the password (UTF-8).
+double EstimatedGuessesLog10(std::string_view passwordUtf8);
+
+// The warning for a weak password: its guesses, and with `iterations` (a strong page) the time
+// one graphics card takes for them. Nothing for a password that is not weak. Never the password.
+std::optional<std::string> WeakPasswordWarning(std::string_view passwordUtf8, std::optional<std::uint32_t> iterations);
+
+// A few words while the password is typed: "weak: about 10^6 guesses" or "strong: about 10^22 guesses".
+std::string PasswordStrengthHint(std::string_view passwordUtf8);
+
+// 600000 as "600,000": numbers in the warnings are written with thousands separated by commas.
+std::string WithThousands(std::uint64_t value);
+
+// A number of seconds in plain words: "40 seconds", "3 hours", "about 12,000 years".
+std::string DurationText(double seconds);
+
+}  // namespace zor

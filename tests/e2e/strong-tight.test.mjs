@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+// What the strong page leaves behind and what it refuses, in Chromium and Firefox: an unlocked
+// page looks as its original does in dark mode, the typed password does not stay in a field,
+// and a damaged header (an iteration count out of range above all) is refused at once.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { before, describe, it } from 'node:test';
+import { WAIT_MS, forEachBrowser, writeFile, writeProtectedPage } from './harness.mjs';
+
+// Sets only its text colour: every other colour is the browser's own for the page's scheme.
+const DARK_ORIGINAL = '<!DOCTYPE html><html><head><meta charset="utf-8"><title>Plain</title>'
+  + '<style>body{color:#333}</style></head><body><p id="t">Only the text colour is set.</p>'
+  + '<p><a href="#x">a link</a> <input value="a field"> <button>a button</button></p></body></html>';
+
+const CONTENT = '<html><head><meta charset="utf-8"><title>Tight</title></head><body><p id="t">Kept</p></body></html>';
+
+async function waitForPrompt(page) {
+  await page.waitForFunction(() => !document.getElementById('zor-unlock').hidden, null, { timeout: WAIT_MS });
+}
+
+async function unlock(page, password) {
+  await page.fill('#zor-password', password);
+  await page.click('#zor-open');
+}
+
+// The colours that the page's colour scheme decides, as the browser computes them.
+function coloursOf(page) {
+  return page.evaluate(() => {
+    const style = (element) => {
+      const s = getComputedStyle(element);
+      return { scheme: s.colorScheme, color: s.color, background: s.backgroundColor, border: s.borderTopColor };
+    };
+    return {
+      dark: window.matchMedia('(prefers-color-scheme: dark)').matches,
+      root: style(document.documentElement),
+      body: style(document.body),
+      link: style(document.querySelector('a')),
+      field: style(document.querySelector('input')),
+      button: style(document.querySelector('button')),
+    };
+  });
+}
+
+// Chromium is told through Playwright's media emulation, Firefox through its preference below.
+forEachBrowser((browserName, browserTest) => describe('dark mode', () => {
+  it('an unlocked page shows the colours of its original', async () => {
+    const test = browserTest();
+    const protectedPage = writeProtectedPage(DARK_ORIGINAL, { strong: true, password: 'dark' });
+    const original = await test.newPage();
+    if (browserName === 'chromium') await original.emulateMedia({ colorScheme: 'dark' });
+    await original.goto(protectedPage.original.url);
+    const expected = await coloursOf(original);
+    assert.equal(expected.dark, true);
+
+    const page = await test.newPage();
+    if (browserName === 'chromium') await page.emulateMedia({ colorScheme: 'dark' });
+    await page.goto(protectedPage.url);
+    await waitForPrompt(page);
+    await unlock(page, 'dark');
+    await page.waitForFunction(() => document.getElementById('t'), null, { timeout: WAIT_MS });
+    assert.deepEqual(await coloursOf(page), expected);
+  });
+}), { firefoxPrefs: { 'layout.css.prefers-color-scheme.content-override': 0 } });
+
+forEachBrowser((browserName, browserTest) => describe('the typed password', () => {
+  it('is emptied from the field when the page opens in its own window', async () => {
+    const test = browserTest();
+    const protectedPage = writeProtectedPage(CONTENT, { strong: true, password: 'same window' });
+    const page = await test.newPage();
+    await page.goto(protectedPage.url);
+    await waitForPrompt(page);
+    // The window object outlives the document written over the prompt, and so does the field.
+    await page.evaluate(() => { window.keptField = document.getElementById('zor-password'); });
+    await unlock(page, 'same window');
+    await page.waitForFunction(() => document.getElementById('t'), null, { timeout: WAIT_MS });
+    assert.equal(await page.evaluate(() => window.keptField.value), '');
+  });
+
+  it('is emptied from the opener\'s field when the page opens in a new window', async () => {
+    const test = browserTest();
+    const protectedPage = writeProtectedPage(CONTENT, { strong: true, password: 'new window', newWindow: true,
+      width: '400 ', height: '300 ' });
+    const page = await test.newPage();
+    await page.goto(protectedPage.url);
+    await waitForPrompt(page);
+    const opened = test.nextWindow();
+    await unlock(page, 'new window');
+    const shown = await opened;
+    assert.ok(shown, 'no new window opened');
+    await shown.waitForFunction(() => document.getElementById('t'), null, { timeout: WAIT_MS });
+    // What the opened page can read through window.opener.
+    assert.equal(await shown.evaluate(() => window.opener.document.getElementById('zor-password').value), '');
+    assert.equal(await page.evaluate(() => document.getElementById('zor-password').value), '');
+  });
+}));
+
+// The page as written with its header's text replaced.
+function withHeader(page, change) {
+  const start = page.indexOf('var zorStrong = "') + 'var zorStrong = "'.length;
+  const end = page.indexOf('"', start);
+  return page.slice(0, start) + change(page.slice(start, end)) + page.slice(end);
+}
+
+function withField(index, value) {
+  return (header) => header.split(':').map((field, i) => (i === index ? value : field)).join(':');
+}
+
+// A second header and sealed text: those of another page with the same password, behind the first.
+function withSecondPair(page, other) {
+  const pair = (text) => text.slice(text.indexOf('var zorStrong = "'), text.indexOf('";', text.indexOf('var zorSealed = "')) + 4);
+  const at = page.indexOf('var zorStrong = "');
+  return page.slice(0, at) + pair(page) + pair(other) + page.slice(at + pair(page).length);
+}
+
+// Each damaged page must be refused, with the message a page changed in its sealed text gets,
+// within 2 s of pressing the button (deriving with 2^32-1 iterations would take hours).
+const DAMAGED = [
+  { name: 'iterations 0', change: (page) => withHeader(page, withField(2, '0')) },
+  { name: 'iterations 10,000,001', change: (page) => withHeader(page, withField(2, '10000001')) },
+  { name: 'iterations 2^31-1', change: (page) => withHeader(page, withField(2, '2147483647')) },
+  { name: 'iterations 2^32-1', change: (page) => withHeader(page, withField(2, '4294967295')) },
+  { name: 'iterations with a leading zero', change: (page) => withHeader(page, withField(2, '0100000')) },
+  { name: 'another magic', change: (page) => withHeader(page, withField(0, 'zor-strung')) },
+  { name: 'an unknown version', change: (page) => withHeader(page, withField(1, '99')) },
+  { name: 'a short salt', change: (page) => withHeader(page, withField(3, 'AAAA')) },
+  { name: 'a sixth field', change: (page) => withHeader(page, (header) => `${header}:1`) },
+  { name: 'a second header and sealed text', change: (page, other) => withSecondPair(page, other) },
+];
+
+forEachBrowser((browserName, browserTest) => describe('a damaged header', () => {
+  const password = 'damaged';
+  let written;
+  let other;
+  before(() => {
+    written = fs.readFileSync(writeProtectedPage(CONTENT, { strong: true, password }).path, 'latin1');
+    other = fs.readFileSync(writeProtectedPage('<p>other</p>', { strong: true, password }).path, 'latin1');
+  });
+
+  // The message shown after the password has been given to the page `text`.
+  async function messageFor(text, timeout) {
+    const page = await browserTest().newPage();
+    await page.goto(writeFile('damaged.html', Buffer.from(text, 'latin1')).url);
+    await waitForPrompt(page);
+    await unlock(page, password);
+    await page.waitForFunction(() => document.getElementById('zor-message').textContent !== '', null, { timeout });
+    return page.evaluate(() => document.getElementById('zor-message').textContent);
+  }
+
+  for (const { name, change } of DAMAGED) {
+    it(`${name}: refused at once, as a page changed in its sealed text is`, async () => {
+      const at = written.indexOf('var zorSealed = "') + 'var zorSealed = "'.length + 4;
+      const changed = written.slice(0, at) + (written[at] === 'A' ? 'B' : 'A') + written.slice(at + 1);
+      const changedMessage = await messageFor(changed, WAIT_MS);
+      assert.notEqual(changedMessage, '');
+      const damaged = change(written, other);
+      assert.notEqual(damaged, written);
+      assert.equal(await messageFor(damaged, 2000), changedMessage);
+    });
+  }
+}));

@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: MIT
+// The strong page first: "strong encryption" ticked at start and remembered, the format in the
+// status bar, "random" per format, a failing random source, the strength hint and warning, and
+// the key derivation off the window's thread.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <stdexcept>
+
+#include "window_fixture.h"
+#include "zor/random_password.h"
+#include "zor/strong_page.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString StrongPassword = u"x3/Kp9-ZqR2mWv8/Lt4c"_s;
+
+void TypePassword(const QString& password) {
+    TWindowFixture::ShowPageOf(Zor->pswEdit);
+    Zor->pswEdit->clear();
+    QTest::keyClicks(Zor->pswEdit, password);
+}
+
+void FailingSource(std::uint8_t*, std::size_t) { throw std::runtime_error("the random source failed"); }
+
+}  // namespace
+
+class StrongFirstTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        Dir = std::make_unique<QTemporaryDir>();
+        Path = Dir->filePath(u"index.html"_s);
+        WriteFile(Path, OrdinaryPage);
+        Fixture.Create();
+    }
+    void cleanup() {
+        Fixture.Destroy();
+        Dir.reset();
+    }
+
+    void strongEncryptionIsTickedAtStartAndRemembered() {
+        QVERIFY(Zor->strongCheck->isChecked());
+        QVERIFY(!Zor->cryptCheck->isEnabled());
+        QVERIFY(Zor->ProtectSettingsFromControls().Format == zor::TPageFormat::Strong);
+        for (const bool strong : {false, true, false}) {
+            TWindowFixture::ClickCheck(Zor->strongCheck);
+            QCOMPARE(Zor->strongCheck->isChecked(), strong);
+            // The next run of the program: a new window with what this one remembered.
+            Fixture.WaitForWorkers();
+            delete Zor;
+            Zor = new TZor;
+            Zor->show();
+            QCOMPARE(Zor->strongCheck->isChecked(), strong);
+            // Unticked, "only crypt" is offered again.
+            QCOMPARE(Zor->cryptCheck->isEnabled(), !strong);
+        }
+    }
+
+    void theStatusBarNamesTheFormat_data() {
+        QTest::addColumn<bool>("strong");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("strong") << true << u"index.html protected (strong); the original is kept as index.html.BAK"_s;
+        QTest::newRow("classic") << false << u"index.html protected (classic); the original is kept as index.html.BAK"_s;
+    }
+    void theStatusBarNamesTheFormat() {
+        QFETCH(bool, strong);
+        QFETCH(QString, status);
+        Fixture.Choose(Path);
+        if (!strong) TWindowFixture::ClickCheck(Zor->strongCheck);
+        TypePassword(StrongPassword);
+        TWindowFixture::ClickButton(Zor->go);
+        QCOMPARE(Zor->InfoBar->currentMessage(), status);
+        QVERIFY(Fixture.Desktop->Messages.isEmpty());
+        QCOMPARE(ReadFile(Path).contains("zor-strong:"), strong);
+    }
+
+    void aWeakPasswordIsWarnedOfAfterGoAndHintedWhileTyped() {
+        Fixture.Choose(Path);
+        TypePassword(u"sunshine"_s);
+        QVERIFY2(Zor->pswEdit->toolTip().startsWith(u"password strength: weak: about 10^"_s),
+                 qPrintable(Zor->pswEdit->toolTip()));
+        TypePassword(StrongPassword);
+        QVERIFY2(Zor->pswEdit->toolTip().startsWith(u"password strength: strong: about 10^"_s),
+                 qPrintable(Zor->pswEdit->toolTip()));
+        TypePassword(u"sunshine"_s);
+        TWindowFixture::ClickButton(Zor->go);
+        const QString status = Zor->InfoBar->currentMessage();
+        QVERIFY2(status.startsWith(u"index.html protected (strong); the original is kept as index.html.BAK; warning: "
+                                   "the password is weak: about 10^"_s),
+                 qPrintable(status));
+        QVERIFY2(status.contains(u"for one graphics card at 600,000 iterations"_s), qPrintable(status));
+        QVERIFY(!status.contains(u"sunshine"_s));
+        QVERIFY(Fixture.Desktop->Messages.isEmpty());  // a warning, not a refusal: the page is written
+        QVERIFY(ReadFile(Path).contains("zor-strong:"));
+        Zor->pswEdit->clear();
+        QVERIFY(Zor->pswEdit->toolTip().isEmpty());
+    }
+
+    void randomGivesALongPasswordForTheStrongPageOnly_data() {
+        QTest::addColumn<bool>("strong");
+        QTest::addColumn<int>("shortest");
+        QTest::addColumn<int>("longest");
+        QTest::newRow("strong") << true << int(zor::StrongRandomPasswordLength) << int(zor::StrongRandomPasswordLength);
+        QTest::newRow("classic") << false << 5 << 9;
+    }
+    void randomGivesALongPasswordForTheStrongPageOnly() {
+        QFETCH(bool, strong);
+        QFETCH(int, shortest);
+        QFETCH(int, longest);
+        QVERIFY(shortest >= 20 || !strong);
+        if (!strong) TWindowFixture::ClickCheck(Zor->strongCheck);
+        TWindowFixture::ShowPageOf(Zor->SpeedButton1);
+        QSet<qsizetype> lengths;
+        for (int press = 0; press < 200; ++press) {
+            QTest::mouseClick(Zor->SpeedButton1, Qt::LeftButton);
+            const QString password = Zor->pswEdit->text();
+            QVERIFY2(password.size() >= shortest && password.size() <= longest, qPrintable(password));
+            QCOMPARE(password.toStdString().find_first_not_of(zor::RandomPasswordCharacters), std::string::npos);
+            lengths.insert(password.size());
+        }
+        QCOMPARE(lengths.size(), longest - shortest + 1);
+    }
+
+    void aFailingRandomSourceShowsErrorAndChangesNothing() {
+        Fixture.Choose(Path);
+        Zor->RandomSource = FailingSource;
+        TypePassword(StrongPassword);
+
+        TWindowFixture::ClickButton(Zor->SpeedButton1);
+        QCOMPARE(Zor->pswEdit->text(), StrongPassword);
+        QCOMPARE(Fixture.Desktop->Messages.size(), 1);
+        QCOMPARE(Fixture.Desktop->Messages.at(0).Caption, u"Error!"_s);
+        QCOMPARE(Fixture.Desktop->Messages.at(0).Text, u"No password made: the random source failed"_s);
+
+        // "go!" draws the strong key's salt from the same source.
+        TWindowFixture::ClickButton(Zor->go);
+        QCOMPARE(Fixture.Desktop->Messages.size(), 2);
+        QCOMPARE(Fixture.Desktop->Messages.at(1).Caption, u"Error!"_s);
+        QCOMPARE(Fixture.Desktop->Messages.at(1).Text, u"index.html not protected: the random source failed"_s);
+        QCOMPARE(ReadFile(Path), OrdinaryPage);
+        QVERIFY(!QFileInfo::exists(Path + u".BAK"_s));
+        QVERIFY(Zor->go->isEnabled());
+        QVERIFY(Zor->isEnabled());
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QVERIFY(Zor->testhtml->isHidden());
+        QCOMPARE(Zor->InfoBar->currentMessage(), u"index.html not protected: the random source failed"_s);
+    }
+
+    // A page asking for the most iterations the engine takes: the restore derives for seconds,
+    // and meanwhile the window runs its event loop, says it is working and takes no input.
+    void aLongDerivationRunsOffTheWindowsThread() {
+        zor::TStrongKey key;
+        key.Iterations = zor::StrongMaximumIterations;  // the key itself is not derived: any will do
+        zor::TProtectSettings settings;
+        settings.Password = "secret";
+        settings.Format = zor::TPageFormat::Strong;
+        settings.StrongKey = &key;
+        settings.MakeBak = false;
+        std::uint32_t date = 0;
+        QVERIFY(zor::ProtectFile(Path.toStdString(), settings, date).Kind == zor::TOutcomeKind::Done);
+        const QByteArray page = ReadFile(Path);
+        Fixture.Choose(Path);
+        QVERIFY(Zor->goun->isEnabled());
+
+        int ticks = 0;
+        bool workingSeen = false;
+        QTimer tick;
+        tick.setInterval(10);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            ++ticks;
+            if (Zor->Working() && !Zor->isEnabled() &&
+                Zor->InfoBar->currentMessage() == u"Working: restoring index.html\u2026"_s) {
+                workingSeen = true;
+                // Closing the window while it works leaves it open until the work has ended.
+                Zor->close();
+            }
+        });
+        tick.start();
+        Fixture.Desktop->PasswordAnswers.append(u"not the password"_s);
+        TWindowFixture::ClickButton(Zor->goun);
+        tick.stop();
+
+        QVERIFY(workingSeen);
+        QVERIFY(ticks > 1);
+        QVERIFY(Zor->isVisible());
+        QVERIFY(Zor->isEnabled());
+        QVERIFY(!Zor->Working());
+        QCOMPARE(Fixture.Desktop->Messages.size(), 1);
+        QCOMPARE(Fixture.Desktop->Messages.at(0).Caption, u"Error!"_s);
+        QCOMPARE(ReadFile(Path), page);
+    }
+
+private:
+    TWindowFixture Fixture;
+    std::unique_ptr<QTemporaryDir> Dir;
+    QString Path;
+};
+
+QTEST_MAIN(StrongFirstTest)
+#include "strong_first_test.moc"
