@@ -12,6 +12,7 @@
 #include "page_on_disk.h"
 #include "report.h"
 #include "zor/file_system.h"
+#include "zor/problem.h"
 
 namespace zor::cli {
 
@@ -43,8 +44,8 @@ public:
             auto opened = fs::TFile::Open(file.Path, fs::TOpenMode::ReadOnlyShared, error);
             if (!opened) {
                 report.Problem(file.Path, error == fs::MakeError(fs::TFileError::NotRegularFile)
-                                              ? fs::ReasonText(error)
-                                              : "cannot be read (" + error.message() + ")");
+                                              ? ReasonText(error)
+                                              : ProblemText("cannot be read", error));
                 allStated = false;
                 return true;
             }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One subcommand of `zor`: it registers its options on the application and runs once parsed.
 #include <memory>

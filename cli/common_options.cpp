@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common_options.h"
 
 namespace zor::cli {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Options every command takes: the paths, -r and -q.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The loop every command runs over its files: progress, files that could not be listed,
 // and errors raised by the work, each reported against its file while the work goes on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ending_signals.h"
 
 #include <signal.h>
@@ -47,7 +48,9 @@ void CatchEndingSignals() {
         catcher.sa_flags = 0;
         ::sigaction(signalNumber, &catcher, nullptr);
     }
-    ::signal(SIGXFSZ, SIG_IGN);
+    // A page beyond the file-size limit then fails its write (EFBIG) and is reported, instead
+    // of ending the run; where even that cannot be set, the default stays.
+    static_cast<void>(::signal(SIGXFSZ, SIG_IGN));
 }
 
 int EndingSignal() { return Received; }
@@ -65,12 +68,12 @@ void RecordStop(std::size_t worked, std::size_t total) {
 
 int FinishStoppedRun() {
     const int signalNumber = Received;
-    std::fflush(stdout);
+    static_cast<void>(std::fflush(stdout));
     if (Stopped) {
-        std::fprintf(stderr, "zor: stopped by %s after %zu of %zu files; the others were left as they were\n",
-                     SignalName(signalNumber), Worked, Total);
+        static_cast<void>(std::fprintf(stderr, "zor: stopped by %s after %zu of %zu files; the others were left as they were\n",
+                     SignalName(signalNumber), Worked, Total));
     } else {
-        std::fprintf(stderr, "zor: stopped by %s\n", SignalName(signalNumber));
+        static_cast<void>(std::fprintf(stderr, "zor: stopped by %s\n", SignalName(signalNumber)));
     }
     return 128 + signalNumber;
 }

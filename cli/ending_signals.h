@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SIGINT, SIGTERM, SIGHUP and SIGPIPE (the reader of our output has gone) end a run between two files: the file in progress is finished,
 // the pages written so far are put in place, and the run ends with a summary and the usual

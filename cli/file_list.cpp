@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "zor/problem.h"
+
 namespace zor::cli {
 
 namespace {
@@ -91,7 +93,7 @@ bool OpenWorkPlace(const TFileItem& file, TWorkPlace& place, std::string& proble
     auto folder = std::make_shared<fs::TDescriptor>();
     std::error_code error;
     if (!fs::OpenFolderBelow(file.Root, relative.parent_path().string(), false, *folder, error)) {
-        problem = "its folder cannot be reached inside the tree (" + fs::ReasonText(error) + ")";
+        problem = "its folder cannot be reached inside the tree (" + ReasonText(error) + ")";
         return false;
     }
     place.Path = fs::AnchoredPath(*folder, relative.filename().string());

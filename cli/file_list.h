@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The files a command works on, from the paths given: files as they are, folders (with -r)
 // as every .html and .htm file below them, walked without following a symbolic link.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,18 +41,26 @@ int RunCommand(int argc, char** argv) {
         const int status = command->Run();
         return zor::cli::EndingSignal() != 0 ? zor::cli::FinishStoppedRun() : status;
     }
-    std::fputs("zor: a command is needed: protect, check or restore\nRun with --help for more information.\n", stderr);
+    static_cast<void>(
+        std::fputs("zor: a command is needed: protect, check or restore\nRun with --help for more information.\n", stderr));
     return zor::cli::ExitWrongUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int status = RunCommand(argc, argv);
+    int status = zor::cli::ExitSomeFileFailed;
+    try {
+        status = RunCommand(argc, argv);
+    } catch (const std::exception& failure) {
+        // Only what no command foresaw (memory exhausted): told, never an abort with a core.
+        static_cast<void>(std::fprintf(stderr, "zor: %s\n", failure.what()));
+        return zor::cli::ExitSomeFileFailed;
+    }
     // Lines that never reached standard output (a full disk, a closed pipe) are a failure, as
     // ls and git report it, not a run that went well.
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        std::fprintf(stderr, "zor: cannot write to standard output: %s\n", std::strerror(errno));
+        static_cast<void>(std::fprintf(stderr, "zor: cannot write to standard output: %s\n", std::strerror(errno)));
         return status == zor::cli::ExitAllDone ? zor::cli::ExitSomeFileFailed : status;
     }
     return status;

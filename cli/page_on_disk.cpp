@@ -2,6 +2,8 @@
 #include "page_on_disk.h"
 
 #include "zor/detector.h"
+#include "zor/page_parser.h"
+#include "zor/problem.h"
 #include "zor/protect_job.h"
 #include "zor/restore.h"
 
@@ -10,8 +12,9 @@ namespace zor::cli {
 bool IsProtectedPageOnDisk(const std::string& path) { return ProtectedPageFormatOnDisk(path) != TDetectedFormat::None; }
 
 TDetectedFormat ProtectedPageFormatOnDisk(const std::string& path) {
-    if (!ProbeFileSize(path)) return TDetectedFormat::None;
-    return DetectProtectedPageFile(path, ProbedFileSize(), {}, {});
+    std::int64_t size = 0;
+    if (!ProbeFileSize(path, size)) return TDetectedFormat::None;
+    return DetectProtectedPageFile(path, size, {}, {});
 }
 
 bool HoldsProtectedPage(const std::string& path) {
@@ -26,9 +29,7 @@ bool HoldsProtectedPage(const std::string& path) {
 
 namespace {
 
-std::string RefusalOf(const TRestoreOutcome& read) {
-    return read.Reason.empty() ? read.Message : read.Message + " (" + read.Reason + ")";
-}
+std::string RefusalOf(const TRestoreOutcome& read) { return ProblemText(read.Message, read.Cause); }
 
 std::string RefusalOfPage(std::string_view page, bool& needsPassword) {
     std::string message;

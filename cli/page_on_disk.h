@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether a file holds a protected page, as the window tells it ("stated"), and as a run that
 // must not leave a page in clear tells it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "password_source.h"
 
 #include <cerrno>
@@ -18,6 +19,9 @@ namespace zor::cli {
 namespace {
 
 constexpr const char* PasswordVariable = "ZOR_PASSWORD";
+constexpr const char* PasswordOptionRefusal =
+    "--password is not accepted: the password never comes from the command line; use --password-file, "
+    "ZOR_PASSWORD or the prompt";
 
 // The first line of the stream, its line end (LF or CR LF) dropped.
 std::string FirstLine(std::istream& in) {
@@ -43,12 +47,10 @@ CLI::Option* AddPasswordOptions(CLI::App& command, TPasswordOptions& options, bo
     command.add_option("--password", options.Refused, "Refused: the password is never taken from the command line")
         ->group("")
         ->type_name("")
-        ->check(CLI::Validator(
-            [](const std::string&) {
-                return std::string("a password is never taken from the command line, where other users can "
-                                   "read it: use --password-file FILE, ZOR_PASSWORD or the prompt");
-            },
-            ""));
+        ->each([](const std::string&) {
+            // Not a ValidationError, which CLI11 would prefix with the option's name.
+            throw CLI::ParseError(PasswordOptionRefusal, CLI::ExitCodes::ValidationError);
+        });
     command.footer("The password is read from --password-file, else from the environment variable ZOR_PASSWORD, "
                    "else asked on the terminal without echo. It is never taken from the command line.\n");
     return file;
@@ -103,6 +105,11 @@ bool TPasswordSource::GetTyped(std::string& utf8, std::string& problem) {
     if (!Typed) {
         std::string typed;
         if (!Obtain(typed, problem)) return false;
+        // Wrong usage, told once: a page must have a password (--only-crypt is the way without).
+        if (typed.empty()) {
+            problem = "the password is empty";
+            return false;
+        }
         Typed = std::move(typed);
     }
     utf8 = *Typed;

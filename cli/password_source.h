@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where a command's password comes from: never the command line, where other users of the
 // machine can read it, but a file or standard input, the environment, or the terminal.

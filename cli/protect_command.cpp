@@ -21,6 +21,7 @@
 #include "report.h"
 #include "stale_temporaries.h"
 #include "zor/file_system.h"
+#include "zor/problem.h"
 #include "zor/password_strength.h"
 #include "zor/prompt_language.h"
 #include "zor/protect_job.h"
@@ -122,9 +123,7 @@ constexpr std::size_t PagesPerCommit = 256;
 constexpr int FolderLockWaitMilliseconds = 1000;
 
 // The refusal's text, and why where the engine knows it: "file not choose (permission denied)".
-std::string ProblemText(const ProtectOutcome& outcome) {
-    return outcome.Reason.empty() ? outcome.Message : outcome.Message + " (" + outcome.Reason + ")";
-}
+std::string ProblemText(const ProtectOutcome& outcome) { return zor::ProblemText(outcome.Message, outcome.Cause); }
 
 class TProtectCommand final : public TCommand {
 public:
@@ -281,7 +280,7 @@ private:
         } else if (CommentsFileGiven->count() > 0) {
             std::ifstream in(CommentsFile, std::ios::binary);
             if (!in) {
-                std::fprintf(stderr, "zor: cannot read the comments file %s\n", CommentsFile.c_str());
+                static_cast<void>(std::fprintf(stderr, "zor: cannot read the comments file %s\n", CommentsFile.c_str()));
                 return false;
             }
             std::ostringstream text;
@@ -306,7 +305,8 @@ private:
     // A file protected in place must open for writing as the window's probe opens it; one
     // protected into a folder only for reading.
     bool CanOpen(const std::string& path) const {
-        if (OutputFolder.empty()) return ProbeFileSize(path);
+        std::int64_t size = 0;
+        if (OutputFolder.empty()) return ProbeFileSize(path, size);
         std::error_code error;
         return fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error).has_value();
     }
@@ -330,7 +330,7 @@ private:
             if (!passwords.GetTyped(typed, problem) || typed.empty()) return;
             StrongKey = DeriveStrongKey(typed, Iterations);
         }
-        settings.StrongKey = &*StrongKey;
+        settings.StrongKey = StrongKey;
     }
 
     // A done page is told once it stands at its name.
@@ -389,7 +389,7 @@ private:
         }
         std::error_code error;
         if (Locks.Lock(fs::DirectoryOf(target), FolderLockWaitMilliseconds, error)) return true;
-        report.Problem(file.Path, fs::ReasonText(error));
+        report.Problem(file.Path, ReasonText(error));
         return false;
     }
 
@@ -427,19 +427,19 @@ private:
         stdfs::create_directories(OutputFolder, error);  // the folder named is the user's choice, links and all
         if (!fs::OpenFolderBelow(OutputFolder, relative.parent_path().string(), true, *folder, error)) {
             report.Problem(file.Path, "cannot write into " + target.parent_path().string() + " (" +
-                                          fs::ReasonText(error) + "); left as it is");
+                                          ReasonText(error) + "); left as it is");
             return;
         }
         const std::string name = relative.filename().string();
         if (!fs::MayReplaceName(*folder, name, error)) {
-            report.Problem(file.Path, "the output name " + target.string() + " is taken (" + fs::ReasonText(error) +
+            report.Problem(file.Path, "the output name " + target.string() + " is taken (" + ReasonText(error) +
                                           "); left as it is");
             return;
         }
         const std::string destination = fs::AnchoredPath(*folder, name);
         Stale.SweepBeside(destination, report, target.string());
         if (!Locks.Lock(fs::AnchoredPath(*folder, "."), FolderLockWaitMilliseconds, error)) {
-            report.Problem(file.Path, fs::ReasonText(error));
+            report.Problem(file.Path, ReasonText(error));
             return;
         }
         TWorkPlace output = place;

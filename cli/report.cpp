@@ -12,6 +12,9 @@
 
 namespace zor::cli {
 
+// The results of stdio calls are cast away: standard error is where failures are told, so a
+// failure to write there has nowhere left to be told.
+
 namespace {
 // "More than a few files": below this the lines themselves show the progress.
 constexpr std::size_t ProgressFromCount = 5;
@@ -51,8 +54,8 @@ TReport::~TReport() { ClearProgress(); }
 
 void TReport::ClearProgress() {
     if (!ProgressShown) return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
+    static_cast<void>(std::fputs("\r\033[K", stderr));
+    static_cast<void>(std::fflush(stderr));
     ProgressShown = false;
 }
 
@@ -60,8 +63,8 @@ void TReport::Starting(std::size_t index, const std::string& path) {
     if (!ShowProgress) return;
     std::string name = ForTerminal(std::filesystem::path(path).filename().string(), true);
     if (name.size() > 50) name = name.substr(0, 47) + "...";
-    std::fprintf(stderr, "\r\033[Kzor: %zu/%zu %s", index + 1, FileCount, name.c_str());
-    std::fflush(stderr);
+    static_cast<void>(std::fprintf(stderr, "\r\033[Kzor: %zu/%zu %s", index + 1, FileCount, name.c_str()));
+    static_cast<void>(std::fflush(stderr));
     ProgressShown = true;
 }
 
@@ -69,30 +72,30 @@ void TReport::Done(const std::string& path, std::string_view text) {
     if (Quiet) return;
     ClearProgress();
     const std::string line = ForTerminal(path + ": " + std::string(text), OutTerminal);
-    std::fprintf(stdout, "%s\n", line.c_str());
-    if (ShowProgress) std::fflush(stdout);
+    static_cast<void>(std::fprintf(stdout, "%s\n", line.c_str()));
+    if (ShowProgress) static_cast<void>(std::fflush(stdout));
     if (std::ferror(stdout) != 0 && errno == EPIPE) NoteClosedOutput();
 }
 
 void TReport::Problem(const std::string& path, std::string_view text) {
     SawProblem = true;
     ClearProgress();
-    std::fflush(stdout);
+    static_cast<void>(std::fflush(stdout));
     const std::string line = ForTerminal(path + ": " + std::string(text), ErrTerminal);
-    std::fprintf(stderr, "%s\n", line.c_str());
+    static_cast<void>(std::fprintf(stderr, "%s\n", line.c_str()));
 }
 
 void TReport::Note(std::string_view text) {
     ClearProgress();
-    std::fflush(stdout);
-    std::fprintf(stderr, "zor: %s\n", ForTerminal(text, ErrTerminal).c_str());
+    static_cast<void>(std::fflush(stdout));
+    static_cast<void>(std::fprintf(stderr, "zor: %s\n", ForTerminal(text, ErrTerminal).c_str()));
 }
 
 void TReport::Refusal(std::string_view line) {
     SawProblem = true;
     ClearProgress();
-    std::fflush(stdout);
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    static_cast<void>(std::fflush(stdout));
+    static_cast<void>(std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data()));
 }
 
 int TReport::ExitStatus() const { return SawProblem ? ExitSomeFileFailed : ExitAllDone; }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a command prints: one line per file on standard output, refusals and failures on
 // standard error, and a progress line on a terminal while many files are worked on.

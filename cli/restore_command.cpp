@@ -18,6 +18,7 @@
 #include "report.h"
 #include "stale_temporaries.h"
 #include "zor/file_system.h"
+#include "zor/problem.h"
 #include "zor/restore.h"
 #include "zor/strong_page.h"
 
@@ -29,10 +30,8 @@ namespace {
 constexpr std::size_t PagesPerCommit = 256;
 constexpr int FolderLockWaitMilliseconds = 1000;
 
-// The message, and why where the engine knows it: "not possible open file (no such file)".
-std::string ProblemText(const TRestoreOutcome& outcome) {
-    return outcome.Reason.empty() ? outcome.Message : outcome.Message + " (" + outcome.Reason + ")";
-}
+// The message, and why where the engine knows it: "not possible open file (permission denied)".
+std::string ProblemText(const TRestoreOutcome& outcome) { return zor::ProblemText(outcome.Message, outcome.Cause); }
 
 class TRestoreCommand final : public TCommand {
 public:
@@ -126,7 +125,7 @@ private:
         }
         std::error_code error;
         if (Locks.Lock(fs::DirectoryOf(target), FolderLockWaitMilliseconds, error)) return true;
-        report.Problem(file.Path, fs::ReasonText(error));
+        report.Problem(file.Path, ReasonText(error));
         return false;
     }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Temporary files of ours that a killed run left behind: removed from each folder a run writes
 // into, once per folder, and told on standard error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "terminal_prompt.h"
 
 #include <fcntl.h>
@@ -35,8 +36,8 @@ extern "C" void RestoreEchoAndResignal(int signalNumber) {
     const bool wasOff = EchoOff != 0;
     if (wasOff) ::tcsetattr(TerminalFd, TCSANOW, &SavedSettings);
     EchoOff = 0;
-    ::signal(signalNumber, SIG_DFL);
-    ::raise(signalNumber);
+    static_cast<void>(::signal(signalNumber, SIG_DFL));
+    static_cast<void>(::raise(signalNumber));
     if (signalNumber != SIGTSTP) return;  // the default action ends the program on return
 
     // A stop (Ctrl-Z): the shell gets an echoing terminal while the program is stopped. The stop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reading a password on the controlling terminal without echo.
 #include <string>

@@ -57,3 +57,22 @@ function(zor_built_on_cli11 target)
     set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -Wno-null-dereference)
   endif()
 endfunction()
+
+# A GoogleTest binary's tests: one CTest test each, so that they run side by side and fail by
+# name; under the sanitizers the whole binary as one test, since starting an instrumented
+# binary for every test costs more than running them all in one process.
+function(zor_gtest_tests target label timeout)
+  if(ZOR_SANITIZE)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES LABELS ${label} TIMEOUT ${timeout})
+  else()
+    include(GoogleTest)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label} TIMEOUT ${timeout})
+  endif()
+endfunction()
+
+# Sanitizer reports go to files here (the test preset's log_path), so that a report from any
+# process, also one a test started, is found after the run (scripts/test).
+if(ZOR_SANITIZE)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/sanitizer-reports)
+endif()

@@ -29,8 +29,8 @@ ensure_packages() {
 # fonts-dejavu-core: the window is laid out and its layout tests measured with DejaVu Sans.
 # libuchardet-dev: the engine's detector of an undeclared page's encoding; libssl-dev: its cryptography.
 # libzxcvbn-dev: the estimate of a password's strength.
-# scdoc: the manual pages are written in it.
-BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libcli11-dev fonts-dejavu-core
+# scdoc: the manual pages are written in it. ninja-build: the presets' generator.
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcli11-dev fonts-dejavu-core
                 libgtest-dev libgmock-dev libbenchmark-dev libuchardet-dev libssl-dev libzxcvbn-dev scdoc)
 
 ensure_build_tools() {

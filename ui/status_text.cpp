@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "status_text.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include "toolkit/text.h"
 #include "zor/content_buffer.h"
 #include "zor/file_system.h"
+#include "zor/problem.h"
 
 using namespace Qt::StringLiterals;
 
@@ -66,24 +68,11 @@ QString WithReason(const QString& message, const QString& reason) {
     return reason.isEmpty() ? message : message + u" ("_s + reason + u")"_s;
 }
 
-QString ReasonText(const std::error_code& error) {
-    if (!error) return {};
-    if (error == std::errc::no_such_file_or_directory) return u"no such file"_s;
-    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
-        return u"permission denied"_s;
-    if (error == std::errc::read_only_file_system) return u"read-only file system"_s;
-    if (error == std::errc::operation_would_block || error == std::errc::resource_unavailable_try_again)
-        return u"locked by another program"_s;
-    if (error == std::errc::is_a_directory) return u"not a regular file"_s;
-    if (error == std::errc::not_a_directory) return u"no such file"_s;
-    return QString::fromLocal8Bit(error.message()).toLower();
-}
-
 QString OpenProblem(const QString& path) {
     if (path.isEmpty()) return u"no file chosen"_s;
     std::error_code error;
     auto file = zor::fs::TFile::Open(toolkit::NativePath(path), zor::fs::TOpenMode::ReadWriteShared, error);
-    if (!file) return ReasonText(error);
+    if (!file) return QString::fromLocal8Bit(zor::ReasonText(error));
     try {
         file->Close();
     } catch (const std::system_error&) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sentences the status bar tells after each action, and the reasons they give: the name of
 // the file concerned, what happened, and why when something did not.
@@ -27,8 +28,6 @@ QString NotRestoredText(const QString& path, const QString& message, const QStri
 
 // "MESSAGE (REASON)", or the message alone when there is no reason.
 QString WithReason(const QString& message, const QString& reason);
-// A file-system error in the words the status bar uses ("no such file", "permission denied").
-QString ReasonText(const std::error_code& error);
 // Why the file cannot be opened for reading and writing now; empty when it can.
 QString OpenProblem(const QString& path);
 // Why the backup NAME.BAK of the file cannot be made; empty when nothing explains it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window: the chosen file, every option, the job's outcome, and the two page sets.
 #include <QMainWindow>
@@ -157,6 +158,9 @@ public:
     QAction* exit1;
 
     toolkit::TOpenDialog OpenFile;
+
+    // Size in bytes of the file the last successful size probe opened.
+    std::int64_t ProbedFileSize = 0;
 
     // Shortcuts: Ctrl+O "open", Ctrl+Enter "go!", Ctrl+T "test", F1 "about".
     QAction* openKey;

@@ -13,6 +13,7 @@
 #include "zor/password_strength.h"
 #include "zor/protect_job.h"
 #include "zor/random_password.h"
+#include "zor/page_parser.h"
 #include "zor/restore.h"
 #include "zor1.h"
 

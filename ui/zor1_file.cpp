@@ -79,7 +79,7 @@ void TZor::ChooseFile(const QString& fileName) {
 
 void TZor::ApplyFileChoice(bool confirmed) {
     const QString name = OpenFile.FileName;
-    const bool probed = confirmed && zor::ProbeFileSize(toolkit::NativePath(name));
+    const bool probed = confirmed && zor::ProbeFileSize(toolkit::NativePath(name), ProbedFileSize);
     if (confirmed) RememberFolderOf(name);
     ConfirmedUnusualName.clear();
     if (!probed) PendingStatus.clear();
@@ -142,7 +142,7 @@ void TZor::InspectSelectedFile() {
     PB->SetStep(3);
     OpenFileButton->setEnabled(false);
     const bool isProtected = IsProtectedPage(OpenFile.FileName);
-    const QString size = QString::number(zor::ProbedFileSize());
+    const QString size = QString::number(ProbedFileSize);
     if (isProtected) {
         zorstatedold->setText(u"stated"_s);
         filesizeold->setText(size);
@@ -165,7 +165,7 @@ void TZor::InspectSelectedFile() {
         install->setEnabled(true);
     }
     goun->setEnabled(isProtected);
-    InfoBar->showMessage(PendingStatus.isEmpty() ? InspectedText(OpenFile.FileName, zor::ProbedFileSize(), isProtected)
+    InfoBar->showMessage(PendingStatus.isEmpty() ? InspectedText(OpenFile.FileName, ProbedFileSize, isProtected)
                                                  : PendingStatus);
     PendingStatus.clear();
     OpenFileButton->setEnabled(true);
@@ -174,7 +174,7 @@ void TZor::InspectSelectedFile() {
 
 bool TZor::IsProtectedPage(const QString& path) {
     const bool found = zor::SearchProtectedPageMarkers(
-        toolkit::NativePath(path), zor::ProbedFileSize(), [this] { PB->SetPosition(0); }, [this] { PB->StepIt(); });
+        toolkit::NativePath(path), ProbedFileSize, [this] { PB->SetPosition(0); }, [this] { PB->StepIt(); });
     if (PB->Position() < 100) PB->SetPosition(100);
     return found;
 }

@@ -8,7 +8,6 @@
 #include <QStatusBar>
 #include <QApplication>
 #include <QTimer>
-#include <optional>
 
 #include "status_text.h"
 #include "toolkit/message_box.h"
@@ -107,7 +106,7 @@ void TZor::goClick() {
             RunWhileWorking(DerivingKeyText(), [&] {
                 strongKey = zor::DeriveStrongKey(typed, zor::StrongDefaultIterations, salt);
             });
-            settings.StrongKey = &*strongKey;
+            settings.StrongKey = strongKey;
         }
         outcome = zor::ProtectFile(toolkit::NativePath(path), settings, chosenDate);
     } catch (const std::exception& error) {

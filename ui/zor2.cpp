@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zor2.h"
 
 #include <QFrame>

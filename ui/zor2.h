@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The About box: logo, name and version, the publisher's two links, "ok".
 #include <QDialog>

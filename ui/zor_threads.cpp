@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zor_threads.h"
 
 #include "zor1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The two workers: each hands its one step to the user-interface thread and ends.
 #include <QPointer>

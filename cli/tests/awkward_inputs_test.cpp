@@ -15,6 +15,7 @@
 #include <map>
 
 #include "cli_fixture.h"
+#include "zor/problem.h"
 #include "zor/protect_job.h"
 #include "zor/restore.h"
 
@@ -89,7 +90,7 @@ TEST_F(AwkwardInputTest, EachIsRefusedWithItsReasonAndNothingChanges) {
         {"folder", [](AwkwardInputTest&, const std::string& p) { return ::mkdir(p.c_str(), 0755) == 0; },
          "not a regular file", TextFileNotChosen, true, "is a folder (use -r to go through it)"},
         {"dangling link", [](AwkwardInputTest&, const std::string& p) { return ::symlink("gone.html", p.c_str()) == 0; },
-         "no such file"},
+         "no such file", TextFileNotChosen, true, "no such file"},
         {"link loop",
          [](AwkwardInputTest& t, const std::string& p) {
              return ::symlink(p.c_str(), t.PathOf("d/other.html").c_str()) == 0 &&
@@ -111,7 +112,7 @@ TEST_F(AwkwardInputTest, EachIsRefusedWithItsReasonAndNothingChanges) {
          },
          "locked by another program"},
         {"file that vanished after it was listed", [](AwkwardInputTest&, const std::string&) { return true; },
-         "no such file"},
+         "no such file", TextFileNotChosen, true, "no such file"},
         {"writable file in a read-only folder",
          [](AwkwardInputTest& t, const std::string&) {
              t.Write("d/page.html", SamplePage);
@@ -139,12 +140,12 @@ TEST_F(AwkwardInputTest, EachIsRefusedWithItsReasonAndNothingChanges) {
         const ProtectOutcome outcome = ProtectFile(path, settings, date);
         EXPECT_EQ(outcome.Kind, TOutcomeKind::Refused);
         EXPECT_EQ(outcome.Message, test.Refusal);
-        EXPECT_EQ(outcome.Reason, test.Reason);
+        EXPECT_EQ(ReasonText(outcome.Cause), test.Reason);
         if (test.Restores) {
             const TRestoreOutcome restored = RestoreFile(path, GoodPassword, true);
             EXPECT_EQ(restored.Kind, TRestoreKind::Failed);
             EXPECT_EQ(restored.Message, TextCannotOpen);
-            EXPECT_EQ(restored.Reason, test.Reason);
+            EXPECT_EQ(ReasonText(restored.Cause), test.Reason);
         }
         EXPECT_EQ(Snapshot(), before) << "the engine changed something";
 

@@ -17,7 +17,7 @@ TEST_F(CheckTest, TellsProtectedPagesFromEverythingElse) {
 
     std::filesystem::create_symlink("nowhere.html", PathOf("dangling.html"));
 
-    const std::string Unreadable = "cannot be read (No such file or directory)\n";
+    const std::string Unreadable = "no such file\n";
     struct TCase {
         std::vector<std::string> Paths;
         std::string Out;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli_fixture.h"
 
 #include <stdlib.h>
@@ -12,7 +13,7 @@
 #include "zor/cipher.h"
 #include "zor/content_buffer.h"
 #include "zor/page_writer.h"
-#include "zor/restore.h"
+#include "zor/page_parser.h"
 #include "zor/text_writer.h"
 
 namespace zor::clitest {

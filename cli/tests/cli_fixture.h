@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A temporary folder per test, files in it, and what a protected page written by zor must be.
 #include <gtest/gtest.h>

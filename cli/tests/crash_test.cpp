@@ -272,7 +272,7 @@ public:
         ::setrlimit(RLIMIT_FSIZE, &saved);
         return result;
     }
-    std::string FullMessage() const { return Mounted ? "No space left on device" : "File too large"; }
+    std::string FullMessage() const { return Mounted ? "no space left on device" : "file too large"; }
     bool IsTmpfs() const { return Mounted; }
 
 private:

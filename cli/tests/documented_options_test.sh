@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The manual page and the shell completions offer exactly the options `zor COMMAND --help` lists:
-#   documented_options_test.sh ZOR SOURCE_DIR
-# bash's and fish's completions are asked as the shells ask them; zsh's file is read.
+# The manual page and the shell completions offer exactly the options `zor COMMAND --help` lists,
+# and the browser tests' page tool takes only options zor protect takes:
+#   documented_options_test.sh ZOR SOURCE_DIR [TESTPAGE]
+# bash's and fish's completions are asked as the shells ask them (both must be installed);
+# zsh's file is read.
 set -euo pipefail
 zor="$1"
 source_dir="$2"
+testpage="${3:-}"
 failed=0
 
 fail() {
@@ -47,12 +50,12 @@ for command in protect check restore; do
     if [ -f /usr/share/bash-completion/bash_completion ]; then
         same_set "bash completion of zor $command" "$expected" "$(bash_offers "$command")"
     else
-        echo "bash-completion is not installed: bash's completion not tried" >&2
+        fail "bash-completion is not installed: bash's completion cannot be tried"
     fi
     if command -v fish >/dev/null; then
         same_set "fish completion of zor $command" "$expected" "$(fish_offers "$command")"
     else
-        echo "fish is not installed: fish's completion not tried" >&2
+        fail "fish is not installed: fish's completion cannot be tried"
     fi
     for option in $expected; do
         grep -qe "'$option\\|{$option,\\|,$option}\\|)$option\\[" "$source_dir/cli/completion/_zor" \
@@ -85,6 +88,14 @@ for language in $languages; do
 done
 if command -v zsh >/dev/null; then
     zsh -n "$source_dir/cli/completion/_zor" || fail "zsh cannot read its completion"
+fi
+# The page tool's options, less its own (input, output, what it prints), are zor protect's.
+if [ -n "$testpage" ]; then
+    page_options="$("$testpage" --help | awk '/^ +-/ { print $1 }' | tr ',' '\n' \
+        | grep -vxe -h -e --help -e --in -e --out -e --print-alphabet -e --print-room | sort -u)"
+    [ -n "$page_options" ] || fail "no options read from $testpage --help"
+    extra="$(comm -13 <(help_options protect) <(printf '%s\n' "$page_options") | tr '\n' ' ')"
+    [ -z "$extra" ] || fail "the browser tests' page tool takes what zor protect does not: $extra"
 fi
 # The root's own options.
 for option in $(help_options); do

@@ -301,8 +301,7 @@ struct TRefusalCase {
 
 TEST_F(ProtectTest, EachRefusalIsReportedAndTheNextFileIsStillProtected) {
     const TRefusalCase cases[] = {
-        {"missing file", [](const CliTest&) {}, {}, GoodPassword, "missing.html", "file not choose (no such file)"},
-        {"empty password", [](const CliTest&) {}, {}, "", "page.html", TextEnterPassword, true},
+        {"missing file", [](const CliTest&) {}, {}, GoodPassword, "missing.html", "no such file"},
         {"empty comments", [](const CliTest&) {}, {"--comments", ""}, GoodPassword, "page.html", TextEnterComments, true},
         {"backup name taken", [](const CliTest& t) { t.Write("page.html.BAK", "older"); }, {}, GoodPassword, "page.html",
          "cannot make .BAK file (the name is taken)"},
@@ -371,7 +370,7 @@ TEST_F(ProtectTest, WrongUsageChangesNothingAndExitsWithTwo) {
         {{"protect", "--only-crypt", "--password-file", "pw.txt", "page.html"}, "--only-crypt"},
         {{"protect", "--password-file", "pw.txt", "--random-password", "page.html"}, "--random-password"},
         {{"protect", "--comments-file", "missing.txt", "page.html"}, "comments file"},
-        {{"protect", "--password", GoodPassword, "page.html"}, "never taken from the command line"},
+        {{"protect", "--password", GoodPassword, "page.html"}, "--password is not accepted"},
         {{"protect"}, "PATH"},
         {{"unknown", "page.html"}, "not expected"},
         {{}, "a command is needed"},
@@ -460,7 +459,7 @@ TEST_F(ProtectTest, QuietPrintsOnlyProblems) {
     const TRun run = ZorWithPassword({"protect", "-q", "a.html", "missing.html"}, GoodPassword);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "missing.html: file not choose (no such file)\n");
+    EXPECT_EQ(run.Err, "missing.html: no such file\n");
 }
 
 }  // namespace

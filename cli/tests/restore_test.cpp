@@ -55,7 +55,7 @@ TEST_F(RestoreTest, RefusalsChangeNothingAndTheWorkGoesOn) {
     EXPECT_EQ(run.Out, "next.html: restored\n");
     EXPECT_NE(run.Err.find("page.html: wrong password"), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find("ordinary.html: not a protected page"), std::string::npos) << run.Err;
-    EXPECT_NE(run.Err.find("missing.html: not possible open file"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("missing.html: no such file\n"), std::string::npos) << run.Err;
     EXPECT_EQ(Read("page.html"), page);
     EXPECT_EQ(Read("ordinary.html"), SamplePage);
     EXPECT_FALSE(Exists("page.html.BAK"));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zor_runner.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs the built `zor` as a user would: with pipes, or on a pseudo-terminal.
 #include <functional>

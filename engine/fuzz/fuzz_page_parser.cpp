@@ -12,6 +12,7 @@
 #include "zor/cipher.h"
 #include "zor/content_buffer.h"
 #include "zor/page_writer.h"
+#include "zor/page_parser.h"
 #include "zor/restore.h"
 #include "zor/text_writer.h"
 

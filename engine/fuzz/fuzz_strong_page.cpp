@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zor::TProtectSettings settings;
     settings.Password = std::string(Password);
     settings.Format = zor::TPageFormat::Strong;
-    settings.StrongKey = &Key();
+    settings.StrongKey = Key();
     settings.NewWindow = input.ConsumeBool();
     settings.Fullscreen = input.ConsumeBool();
     settings.InsertComments = input.ConsumeBool();

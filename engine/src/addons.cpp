@@ -180,7 +180,7 @@ std::int32_t AppendAddOns(TContentBuffer& buffer, std::int32_t length, const TPr
         ForEachAppendedPiece(settings, [&](std::string_view piece) { text.append(piece); });
         const std::string bytes = Utf16Bytes(text, order);
         if (bytes.size() > room) return -1;
-        std::memcpy(start, bytes.data(), bytes.size());
+        std::copy_n(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), start);
         return static_cast<std::int32_t>(static_cast<std::size_t>(length) + bytes.size());
     }
 

@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "zor/dos_time.h"
+#include "zor/problem.h"
 
 namespace zor::fs {
 namespace {
@@ -153,9 +154,10 @@ bool CopyUnderNewName(const std::string& path, const std::string& name, std::err
     try {
         TTemporaryFile copy = CreateTemporaryBeside(name);
         try {
-            std::unique_ptr<char[]> buffer(new char[64 * 1024]);
+            constexpr std::size_t BlockSize = std::size_t{64} * 1024;
+            std::unique_ptr<char[]> buffer(new char[BlockSize]);
             for (;;) {
-                const ssize_t got = ::read(source.Get(), buffer.get(), 64 * 1024);
+                const ssize_t got = ::read(source.Get(), buffer.get(), BlockSize);
                 if (got < 0) {
                     if (errno == EINTR) continue;
                     ThrowErrno("read");
@@ -224,33 +226,6 @@ void WriteAll(int fd, const void* data, std::size_t n) {
 }
 
 std::error_code MakeError(TFileError error) { return {static_cast<int>(error), FileErrorCategory()}; }
-
-std::string ReasonText(const std::error_code& error) {
-    if (error.category() == FileErrorCategory()) return error.message();
-    switch (error.value()) {
-        case EACCES:
-        case EPERM:
-            return "permission denied";
-        case ENOENT:
-        case ENOTDIR:
-            return "no such file";
-        case EWOULDBLOCK:
-            return "locked by another program";
-        case EISDIR:
-            return "not a regular file";
-        case ELOOP:
-            return "a loop of symbolic links";
-        case EROFS:
-            return "read-only file system";
-        case EEXIST:
-            return "the name is taken";
-        default: {
-            std::string text = error.message();
-            if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-            return text;
-        }
-    }
-}
 
 std::string DirectoryOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -401,7 +376,8 @@ std::string ResolveSymbolicLinks(const std::string& path) {
         const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
         if (length < 0) ThrowErrno("read symbolic link");
         target.resize(static_cast<std::size_t>(length));
-        current = (!target.empty() && target.front() == '/') ? target : DirectoryOf(current) + "/" + target;
+        if (target.empty() || target.front() != '/') target.insert(0, DirectoryOf(current) + '/');
+        current = std::move(target);
     }
     throw std::system_error(ELOOP, std::generic_category(), "resolve symbolic link");
 }

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "zor/content_buffer.h"
-#include "zor/restore.h"
+#include "zor/page_parser.h"
 #include "zor/strong_page.h"
 #include "page_text.h"
 

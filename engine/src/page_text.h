@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Texts of the protected page that both the writer and the parser of pages rely on.
 #include <string_view>

@@ -203,40 +203,34 @@ std::string WindowFeatures(const TProtectSettings& settings) {
     return features;
 }
 
+bool WriteProtectedPage(TBufferedWriter& out, TContentBuffer& content, std::size_t length,
+                        const TProtectSettings& settings) {
+    if (UsesStrongPage(settings)) return WriteStrongPage(out, content, length, settings);
+    TPageKeys keys = DrawKeySeed();
+    if (!settings.OnlyCrypt) MixPassword(keys.PageKey, keys.KeySeed, settings.Password);
+    const std::string encoding =
+        DecideContentEncoding(std::string_view(reinterpret_cast<const char*>(content.data()), length));
+    StartProtectedPage(out, encoding);
+    const std::int32_t contentLength = AppendAddOns(content, static_cast<std::int32_t>(length), settings, encoding);
+    if (contentLength < 0) return false;
+    const auto n = static_cast<std::size_t>(contentLength);
+    const std::int32_t checksum = EncipherContent(content.data(), n, keys.PageKey);
+    FinishProtectedPage(out, content.data(), n, keys.KeySeed, checksum, settings, encoding);
+    return true;
+}
+
 std::string ProtectToString(std::string_view content, const TProtectSettings& settings) {
     if (content.size() > ContentBufferSize) {
         throw std::length_error("content does not fit in the content buffer");
     }
     auto buffer = std::make_unique<TContentBuffer>();
     if (!content.empty()) content.copy(reinterpret_cast<char*>(buffer->data()), content.size());
-
-    if (UsesStrongPage(settings)) {
-        TStringSink sink;
-        TBufferedWriter writer(sink);
-        if (!WriteStrongPage(writer, *buffer, content.size(), settings)) {
-            throw std::length_error("content and add-ons do not fit in the content buffer");
-        }
-        writer.Flush();
-        return std::move(sink.Text);
-    }
-
-    TPageKeys keys = DrawKeySeed();
-    if (!settings.OnlyCrypt) MixPassword(keys.PageKey, keys.KeySeed, settings.Password);
-
-    const std::string encoding = DecideContentEncoding(content);
-    const std::int32_t length = AppendAddOns(*buffer, static_cast<std::int32_t>(content.size()), settings, encoding);
-    if (length < 0) throw std::length_error("content and add-ons do not fit in the content buffer");
-
-    const auto n = static_cast<std::size_t>(length);
-    const std::int32_t checksum = EncipherContent(buffer->data(), n, keys.PageKey);
-
     TStringSink sink;
-    {
-        TBufferedWriter writer(sink);
-        StartProtectedPage(writer, encoding);
-        FinishProtectedPage(writer, buffer->data(), n, keys.KeySeed, checksum, settings, encoding);
-        writer.Flush();
+    TBufferedWriter writer(sink);
+    if (!WriteProtectedPage(writer, *buffer, content.size(), settings)) {
+        throw std::length_error("content and add-ons do not fit in the content buffer");
     }
+    writer.Flush();
     return std::move(sink.Text);
 }
 

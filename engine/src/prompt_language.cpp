@@ -88,7 +88,8 @@ std::string AttributeValue(std::string_view text, std::size_t at, std::string_vi
 
 void AppendReference(std::string& out, std::uint32_t point) {
     char reference[16];
-    std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(point));
+    // At most "&#x10FFFF;": the buffer always holds it.
+    static_cast<void>(std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(point)));
     out += reference;
 }
 

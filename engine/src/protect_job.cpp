@@ -7,26 +7,22 @@
 #include <utility>
 
 #include "zor/addons.h"
-#include "zor/cipher.h"
 #include "zor/content_buffer.h"
-#include "zor/content_encoding.h"
 #include "zor/file_system.h"
 #include "zor/page_writer.h"
-#include "zor/strong_page.h"
 
 namespace zor {
 namespace {
 
-std::int64_t GlobalProbedFileSize = 0;
 std::uint32_t GlobalChosenFileDate = 0;
 std::function<void(const std::string&)> AfterBackupRenameHook;
 
-ProtectOutcome Refused(const char* text, bool contentRead = false, const std::error_code& reason = {}) {
+ProtectOutcome Refused(const char* text, bool contentRead = false, const std::error_code& cause = {}) {
     ProtectOutcome outcome;
     outcome.Kind = TOutcomeKind::Refused;
     outcome.Message = text;
     outcome.ContentRead = contentRead;
-    if (reason) outcome.Reason = fs::ReasonText(reason);
+    outcome.Cause = cause;
     return outcome;
 }
 
@@ -34,18 +30,19 @@ ProtectOutcome Failed(const std::error_code& error, bool contentRead) {
     ProtectOutcome outcome;
     outcome.Kind = TOutcomeKind::Failed;
     outcome.Message = error.message();
+    outcome.Cause = error;
     outcome.ContentRead = contentRead;
     return outcome;
 }
 
 // The size probe with the reason of a failure kept, and the identity of what it opened.
-bool ProbeFileSize(const std::string& path, fs::TOpenMode mode, std::error_code& error,
+bool ProbeFileSize(const std::string& path, fs::TOpenMode mode, std::int64_t& probedFileSize, std::error_code& error,
                    fs::TFileIdentity* identity = nullptr) {
     error.clear();
     if (path.empty()) return false;
     auto file = fs::TFile::Open(path, mode, error);
     if (!file) return false;
-    GlobalProbedFileSize = file->Size();
+    probedFileSize = file->Size();
     if (identity) *identity = file->Identity();
     file->Close();
     return true;
@@ -74,35 +71,15 @@ private:
 // Raised inside the page writing when the add-ons would not fit after all.
 struct TContentTooBig {};
 
-// Steps 11 to 13: add-ons, cipher and the page around the content. The one place that turns
-// content and settings into the page's text.
-void WritePage(TBufferedWriter& out, TContentBuffer& content, std::size_t length, const TPageKeys& keys,
-               const TProtectSettings& settings) {
-    if (UsesStrongPage(settings)) {  // the strong page, under the key derived for the run
-        if (!WriteStrongPage(out, content, length, settings)) throw TContentTooBig{};
-        return;
-    }
-    const std::string encoding =
-        DecideContentEncoding(std::string_view(reinterpret_cast<const char*>(content.data()), length));
-    StartProtectedPage(out, encoding);
-    const std::int32_t contentLength = AppendAddOns(content, static_cast<std::int32_t>(length), settings, encoding);
-    if (contentLength < 0) throw TContentTooBig{};
-    const auto n = static_cast<std::size_t>(contentLength);
-    const std::int32_t checksum = EncipherContent(content.data(), n, keys.PageKey);
-    FinishProtectedPage(out, content.data(), n, keys.KeySeed, checksum, settings, encoding);
-}
-
 }  // namespace
 
-std::int64_t ProbedFileSize() { return GlobalProbedFileSize; }
-void SetProbedFileSize(std::int64_t size) { GlobalProbedFileSize = size; }
 std::uint32_t ChosenFileDate() { return GlobalChosenFileDate; }
 void SetChosenFileDate(std::uint32_t stamp) { GlobalChosenFileDate = stamp; }
 void SetAfterBackupRenameHook(std::function<void(const std::string&)> hook) { AfterBackupRenameHook = std::move(hook); }
 
-bool ProbeFileSize(const std::string& path) {
+bool ProbeFileSize(const std::string& path, std::int64_t& probedFileSize) {
     std::error_code error;
-    return ProbeFileSize(path, fs::TOpenMode::ReadWriteShared, error);
+    return ProbeFileSize(path, fs::TOpenMode::ReadWriteShared, probedFileSize, error);
 }
 
 // The buffer is filled from the file before it is read, so it is never cleared.
@@ -144,8 +121,11 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
     try {
         // 1 to 3: the inputs.
         std::error_code probeError;
+        std::int64_t probedFileSize = 0;
         fs::TFileIdentity probed;
-        if (!ProbeFileSize(source, readMode, probeError, &probed)) return Refused(TextFileNotChosen, false, probeError);
+        if (!ProbeFileSize(source, readMode, probedFileSize, probeError, &probed)) {
+            return Refused(TextFileNotChosen, false, probeError);
+        }
         if (listed && !probed.SameFileAs(*listed)) return Changed(false);
         if (settings.Password.empty() && !settings.OnlyCrypt) return Refused(TextEnterPassword);
         if (settings.InsertComments && settings.CommentsText.empty()) return Refused(TextEnterComments);
@@ -155,7 +135,7 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
         const std::size_t addOns = AddOnsLength(settings);
         const std::int64_t capacity =
             addOns < ContentBufferSize ? static_cast<std::int64_t>(ContentBufferSize - addOns) : 0;
-        if (addOns > ContentBufferSize || ProbedFileSize() > capacity) return Refused(TextBigSize);
+        if (addOns > ContentBufferSize || probedFileSize > capacity) return Refused(TextBigSize);
 
         // A symbolic link stays in place: backup and page both concern the file it points to.
         const std::string target = fs::ResolveSymbolicLinks(destination);
@@ -204,17 +184,15 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
         const std::uint64_t ownNames = 1 + (backup.empty() ? 0 : 1);
         const std::uint64_t otherNames = inPlace && links > ownNames ? links - ownNames : 0;
 
-        // 8, 9: the key, and the file closed.
-        TPageKeys keys = DrawKeySeed();
-        if (!settings.OnlyCrypt) MixPassword(keys.PageKey, keys.KeySeed, settings.Password);
+        // 9: the file closed.
         file->Close();
 
-        // 10 to 13: the page, written beside its name; it takes the place of the file only once
-        // it is complete and durable (the run's Commit).
+        // 8, 10 to 13: the key and the page, written beside its name; it takes the place of the
+        // file only once it is complete and durable (the run's Commit).
         fs::TPreparedFile page;
         try {
             page = fs::PrepareReplacement(target, readFrom, [&](TBufferedWriter& out) {
-                WritePage(out, buffer, length, keys, settings);
+                if (!WriteProtectedPage(out, buffer, length, settings)) throw TContentTooBig{};
             });
         } catch (const TContentTooBig&) {
             return Refused(TextBigSize, contentRead);

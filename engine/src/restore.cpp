@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Restoring a protected page: the key rebuilt as the page's script rebuilds it, the content
 // deciphered and checked, the add-ons cut, and the original written back in place.
+#include "zor/page_parser.h"
 #include "zor/restore.h"
 
 #include <array>
@@ -86,12 +87,17 @@ TTrailerSearch FindTrailer(std::string_view content, TUtf16Order order) {
     return found;
 }
 
-TRestoreOutcome Outcome(TRestoreKind kind, std::string message, const std::error_code& reason = {}) {
+TRestoreOutcome Outcome(TRestoreKind kind, std::string message, const std::error_code& cause = {}) {
     TRestoreOutcome outcome;
     outcome.Kind = kind;
     outcome.Message = std::move(message);
-    if (reason) outcome.Reason = fs::ReasonText(reason);
+    outcome.Cause = cause;
     return outcome;
+}
+
+// A failure the system reported: its own text, and the cause.
+TRestoreOutcome Failed(const std::system_error& failure) {
+    return Outcome(TRestoreKind::Failed, failure.code().message(), failure.code());
 }
 
 // Protecting with a backup leaves the original under NAME.BAK; restoring with a backup then keeps
@@ -203,7 +209,7 @@ bool ReadPageFile(const std::string& path, std::string& page, TRestoreOutcome& r
     try {
         file->Close();
     } catch (const std::system_error& failure) {
-        refusal = Outcome(TRestoreKind::Failed, failure.what());
+        refusal = Failed(failure);
         return false;
     }
     return true;
@@ -230,7 +236,7 @@ bool ReadPageFromOpenFile(fs::TFile& file, std::string& page, TRestoreOutcome& r
         }
         if (identity) *identity = after;
     } catch (const std::system_error& failure) {
-        refusal = Outcome(TRestoreKind::Failed, failure.what());
+        refusal = Failed(failure);
         return false;
     }
     return true;
@@ -254,7 +260,7 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, 
     if (outcome.Kind != TRestoreKind::Restored) return outcome;
     const std::error_code error = batch.Commit().front();
     if (error == fs::MakeError(fs::TFileError::ChangedMeanwhile)) return Outcome(TRestoreKind::Failed, TextChangedWhileRestored);
-    if (error) return Outcome(TRestoreKind::Failed, std::system_error(error, "replace").what());
+    if (error) return Outcome(TRestoreKind::Failed, error.message(), error);
     return outcome;
 }
 
@@ -281,7 +287,7 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, 
     try {
         target = fs::ResolveSymbolicLinks(path);
     } catch (const std::system_error& failure) {
-        return Outcome(TRestoreKind::Failed, failure.what());
+        return Failed(failure);
     }
     // A page of a walked tree is never reached through a link.
     if (listed && (target != path || !read.SameFileAs(*listed))) return Outcome(TRestoreKind::Failed, TextChangedWhileRestored);
@@ -292,7 +298,7 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, 
             backup = BackupName(target, number);
             named = fs::MakeSecondName(target, backup, backupMade, error);
             if (!named && error != std::errc::file_exists) {
-                return Outcome(TRestoreKind::Failed, std::string(TextCannotMakeBak) + ": " + error.message());
+                return Outcome(TRestoreKind::Failed, TextCannotMakeBak, error);
             }
         }
         if (!named) return Outcome(TRestoreKind::Failed, TextCannotMakeBak);
@@ -318,7 +324,7 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, 
         batch.Add(std::move(prepared));
     } catch (const std::system_error& failure) {
         if (backupMade) fs::RemoveName(backup);  // the page is still at the path; let a retry make the backup
-        return Outcome(TRestoreKind::Failed, failure.what());
+        return Failed(failure);
     }
     return outcome;
 }

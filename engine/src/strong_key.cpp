@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The strong page's key: PBKDF2-HMAC-SHA256 over the password's UTF-8 bytes and a salt.
-#include "zor/strong_page.h"
+#include "zor/strong_key.h"
 
 namespace zor {
 
@@ -16,10 +16,6 @@ TStrongKey DeriveStrongKey(std::string_view passwordUtf8, std::uint32_t iteratio
     TStrongSalt salt{};
     StrongRandomBytes(salt.data(), salt.size());
     return DeriveStrongKey(passwordUtf8, iterations, salt);
-}
-
-bool UsesStrongPage(const TProtectSettings& settings) {
-    return settings.Format == TPageFormat::Strong && !settings.OnlyCrypt;
 }
 
 }  // namespace zor

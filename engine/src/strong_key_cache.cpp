@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "zor/strong_page.h"
+#include "zor/strong_key.h"
 
 namespace zor {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Texts of the strong page that its writer, its parser and the detector rely on. None of them
 // holds a marker text the classic page is recognised by.

@@ -19,7 +19,7 @@ namespace {
 
 // Base64 in pieces of whole 3-byte groups, so that nothing grows with the content.
 void WriteSealed(TBufferedWriter& out, const std::uint8_t* ciphertext, std::size_t n, const TStrongTag& tag) {
-    constexpr std::size_t Piece = 3 * 16 * 1024;
+    constexpr std::size_t Piece = std::size_t{3} * 16 * 1024;
     std::size_t done = 0;
     while (n - done >= 3) {
         const std::size_t take = std::min(Piece, (n - done) / 3 * 3);
@@ -35,6 +35,10 @@ void WriteSealed(TBufferedWriter& out, const std::uint8_t* ciphertext, std::size
 }
 
 }  // namespace
+
+bool UsesStrongPage(const TProtectSettings& settings) {
+    return settings.Format == TPageFormat::Strong && !settings.OnlyCrypt;
+}
 
 std::string StrongHeader(std::uint32_t version, std::uint32_t iterations, const TStrongSalt& salt,
                          const TStrongNonce& nonce) {
@@ -52,7 +56,7 @@ std::string StrongHeader(std::uint32_t version, std::uint32_t iterations, const 
 
 bool WriteStrongPage(TBufferedWriter& out, TContentBuffer& buffer, std::size_t fileLength,
                      const TProtectSettings& settings) {
-    if (settings.StrongKey == nullptr) throw std::invalid_argument("a strong page needs its derived key");
+    if (!settings.StrongKey) throw std::invalid_argument("a strong page needs its derived key");
     const TStrongKey& key = *settings.StrongKey;
     // The same encoding decision and the same add-ons, appended the same way, as on the classic page.
     const std::string encoding =

@@ -55,7 +55,7 @@ std::string StrongPrompt(const TProtectSettings& settings, std::string_view cont
     const std::string title = ownTitle ? HtmlText(settings.PromptTitle) : text(TPromptText::Title);
 
     std::string page;
-    page.reserve(16 * 1024);
+    page.reserve(std::size_t{16} * 1024);
     page += HeadBeforeLanguage;
     page += shown.Tag;
     page += HeadBeforeDirection;

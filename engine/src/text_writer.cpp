@@ -1,18 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The buffered page writer and its file-descriptor sink.
+// The buffered page writer.
 #include "zor/text_writer.h"
 
-#include "zor/file_system.h"
-
-#include <cerrno>
 #include <cstring>
-#include <system_error>
-
-#include <unistd.h>
 
 namespace zor {
-
-void TFdSink::WriteAll(const char* data, std::size_t n) { fs::WriteAll(Fd, data, n); }
 
 void TBufferedWriter::Write(std::string_view text) {
     if (text.empty()) return;  // an empty view may carry a null pointer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reading UTF-8 one code point at a time, as browsers' UTF-8 decoder reads it.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zor/content_encoding.h"
 
 #include <gtest/gtest.h>

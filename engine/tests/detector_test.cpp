@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zor/detector.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zor/dos_time.h"
 
 #include <gtest/gtest.h>

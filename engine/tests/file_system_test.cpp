@@ -1,12 +1,16 @@
+// SPDX-License-Identifier: MIT
 #include "zor/file_system.h"
 
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <thread>
 #include <stdexcept>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -390,6 +394,45 @@ TEST(ReplacementBatchTest, NothingMovesBeforeTheCommitAndAnAbandonedBatchLeavesN
     EXPECT_EQ(ReadFile(folder.Path("a.html")), "new a");
     EXPECT_EQ(ReadFile(folder.Path("b.html")), "new b");
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.html", "b.html"}));
+}
+
+TEST(FdSink, WritesEverythingThroughAPipe) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string received;
+    std::thread reader([&] {
+        char block[4096];
+        for (ssize_t got; (got = read(fds[0], block, sizeof block)) > 0;) received.append(block, static_cast<std::size_t>(got));
+    });
+    std::string data(1 << 20, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 31);
+    {
+        TFdSink sink(fds[1]);
+        sink.WriteAll(data.data(), data.size());
+    }
+    close(fds[1]);
+    reader.join();
+    close(fds[0]);
+    EXPECT_EQ(received, data);
+}
+
+TEST(FdSink, WriteErrorsAreRaisedWithErrno) {
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    const struct {
+        int fd;
+        int error;
+    } cases[] = {{full, ENOSPC}, {-1, EBADF}};
+    for (const auto& c : cases) {
+        TFdSink sink(c.fd);
+        try {
+            sink.WriteAll("page", 4);
+            ADD_FAILURE() << "no error for fd " << c.fd;
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code().value(), c.error);
+        }
+    }
+    close(full);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Real files for the file-system, job and detector tests: a fresh folder per test, whole-file
 // reads and writes, and a lowered file-size limit that makes writes fail for real.

@@ -24,7 +24,7 @@ struct TStrongSettings {
     TStrongSettings() : Key(DeriveStrongKey("pw", TestIterations)) {
         Settings.Password = "pw";
         Settings.Format = TPageFormat::Strong;
-        Settings.StrongKey = &Key;
+        Settings.StrongKey = Key;
     }
     TStrongKey Key;
     TProtectSettings Settings;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zor/protect_job.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "zor/content_buffer.h"
 #include "zor/detector.h"
 #include "zor/dos_time.h"
+#include "zor/page_parser.h"
 #include "zor/restore.h"
 
 namespace zor {
@@ -213,11 +215,11 @@ TEST_F(ProtectJobTest, FileTooBigForTheBufferWithItsAddOnsIsRefusedBeforeAnyChan
 TEST_F(ProtectJobTest, FileOfTwoGibibytesOrMoreIsMeasuredWithItsRealSizeAndRefused) {
     for (const std::int64_t size : {std::int64_t{1} << 31, (std::int64_t{1} << 32) + 5}) {
         ASSERT_EQ(::truncate(File.c_str(), size), 0);  // sparse: no disk space taken
-        ASSERT_TRUE(ProbeFileSize(File));
-        EXPECT_EQ(ProbedFileSize(), size);
+        std::int64_t probed = 0;
+        ASSERT_TRUE(ProbeFileSize(File, probed));
+        EXPECT_EQ(probed, size);
         const ProtectOutcome outcome = Run(WithPassword());
         EXPECT_EQ(outcome.Message, TextBigSize);
-        EXPECT_EQ(ProbedFileSize(), size);
         EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(File)), size);
         EXPECT_FALSE(std::filesystem::exists(Backup));
     }
@@ -233,7 +235,8 @@ TEST_F(ProtectJobTest, RefusalAfterTheBackupRenamePutsTheFileBack) {
     EXPECT_EQ(outcome.Kind, TOutcomeKind::Refused);
     EXPECT_EQ(outcome.Message, "not possible open file");
     EXPECT_TRUE(Disk() == before);
-    ASSERT_TRUE(ProbeFileSize(File)) << "pressing go! again finds the file";
+    std::int64_t probed = 0;
+    ASSERT_TRUE(ProbeFileSize(File, probed)) << "pressing go! again finds the file";
 
     // Another program makes the file too big after it was probed.
     const std::string grown = SampleBytes(ContentBufferSize);
@@ -276,7 +279,6 @@ TEST_F(ProtectJobTest, WithBackupTheFileAsItWasKeepsTheBackupName) {
     ASSERT_EQ(outcome.Kind, TOutcomeKind::Done) << outcome.Message;
     EXPECT_TRUE(outcome.ContentRead);
     EXPECT_TRUE(outcome.Message.empty());
-    EXPECT_EQ(ProbedFileSize(), static_cast<std::int64_t>(Original.size()));
     const TDisk disk = Disk();
     ASSERT_EQ(disk.size(), 2u);
     EXPECT_EQ(disk.at("page.html.BAK"), Original);
@@ -403,15 +405,15 @@ TEST_F(ProtectJobTest, DateStepDoesNothingWhenThePageCannotBeOpenedUnshared) {
 // --- Size probe ----------------------------------------------------------------------------
 
 TEST_F(ProtectJobTest, ProbeStoresTheSizeOnlyWhenTheFileOpens) {
-    SetProbedFileSize(-7);
-    EXPECT_FALSE(ProbeFileSize(""));
-    EXPECT_FALSE(ProbeFileSize(Folder.Path("missing.html")));
+    std::int64_t probed = -7;
+    EXPECT_FALSE(ProbeFileSize("", probed));
+    EXPECT_FALSE(ProbeFileSize(Folder.Path("missing.html"), probed));
     ASSERT_EQ(::chmod(File.c_str(), 0444), 0);
-    EXPECT_FALSE(ProbeFileSize(File));
-    EXPECT_EQ(ProbedFileSize(), -7);
+    EXPECT_FALSE(ProbeFileSize(File, probed));
+    EXPECT_EQ(probed, -7);
     ASSERT_EQ(::chmod(File.c_str(), 0644), 0);
-    EXPECT_TRUE(ProbeFileSize(File));
-    EXPECT_EQ(ProbedFileSize(), static_cast<std::int64_t>(Original.size()));
+    EXPECT_TRUE(ProbeFileSize(File, probed));
+    EXPECT_EQ(probed, static_cast<std::int64_t>(Original.size()));
 }
 
 }  // namespace

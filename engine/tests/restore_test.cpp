@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zor/restore.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "file_test_support.h"
 #include "zor/addons.h"
 #include "zor/cipher.h"
+#include "zor/page_parser.h"
 #include "zor/page_writer.h"
 #include "zor/protect_job.h"
 #include "zor/publisher.h"

@@ -13,6 +13,7 @@
 #include "zor/detector.h"
 #include "zor/page_writer.h"
 #include "zor/protect_job.h"
+#include "zor/page_parser.h"
 #include "zor/restore.h"
 #include "zor/strong_page.h"
 
@@ -33,7 +34,7 @@ struct TStrongSettings {
         : Key(DeriveStrongKey(password, iterations)) {
         Settings.Password = std::string(password);
         Settings.Format = TPageFormat::Strong;
-        Settings.StrongKey = &Key;
+        Settings.StrongKey = Key;
     }
     TStrongKey Key;
     TProtectSettings Settings;
@@ -385,7 +386,7 @@ TEST(StrongJob, RefusesAsTheClassicJobDoes) {
 
     TProtectSettings noPassword = strong.Settings;
     noPassword.Password.clear();
-    noPassword.StrongKey = nullptr;
+    noPassword.StrongKey.reset();
     WriteFile(path, SamplePage);
     EXPECT_EQ(ProtectFile(path, noPassword, date).Message, TextEnterPassword);
     EXPECT_EQ(ReadFile(path), SamplePage);

@@ -171,9 +171,11 @@ function runTestTool(args, password) {
   return spawnSync(testTool(), args, { env, encoding: 'latin1', maxBuffer: 64 * 1024 * 1024 });
 }
 
-// Command-line flags of the test tool for the page options below.
+// Command-line flags of the test tool for the page options below: zor protect's own options.
 function optionFlags(options) {
   const flags = [];
+  // zor writes the strong page unless told otherwise; these tests ask for it by name.
+  if (!options.strong && !options.onlyCrypt) flags.push('--classic');
   const switches = {
     onlyCrypt: '--only-crypt',
     newWindow: '--new-window',
@@ -184,11 +186,9 @@ function optionFlags(options) {
     scrollbars: '--scrollbars',
     resizable: '--resizable',
     fullscreen: '--fullscreen',
-    noRightButton: '--no-right-button',
+    noRightButton: '--no-context-menu',
     noSelection: '--no-selection',
     noStatusText: '--no-status-text',
-    timer: '--timer',
-    strong: '--strong',
   };
   for (const [name, flag] of Object.entries(switches)) {
     if (options[name]) flags.push(flag);
@@ -196,8 +196,6 @@ function optionFlags(options) {
   const texts = {
     width: '--width',
     height: '--height',
-    timerMinutes: '--timer-minutes',
-    timerSeconds: '--timer-seconds',
     timerUrl: '--timer-url',
     iterations: '--iterations',
     lang: '--lang',
@@ -205,12 +203,13 @@ function optionFlags(options) {
   for (const [name, flag] of Object.entries(texts)) {
     if (options[name] !== undefined) flags.push(`${flag}=${options[name]}`);
   }
+  if (options.timer) flags.push(`--timer=${options.timerMinutes ?? '1'}:${options.timerSeconds ?? '0'}`);
   if (options.comments !== undefined) {
     flags.push('--comments-file', writeFile('comments.txt', options.comments).path);
   }
-  // The owner's words on the strong prompt, as files so that any text arrives byte for byte.
+  // The owner's words on the strong prompt, as zor takes them.
   for (const name of ['title', 'instructions', 'button']) {
-    if (options[name] !== undefined) flags.push(`--${name}-file`, writeFile(`${name}.txt`, options[name]).path);
+    if (options[name] !== undefined) flags.push(`--${name}=${options[name]}`);
   }
   return flags;
 }

@@ -1,21 +1,25 @@
 // SPDX-License-Identifier: MIT
 // Writes protected pages for the browser tests with the engine.
 //
-//   zor_testpage --in original.html --out page.html [options]   (--strong [--iterations N]: the strong page,
-//                                                  --lang, --title-file, --instructions-file, --button-file: its prompt)
+//   zor_testpage --in original.html --out page.html [options]
 //   zor_testpage --print-alphabet
 //   zor_testpage --print-room [options]     (content bytes that fit beside these options' add-ons)
 //
+// The page options are zor protect's, by the same names and with the same default (the strong
+// page unless --classic), so that a test reads as a use of zor. Where a test needs what zor
+// would refuse, the tool takes it as it stands: any --timer M:S (a test waits seconds, not
+// minutes), window sizes as the masked edit's text, and a --comments-file whose bytes (line
+// ends included) reach the engine exactly as the test wrote them. --iterations defaults to the
+// fewest zor accepts, to keep the browsers' derivation short.
+//
 // The password comes from the environment variable ZOR_TEST_PASSWORD (UTF-8), never from the
-// command line. Comments are read from a file so that their bytes (line ends included) reach
-// the engine exactly as the test wrote them.
+// command line.
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -61,6 +65,8 @@ int main(int argc, char** argv) {
     app.add_option("--in", inputPath, "The page to protect")->check(CLI::ExistingFile);
     app.add_option("--out", outputPath, "Where to write the protected page");
     app.add_flag("--only-crypt", settings.OnlyCrypt, "No password: the page decodes itself on load");
+    bool classic = false;
+    app.add_flag("--classic", classic, "Write the classic page instead of the strong one");
     app.add_flag("--new-window", settings.NewWindow, "Show the content in a new window");
     app.add_option("--width", settings.WindowWidth, "Width text of the new window, as typed");
     app.add_option("--height", settings.WindowHeight, "Height text of the new window, as typed");
@@ -73,26 +79,20 @@ int main(int argc, char** argv) {
     app.add_flag("--fullscreen", settings.Fullscreen);
     app.add_option("--comments-file", commentsPath, "Comments shown in an alert, read as bytes")
         ->check(CLI::ExistingFile);
-    app.add_flag("--no-right-button", settings.DisableRightButton);
+    app.add_flag("--no-context-menu", settings.DisableRightButton);
     app.add_flag("--no-selection", settings.DisableTextSelection);
     app.add_flag("--no-status-text", settings.DisableStatusBarText);
-    app.add_flag("--timer", settings.ViewTimer, "Leave for the timer address after the limit");
-    app.add_option("--timer-minutes", settings.TimerMinutes);
-    app.add_option("--timer-seconds", settings.TimerSeconds);
+    std::string timer;
+    app.add_option("--timer", timer, "Leave for the timer address after M:S");
     app.add_option("--timer-url", settings.TimerUrl);
-    bool strong = false;
     std::uint32_t iterations = zor::StrongMinimumIterations;
-    app.add_flag("--strong", strong, "Write the strong page (AES-256-GCM)");
     app.add_option("--iterations", iterations, "PBKDF2 iterations of the strong page's key")->capture_default_str();
     app.add_option("--lang", settings.PromptLanguage, "The prompt's language");
-    std::string titlePath, instructionsPath, buttonPath;
-    app.add_option("--title-file", titlePath, "The prompt's title, read as UTF-8 bytes")->check(CLI::ExistingFile);
-    app.add_option("--instructions-file", instructionsPath, "The prompt's instructions, read as UTF-8 bytes")
-        ->check(CLI::ExistingFile);
-    app.add_option("--button-file", buttonPath, "The prompt's button, read as UTF-8 bytes")->check(CLI::ExistingFile);
+    app.add_option("--title", settings.PromptTitle, "The prompt's title and heading");
+    app.add_option("--instructions", settings.PromptInstructions, "The prompt's instructions");
+    app.add_option("--button", settings.PromptButton, "The prompt's button");
     CLI11_PARSE(app, argc, argv);
 
-    std::optional<zor::TStrongKey> strongKey;
     try {
         if (printAlphabet) {
             std::cout << zor::CipherAlphabet;
@@ -102,10 +102,13 @@ int main(int argc, char** argv) {
             settings.InsertComments = true;
             settings.CommentsText = ReadBytes(commentsPath);
         }
-        // Read from files so that hostile texts reach the engine byte for byte.
-        if (!titlePath.empty()) settings.PromptTitle = ReadBytes(titlePath);
-        if (!instructionsPath.empty()) settings.PromptInstructions = ReadBytes(instructionsPath);
-        if (!buttonPath.empty()) settings.PromptButton = ReadBytes(buttonPath);
+        if (!timer.empty()) {
+            const std::size_t colon = timer.find(':');
+            if (colon == std::string::npos) throw std::invalid_argument("--timer takes M:S");
+            settings.ViewTimer = true;
+            settings.TimerMinutes = timer.substr(0, colon);
+            settings.TimerSeconds = timer.substr(colon + 1);
+        }
         if (printRoom) {
             std::cout << zor::ContentBufferSize - zor::AddOnsLength(settings) << '\n';
             return 0;
@@ -121,10 +124,9 @@ int main(int argc, char** argv) {
                 return 2;
             }
             settings.Password = zor::PasswordBytesFromUtf8(password);
-            if (strong) {
+            if (!classic) {
                 settings.Format = zor::TPageFormat::Strong;
-                strongKey = zor::DeriveStrongKey(password, iterations);
-                settings.StrongKey = &*strongKey;
+                settings.StrongKey = zor::DeriveStrongKey(password, iterations);
             }
         }
         WriteBytes(outputPath, zor::ProtectToString(ReadBytes(inputPath), settings));

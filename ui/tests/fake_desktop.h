@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The desktop double: records every message box and link, answers the file dialog and the
 // password question from queues the test fills, and never blocks.

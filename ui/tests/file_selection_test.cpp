@@ -34,7 +34,7 @@ void PrepareEarlierState() {
     Zor->zorstatedold->setText(u"earlier"_s);
     Zor->fileinfoold->show();
     Zor->GB1->show();
-    zor::SetProbedFileSize(12345);
+    Zor->ProbedFileSize = 12345;
 }
 
 void SetLastWrite(const QString& path, const QDateTime& when) {
@@ -147,11 +147,11 @@ private slots:
         QCOMPARE(Zor->PB->Step(), step);
         QVERIFY(Zor->OpenFileButton->isEnabled());
         if (informed) {
-            QCOMPARE(zor::ProbedFileSize(), QFileInfo(*answer).size());
+            QCOMPARE(Zor->ProbedFileSize, QFileInfo(*answer).size());
             QCOMPARE(zor::ChosenFileDate(), FileStamp(*answer));
         } else {
             QCOMPARE(zor::ChosenFileDate(), dateBefore);
-            QCOMPARE(zor::ProbedFileSize(), 12345);
+            QCOMPARE(Zor->ProbedFileSize, 12345);
         }
     }
 

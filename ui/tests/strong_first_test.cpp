@@ -159,7 +159,7 @@ private slots:
         zor::TProtectSettings settings;
         settings.Password = "secret";
         settings.Format = zor::TPageFormat::Strong;
-        settings.StrongKey = &key;
+        settings.StrongKey = key;
         settings.MakeBak = false;
         std::uint32_t date = 0;
         QVERIFY(zor::ProtectFile(Path.toStdString(), settings, date).Kind == zor::TOutcomeKind::Done);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Creates the two windows as start-up does, with the desktop double in place, and tears
 // them down again with every worker finished and the engine's globals reset.
@@ -25,7 +26,6 @@ public:
         Desktop = std::make_unique<TFakeDesktop>();
         toolkit::SetDesktop(Desktop.get());
         QCoreApplication::setApplicationName(QStringLiteral("Zor-html"));
-        zor::SetProbedFileSize(0);
         zor::SetChosenFileDate(0);
         Zor = new TZor;
         Zor->show();

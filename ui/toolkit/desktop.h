@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one narrow door to the desktop: modal message boxes, the open-file dialog, the password
 // question, a yes/no question and opening a file or link with its program. Tests put their own

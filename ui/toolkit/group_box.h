@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A group box drawn as desktop users know it: the caption stands on the frame's top line, which
 // is broken where the caption is, and the contents lie inside the frame below the caption.

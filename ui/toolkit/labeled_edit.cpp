@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/labeled_edit.h"
 
 #include <QLabel>

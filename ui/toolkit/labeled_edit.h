@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An edit with its own label beside it, 5 pixels away, on the left or on the right.
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/link_label.h"
 
 #include <QMouseEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A label used as a link: blue, underlined, a hand cursor, and a Click when pressed.
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/mask_edit.h"
 
 namespace toolkit {

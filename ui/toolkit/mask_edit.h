@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A masked edit of digit places. The mask is written as the classic "9999;1; ": '9' an optional
 // digit, '0' a required one, then whether literals are kept and the character shown for a blank.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A memo whose text is handed over with CR LF line ends (the editor itself keeps LF).
 #include <QPlainTextEdit>

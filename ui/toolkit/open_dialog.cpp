@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/open_dialog.h"
 
 #include <QStringList>

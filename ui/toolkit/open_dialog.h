@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The open-file dialog as an object with a file name, a starting folder and a classic filter
 // ("description|patterns|description|patterns", patterns separated by ';').

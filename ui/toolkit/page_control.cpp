@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/page_control.h"
 
 #include <QTabBar>

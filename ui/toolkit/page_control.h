@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A page control whose tabs are shown and hidden one by one; a hidden tab's page stays in it.
 #include <QTabWidget>

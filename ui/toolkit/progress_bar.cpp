@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/progress_bar.h"
 
 namespace toolkit {

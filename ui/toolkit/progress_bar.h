@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A progress bar with a step and step-it. Stepping past the maximum (or below the minimum)
 // starts the bar over: the new position is min + (pos - min) mod (max - min).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/radio_button.h"
 
 namespace toolkit {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A push button that never takes the keyboard focus and so has no place in the tab order.
 #include <QPushButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/spin_edit.h"
 
 #include <QLineEdit>

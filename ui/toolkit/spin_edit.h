@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A number field with up and down arrows, a range and a limit on typed characters.
 #include <QSpinBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Texts between the window (QString) and the engine (8-bit strings).
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/thread.h"
 
 #include <QCoreApplication>

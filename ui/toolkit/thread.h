@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A worker thread with a body (Execute), a way to run one step on the user-interface thread and
 // wait for it (Synchronize), and a termination mark.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // HTML and script pieces appended to the content before it is enciphered.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Page key and cipher: the key seed written into the page, the password mixed into it,
 // and the chained byte cipher with its checksum.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one fixed block that holds a page's content while a job or a restore runs.
 #include <array>
@@ -6,7 +7,7 @@
 
 namespace zor {
 
-inline constexpr std::size_t ContentBufferSize = 640 * 1024;  // 655,360 bytes
+inline constexpr std::size_t ContentBufferSize = std::size_t{640} * 1024;  // 655,360 bytes
 using TContentBuffer = std::array<std::uint8_t, ContentBufferSize>;
 
 }  // namespace zor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The encoding of a page's content, decided once when the protected page is written, the way a
 // browser decides it for the original opened directly. Encodings are named by their WHATWG

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Recognises a protected page by counting the marker texts every such page holds.
 #include <cstddef>
@@ -9,11 +10,11 @@
 
 namespace zor {
 
-inline constexpr std::size_t ScanBufferSize = 640 * 1024;
+inline constexpr std::size_t ScanBufferSize = std::size_t{640} * 1024;
 // A file larger than the scan buffer is searched as its first ScanHeadSize bytes, one zero
 // byte, and its last ScanTailSize bytes: a page's hex text stands between its first marker
 // and all the others, so the buffer stays fixed and every page still shows its markers.
-inline constexpr std::size_t ScanHeadSize = 64 * 1024;
+inline constexpr std::size_t ScanHeadSize = std::size_t{64} * 1024;
 inline constexpr std::size_t ScanTailSize = ScanBufferSize - ScanHeadSize - 1;
 
 // Damaged: a strong header followed by sealed text that a restore refuses (two of them, a field

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // MS-DOS date-time stamps: date in the high 16 bits (year-1980, month, day), time in the
 // low 16 bits (hour, minute, seconds/2), in local time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The engine's narrow file-system layer. POSIX here; the operations are those the job and the
 // detector need, so that another platform's implementation can stand beside this one.
@@ -47,6 +48,16 @@ void SetLastWriteDosOf(int fd, std::uint32_t stamp);
 // Writes all n bytes to fd, retrying short writes and EINTR; throws std::system_error.
 void WriteAll(int fd, const void* data, std::size_t n);
 
+// Writes a page to an open file descriptor; EINTR and short writes are retried.
+class TFdSink final : public TTextSink {
+public:
+    explicit TFdSink(int fd) : Fd(fd) {}
+    void WriteAll(const char* data, std::size_t n) override { fs::WriteAll(Fd, data, n); }
+
+private:
+    int Fd;
+};
+
 // Errors of our own beside the system's.
 enum class TFileError {
     NotRegularFile = 1,
@@ -55,10 +66,6 @@ enum class TFileError {
     InUse,             // another run of this program works on the same folder
 };
 std::error_code MakeError(TFileError error);
-
-// Why a file could not be used, in a few words for the user: "permission denied",
-// "no such file", "locked by another program", "not a regular file", ...
-std::string ReasonText(const std::error_code& error);
 
 enum class TOpenMode {
     ReadWriteShared,     // fails for a read-only file (no write bit at all), also for root

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The protected page: head and start of the hex block before the content is enciphered,
 // the rest after it.
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "zor/cipher.h"
+#include "zor/content_buffer.h"
 #include "zor/content_encoding.h"
 #include "zor/settings.h"
 #include "zor/text_writer.h"
@@ -33,9 +35,16 @@ std::string WindowFeatures(const TProtectSettings& settings);
 // deciphers into `htmN` inside `if (opa==1)` can end with it.
 std::string OutputStatement(bool newWindow, std::string_view contentEncoding);
 
-// A whole page in memory, for tests and benchmarks: draws a key, mixes the password,
-// appends the add-ons, enciphers and writes (the strong page, sealed under settings.StrongKey,
-// when the settings ask for it). `content` must leave room for the add-ons.
+// The page around the `length` bytes of the file in `content`, as the protection job writes it:
+// draws a key and mixes the password into it, appends the add-ons to the content, enciphers it
+// in place and writes the whole page (the strong page, sealed under settings.StrongKey, when
+// the settings ask for it). False when the add-ons do not fit behind the file's bytes; what was
+// written then is no page. Does not flush.
+bool WriteProtectedPage(TBufferedWriter& out, TContentBuffer& content, std::size_t length,
+                        const TProtectSettings& settings);
+
+// A whole page in memory, for tests, fuzz targets and benchmarks, written by WriteProtectedPage.
+// Throws std::length_error when `content` leaves no room for the add-ons.
 std::string ProtectToString(std::string_view content, const TProtectSettings& settings);
 
 }  // namespace zor

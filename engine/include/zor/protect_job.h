@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The protection job: a file on disk protected in place by one call.
 #include <cstdint>
@@ -13,25 +14,21 @@
 
 namespace zor {
 
-// Size in bytes of the file the last successful ProbeFileSize opened.
-std::int64_t ProbedFileSize();
-void SetProbedFileSize(std::int64_t size);
-
 // The chosen file's last write as an MS-DOS date-time stamp in local time.
 std::uint32_t ChosenFileDate();
 void SetChosenFileDate(std::uint32_t stamp);
 
 // Opens the existing file for reading and writing, shared; on success stores its size in
-// ProbedFileSize and returns true. An empty path or a failed open gives false and leaves
-// ProbedFileSize as it was. A failure to size or close the open file is raised as std::system_error.
-bool ProbeFileSize(const std::string& path);
+// `probedFileSize` and returns true. An empty path or a failed open gives false and leaves
+// `probedFileSize` as it was. A failure to size or close the open file is raised as std::system_error.
+bool ProbeFileSize(const std::string& path, std::int64_t& probedFileSize);
 
 enum class TOutcomeKind { Refused, Failed, Done };
 
 struct ProtectOutcome {
     TOutcomeKind Kind = TOutcomeKind::Refused;
-    std::string Message;        // one of the refusal texts, or the system's text
-    std::string Reason;         // a refusal: why, in a few words ("permission denied"), where known
+    std::string Message;        // one of the refusal texts, or the system's text (see problem.h)
+    std::error_code Cause;      // why, where known
     bool ContentRead = false;   // the file's bytes were read into the content buffer
     std::int64_t NewSize = 0;   // Done: size of the page as written
     std::uint64_t OtherNames = 0;  // Done in place: further hard links of the file, which keep its bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The publisher's addresses: written into every page, shown in the About box and used as
 // the default timer address. Set at configure time (ZOR_PUBLISHER_EMAIL, ZOR_PUBLISHER_HOME).

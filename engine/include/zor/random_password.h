@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The password that "random" (and `zor protect --random-password`) makes.
 #include <cstddef>

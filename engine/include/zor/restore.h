@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Restoring a protected page: the original bytes back from the page, with the password
 // (none for an "only crypt" page). The page is untrusted input.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "zor/content_buffer.h"
 #include "zor/file_system.h"
@@ -16,22 +18,10 @@ enum class TRestoreKind { Restored, WrongPassword, NotAPage, Failed };
 
 struct TRestoreOutcome {
     TRestoreKind Kind = TRestoreKind::NotAPage;
-    std::string Message;     // clear text for the user
-    std::string Reason;      // why the file could not be opened, in a few words, where known
+    std::string Message;     // clear text for the user (see problem.h)
+    std::error_code Cause;   // why, where known
     std::string BackupPath;  // Restored with a backup: where the protected page was kept
 };
-
-struct TParsedPage {
-    bool OnlyCrypt = false;
-    std::string HexText;     // the joined `html` digits
-    std::string SeedHex;     // 64 digits of `chck` or `zzzz`
-    std::string Alphabet;    // `deci` unescaped
-    std::int32_t Checksum = 0;
-};
-
-// Parses a page written by this program (or one of the same format with another alphabet or
-// addresses). Returns false with a message for anything else.
-bool ParseProtectedPage(std::string_view page, TParsedPage& parsed, std::string& message);
 
 // Deciphers the page's content with the password (ignored for "only crypt") and cuts the
 // add-ons. On success `original` holds the file's bytes as they were before protection.
@@ -73,20 +63,12 @@ inline constexpr const char* TextChangedWhileRestored = "changed while being res
 inline constexpr std::int64_t MaxPageFileSize = 8 * 1024 * 1024;
 
 // Reads a page file whole, as a restore does: a regular file only (never waiting on a FIFO), of
-// at most MaxPageFileSize bytes; anything else is refused with the outcome's message and reason.
+// at most MaxPageFileSize bytes; anything else is refused with the outcome's message and cause.
 // `identity` receives the file's identity as read.
 bool ReadPageFile(const std::string& path, std::string& page, TRestoreOutcome& refusal,
                   fs::TFileIdentity* identity = nullptr);
 // The same from a file already open (for reading only, say): it stays open.
 bool ReadPageFromOpenFile(fs::TFile& file, std::string& page, TRestoreOutcome& refusal,
                           fs::TFileIdentity* identity = nullptr);
-
-// Reads a page of either format without opening it: false with a message when it is not one
-// (a damaged page is told before any password is asked for); `needsPassword` is false only
-// for an "only crypt" page.
-bool ParseAnyProtectedPage(std::string_view page, bool& needsPassword, std::string& message);
-
-// True when the page is an "only crypt" page (no password needed).
-bool PageIsOnlyCrypt(std::string_view page);
 
 }  // namespace zor

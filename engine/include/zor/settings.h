@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The options of one protection job, filled by a front end and only read by the engine.
 // Texts are 8-bit byte strings and are copied into the page byte for byte.
+#include <optional>
 #include <string>
 
 #include "zor/publisher.h"
+#include "zor/strong_key.h"
 
 namespace zor {
-
-struct TStrongKey;
 
 // Classic: the enciphered hex page every version writes. Strong: AES-256-GCM under a key
 // derived from the password (see strong_page.h); "only crypt" pages are always classic.
@@ -38,7 +39,7 @@ struct TProtectSettings {
     bool MakeBak = true;
     bool KeepDateTime = false;
     TPageFormat Format = TPageFormat::Classic;
-    const TStrongKey* StrongKey = nullptr;  // Strong: the key the front end derived once for its run
+    std::optional<TStrongKey> StrongKey;  // Strong: the key the front end derived once for its run
     // Strong: the prompt's language, a tag FindPromptLanguage knows; empty: the content's own
     // language (its <html lang>), else the visitor's browser's.
     std::string PromptLanguage;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The strong page's cryptography: thin wrappers over OpenSSL 3's libcrypto (PBKDF2-HMAC-SHA256,
 // AES-256-GCM, the system's random bytes, Base64). Nothing here is computed by hand.

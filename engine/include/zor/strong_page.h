@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The strong page: the content and its add-ons sealed with AES-256-GCM under a key derived from
 // the password with PBKDF2-HMAC-SHA256, opened in the browser with WebCrypto. The page carries a
@@ -12,53 +13,12 @@
 #include "zor/content_buffer.h"
 #include "zor/settings.h"
 #include "zor/strong_crypto.h"
+#include "zor/strong_key.h"
 #include "zor/text_writer.h"
 
 namespace zor {
 
 inline constexpr std::uint32_t StrongPageVersion = 1;
-inline constexpr std::uint32_t StrongDefaultIterations = 600000;
-// Fewer than this and `zor protect` warns that the pages are easier to guess than recommended.
-inline constexpr std::uint32_t StrongRecommendedIterations = 600000;
-// The fewest iterations the window and `zor` accept.
-inline constexpr std::uint32_t StrongMinimumIterations = 100000;
-// The most a page may ask for: a restore of a hostile page stays a matter of seconds.
-inline constexpr std::uint32_t StrongMaximumIterations = 10000000;
-
-// One derivation serves every page a run protects with one password; each page then draws
-// its own nonce.
-struct TStrongKey {
-    std::uint32_t Iterations = StrongDefaultIterations;
-    TStrongSalt Salt{};
-    TStrongKeyBytes Key{};
-};
-
-// The key from the password's UTF-8 bytes and a fresh random salt.
-TStrongKey DeriveStrongKey(std::string_view passwordUtf8, std::uint32_t iterations = StrongDefaultIterations);
-// The key for a known salt (a page being restored, known-answer tests).
-TStrongKey DeriveStrongKey(std::string_view passwordUtf8, std::uint32_t iterations, const TStrongSalt& salt);
-
-// The keys of one run of restores, by password, iteration count and salt. The pages one protect
-// run writes share one salt, so restoring them costs one derivation, not one per page. The
-// password and the keys are wiped when the password changes and when the cache goes.
-class TStrongKeyCache {
-public:
-    TStrongKeyCache() = default;
-    TStrongKeyCache(const TStrongKeyCache&) = delete;
-    TStrongKeyCache& operator=(const TStrongKeyCache&) = delete;
-    ~TStrongKeyCache();
-
-    TStrongKey KeyFor(std::string_view passwordUtf8, std::uint32_t iterations, const TStrongSalt& salt);
-    // How many keys were derived so far.
-    std::size_t Derivations() const { return DerivationCount; }
-
-private:
-    void Forget();
-
-    std::string Password;
-    std::vector<TStrongKey> Keys;
-    std::size_t DerivationCount = 0;
-};
 
 // True when the job writes the strong page for these settings: Strong and not "only crypt".
 bool UsesStrongPage(const TProtectSettings& settings);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A buffered forward-only writer. Every failed write of the sink is raised as
 // std::system_error, so a page is never reported as written when it was not.
@@ -22,16 +23,6 @@ public:
     std::string Text;
 };
 
-// Writes to an open file descriptor; EINTR and short writes are retried.
-class TFdSink final : public TTextSink {
-public:
-    explicit TFdSink(int fd) : Fd(fd) {}
-    void WriteAll(const char* data, std::size_t n) override;
-
-private:
-    int Fd;
-};
-
 class TBufferedWriter {
 public:
     explicit TBufferedWriter(TTextSink& sink) : Sink(sink) {}
@@ -46,7 +37,7 @@ public:
 private:
     TTextSink& Sink;
     // Left uninitialised: only the bytes written so far are ever read.
-    std::array<char, 64 * 1024> Buffer;
+    std::array<char, std::size_t{64} * 1024> Buffer;
     std::size_t Used = 0;
 };
 
