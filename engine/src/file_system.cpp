@@ -637,7 +637,7 @@ void WalkFolder(int folderFd, const std::string& relative, const std::function<b
     while (const dirent* entry = ::readdir(folder.get())) {
         if (IsDotName(entry->d_name)) continue;
         const std::string name = entry->d_name;
-        const std::string below = relative.empty() ? name : relative + "/" + name;
+        const std::string below = relative.empty() ? name : std::string(relative).append("/").append(name);
         struct stat info {};
         if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
         if (S_ISDIR(info.st_mode)) {
@@ -653,7 +653,7 @@ void WalkFolder(int folderFd, const std::string& relative, const std::function<b
     }
     if (errno != 0) ThrowErrno("read folder");
     for (const std::string& name : subfolders) {
-        const std::string below = relative.empty() ? name : relative + "/" + name;
+        const std::string below = relative.empty() ? name : std::string(relative).append("/").append(name);
         TDescriptor subfolder(::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!subfolder.IsOpen()) {
             if (errno == EACCES || errno == ENOENT) continue;  // not ours to go through, or gone meanwhile

@@ -145,7 +145,7 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
         // 4: the backup, a second name of the file as it is; the file keeps its own name until
         // the finished page replaces it, so the name is never empty. The bytes are read from the
         // file's own name, whose identity the page's rename checks (a backup may be a copy).
-        const std::string readFrom = source;
+        const std::string& readFrom = source;
         std::string backup;
         bool backupMade = false;
         if (settings.MakeBak && inPlace) {

@@ -60,7 +60,7 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, 
 inline constexpr const char* TextChangedWhileRestored = "changed while being restored; left as it is";
 
 // The largest file taken for a page: the largest page the writer makes is about 1.4 MB.
-inline constexpr std::int64_t MaxPageFileSize = 8 * 1024 * 1024;
+inline constexpr std::int64_t MaxPageFileSize = std::int64_t{8} * 1024 * 1024;
 
 // Reads a page file whole, as a restore does: a regular file only (never waiting on a FIFO), of
 // at most MaxPageFileSize bytes; anything else is refused with the outcome's message and cause.
