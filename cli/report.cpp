@@ -36,7 +36,8 @@ std::string ForTerminal(std::string_view text, bool terminal) {
         }
         if (byte < 0x20 || byte == 0x7F) {
             char octal[5];
-            std::snprintf(octal, sizeof octal, "\\%03o", byte);
+            // Below 0x80 the three digits always fit.
+            static_cast<void>(std::snprintf(octal, sizeof octal, "\\%03o", byte));
             shown += octal;
         } else {
             shown += c;
