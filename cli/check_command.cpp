@@ -1,9 +1,5 @@
 // SPDX-License-Identifier: MIT
 // zor check: "stated" or "not stated" for each file, as the window shows it.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -15,19 +11,12 @@
 #include "file_list.h"
 #include "page_on_disk.h"
 #include "report.h"
+#include "zor/file_system.h"
 #include "zor/problem.h"
 
 namespace zor::cli {
 
 namespace {
-
-// Why the file cannot be opened for reading, or nothing when it can.
-std::string UnreadableReason(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return ProblemText("cannot be read", std::error_code(errno, std::generic_category()));
-    ::close(fd);
-    return {};
-}
 
 class TCheckCommand final : public TCommand {
 public:
@@ -45,17 +34,26 @@ public:
         TReport report(Options.Quiet, files.size());
         bool allStated = true;
         ForEachFile(files, report, [&](const TFileItem& file) {
-            // A file that cannot be read is not a page without a password: it is a problem of its own.
-            if (const std::string unreadable = UnreadableReason(file.Path); !unreadable.empty()) {
-                report.Problem(file.Path, unreadable);
+            if (file.SymbolicLink) {
+                report.Done(file.Path, "skipped (symbolic link)");
+                return true;
+            }
+            // Only read, never waited on: a FIFO or a device is "not a regular file", and a file
+            // that cannot be read is not a page without a password but a problem of its own.
+            std::error_code error;
+            auto opened = fs::TFile::Open(file.Path, fs::TOpenMode::ReadOnlyShared, error);
+            if (!opened) {
+                report.Problem(file.Path, error == fs::MakeError(fs::TFileError::NotRegularFile)
+                                              ? ReasonText(error)
+                                              : ProblemText("cannot be read", error));
                 allStated = false;
                 return true;
             }
-            const TDetectedFormat format = ProtectedPageFormatOnDisk(file.Path);
+            const TDetectedFormat format = DetectProtectedPageOpenFile(*opened);
             const bool stated = format != TDetectedFormat::None;
             // A damaged page is told in the words `zor restore` would refuse it with.
             bool needsPassword = true;
-            if (const std::string refusal = stated ? RestoreRefusalOnDisk(file.Path, needsPassword) : std::string();
+            if (const std::string refusal = stated ? RestoreRefusalOfOpenFile(*opened, needsPassword) : std::string();
                 !refusal.empty()) {
                 report.Problem(file.Path, refusal);
                 allStated = false;

@@ -17,7 +17,8 @@ std::size_t Worked = 0;
 std::size_t Total = 0;
 bool Stopped = false;
 
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// A closed output pipe ends the run as SIGINT does, between two files, not at the write that failed.
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 extern "C" void NoteEndingSignal(int signalNumber) {
     if (Received == 0) Received = signalNumber;
@@ -28,6 +29,7 @@ const char* SignalName(int signalNumber) {
         case SIGINT: return "SIGINT";
         case SIGTERM: return "SIGTERM";
         case SIGHUP: return "SIGHUP";
+        case SIGPIPE: return "SIGPIPE";
         default: return "a signal";
     }
 }
@@ -52,6 +54,10 @@ void CatchEndingSignals() {
 }
 
 int EndingSignal() { return Received; }
+
+void NoteClosedOutput() {
+    if (Received == 0) Received = SIGPIPE;
+}
 
 void RecordStop(std::size_t worked, std::size_t total) {
     if (Stopped) return;

@@ -6,42 +6,55 @@
 #include <filesystem>
 #include <system_error>
 
+#include "zor/problem.h"
+
 namespace zor::cli {
 
 namespace {
 
 namespace stdfs = std::filesystem;
 
-bool IsHtmlName(const stdfs::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
+bool IsHtmlName(std::string_view name) {
+    const std::string extension = stdfs::path(name).extension().string();
+    std::string lower(extension.size(), '\0');
+    std::transform(extension.begin(), extension.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".html" || extension == ".htm";
+    return lower == ".html" || lower == ".htm";
+}
+
+std::string Joined(const std::string& folder, const std::string& relative) {
+    return folder.empty() || folder.back() == '/' ? folder + relative : folder + "/" + relative;
 }
 
 void AddFolder(const std::string& folder, std::vector<TFileItem>& items) {
     std::vector<TFileItem> found;
-    std::error_code error;
-    stdfs::recursive_directory_iterator walk(folder, stdfs::directory_options::skip_permission_denied, error);
-    for (; !error && walk != stdfs::recursive_directory_iterator(); walk.increment(error)) {
-        const stdfs::directory_entry& entry = *walk;
-        std::error_code typeError;
-        if (!entry.is_regular_file(typeError) || !IsHtmlName(entry.path())) continue;
+    std::vector<TFileItem> problems;
+    for (fs::TTreeEntry& entry : fs::WalkTree(folder, IsHtmlName)) {
         TFileItem item;
-        item.Path = entry.path().string();
-        item.Relative = entry.path().lexically_relative(folder).string();
+        item.Path = entry.Relative.empty() ? folder : Joined(folder, entry.Relative);
+        item.Relative = entry.Relative;
+        item.Root = folder;
         item.FoundInFolder = true;
-        found.push_back(std::move(item));
+        switch (entry.Kind) {
+            case fs::TTreeEntryKind::File:
+                item.Listed = entry.Identity;
+                found.push_back(std::move(item));
+                break;
+            case fs::TTreeEntryKind::SymbolicLink:
+                item.SymbolicLink = true;
+                found.push_back(std::move(item));
+                break;
+            case fs::TTreeEntryKind::Unreadable:
+                item.FoundInFolder = false;
+                item.Problem = "cannot go through the folder: " + entry.Problem;
+                problems.push_back(std::move(item));
+                break;
+        }
     }
     // A stable order, whatever order the folder lists its entries in.
     std::sort(found.begin(), found.end(), [](const TFileItem& a, const TFileItem& b) { return a.Path < b.Path; });
     items.insert(items.end(), found.begin(), found.end());
-    if (error) {
-        TFileItem item;
-        item.Path = folder;
-        item.Problem = "cannot go through the folder: " + error.message();
-        items.push_back(std::move(item));
-    }
+    items.insert(items.end(), problems.begin(), problems.end());
 }
 
 }  // namespace
@@ -54,13 +67,39 @@ std::vector<TFileItem> ListFiles(const std::vector<std::string>& paths, bool rec
             if (recursive) {
                 AddFolder(path, items);
             } else {
-                items.push_back({path, {}, "is a folder (use -r to go through it)", false});
+                items.push_back({path, {}, "is a folder (use -r to go through it)", false, false, {}, {}});
             }
             continue;
         }
-        items.push_back({path, stdfs::path(path).filename().string(), {}, false});
+        items.push_back({path, stdfs::path(path).filename().string(), {}, false, false, {}, {}});
     }
     return items;
+}
+
+std::string TWorkPlace::Shown(const std::string& enginePath, const std::string& userPath) const {
+    if (!Folder) return enginePath;
+    const std::string anchor = fs::AnchoredPath(*Folder, "");
+    if (enginePath.compare(0, anchor.size(), anchor) != 0) return enginePath;
+    return Joined(fs::DirectoryOf(userPath), enginePath.substr(anchor.size()));
+}
+
+bool OpenWorkPlace(const TFileItem& file, TWorkPlace& place, std::string& problem) {
+    place = {};
+    if (!file.FoundInFolder || !file.Listed) {
+        place.Path = file.Path;
+        return true;
+    }
+    const stdfs::path relative(file.Relative);
+    auto folder = std::make_shared<fs::TDescriptor>();
+    std::error_code error;
+    if (!fs::OpenFolderBelow(file.Root, relative.parent_path().string(), false, *folder, error)) {
+        problem = "its folder cannot be reached inside the tree (" + ReasonText(error) + ")";
+        return false;
+    }
+    place.Path = fs::AnchoredPath(*folder, relative.filename().string());
+    place.Folder = std::move(folder);
+    place.Listed = &*file.Listed;
+    return true;
 }
 
 }  // namespace zor::cli

@@ -17,16 +17,42 @@ TDetectedFormat ProtectedPageFormatOnDisk(const std::string& path) {
     return DetectProtectedPageFile(path, size, {}, {});
 }
 
+bool HoldsProtectedPage(const std::string& path) {
+    if (!IsProtectedPageOnDisk(path)) return false;
+    std::string page;
+    TRestoreOutcome refusal;
+    if (!ReadPageFile(path, page, refusal)) return false;
+    bool needsPassword = true;
+    std::string message;
+    return ParseAnyProtectedPage(page, needsPassword, message);
+}
+
+namespace {
+
+std::string RefusalOf(const TRestoreOutcome& read) { return ProblemText(read.Message, read.Cause); }
+
+std::string RefusalOfPage(std::string_view page, bool& needsPassword) {
+    std::string message;
+    if (!ParseAnyProtectedPage(page, needsPassword, message)) return message;
+    return {};
+}
+
+}  // namespace
+
 std::string RestoreRefusalOnDisk(const std::string& path, bool& needsPassword) {
     needsPassword = true;
     std::string page;
     const TRestoreOutcome read = ReadPageFile(path, page);
-    if (read.Kind != TRestoreKind::Restored) {
-        return ProblemText(read.Message, read.Cause);
-    }
-    std::string message;
-    if (!ParseAnyProtectedPage(page, needsPassword, message)) return message;
-    return {};
+    if (read.Kind != TRestoreKind::Restored) return RefusalOf(read);
+    return RefusalOfPage(page, needsPassword);
+}
+
+std::string RestoreRefusalOfOpenFile(fs::TFile& file, bool& needsPassword) {
+    needsPassword = true;
+    std::string page;
+    TRestoreOutcome refusal;
+    if (!ReadPageFromOpenFile(file, page, refusal)) return RefusalOf(refusal);
+    return RefusalOfPage(page, needsPassword);
 }
 
 }  // namespace zor::cli

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Whether a file holds a protected page, as the window tells it ("stated"), and whether a
-// restore could open it as it stands.
+// Whether a file holds a protected page, as the window tells it ("stated"), and as a run that
+// must not leave a page in clear tells it.
 #include <string>
 
 #include "zor/detector.h"
+#include "zor/file_system.h"
 
 namespace zor::cli {
 
@@ -14,8 +15,14 @@ bool IsProtectedPageOnDisk(const std::string& path);
 // The same, telling which page the file holds.
 TDetectedFormat ProtectedPageFormatOnDisk(const std::string& path);
 
+// Stated, and read by the page parser as a protected page: markers alone (a comment holding them)
+// do not make a page protected.
+bool HoldsProtectedPage(const std::string& path);
+
 // Why `zor restore` refuses the file before it asks for a password (not a page, a damaged page,
 // unreadable), in its words, or nothing. `needsPassword` is false for an "only crypt" page.
 std::string RestoreRefusalOnDisk(const std::string& path, bool& needsPassword);
+// The same for a file already open, read through its handle (check opens for reading only).
+std::string RestoreRefusalOfOpenFile(fs::TFile& file, bool& needsPassword);
 
 }  // namespace zor::cli

@@ -119,6 +119,9 @@ std::uint32_t LastWriteOf(const std::string& path) {
 // and renamed into place; it bounds the files held open and the work lost to a crash.
 constexpr std::size_t PagesPerCommit = 256;
 
+// How long a run waits for a folder another run works in before it leaves the file.
+constexpr int FolderLockWaitMilliseconds = 1000;
+
 // The refusal's text, and why where the engine knows it: "file not choose (permission denied)".
 std::string ProblemText(const ProtectOutcome& outcome) { return zor::ProblemText(outcome.Message, outcome.Cause); }
 
@@ -223,28 +226,43 @@ public:
         std::set<std::string> outputsUsed;
         TProtectRun run;
         const bool finished = ForEachFile(files, report, [&](const TFileItem& file) {
+            if (file.SymbolicLink) {
+                Tell(file.Path, "skipped (symbolic link)", false);
+                return true;
+            }
             if (!AnyName && !file.FoundInFolder && !LooksLikeHtmlName(file.Path) && Exists(file.Path)) {
                 report.Refusal(file.Path + " does not look like an HTML page (use --any-name)");
                 return true;
             }
-            Stale.SweepBeside(file.Path, report);
-            // The window offers no "go!" for a page that is protected already.
-            if (IsProtectedPageOnDisk(file.Path)) {
+            TellNamedLink(file, report);
+            TWorkPlace place;
+            std::string problem;
+            if (!OpenWorkPlace(file, place, problem)) {
+                report.Problem(file.Path, problem);
+                return true;
+            }
+            if (OutputFolder.empty()) {
+                Stale.SweepBeside(place.Path, report, place.Folder ? file.Path : std::string());
+                // Another run working in the folder would protect the same files with another password.
+                if (!LockFolderOf(place.Path, file, report)) return true;
+            }
+            // The window offers no "go!" for a page that is protected already; markers alone are not a page.
+            if (HoldsProtectedPage(place.Path)) {
                 Tell(file.Path, "skipped (already protected)", false);
                 return true;
             }
             TProtectSettings settings = Settings;
             // The job looks at the file before the password: one it cannot open is refused
             // as "file not choose" without a password being asked for.
-            if (!settings.OnlyCrypt && CanOpen(file.Path) && !passwords.GetFor(report, settings.Password)) {
+            if (!settings.OnlyCrypt && CanOpen(place.Path) && !passwords.GetFor(report, settings.Password)) {
                 return false;
             }
             if (!settings.OnlyCrypt && passwords.Obtained()) WarnOfWeakPassword(passwords, settings, report);
             if (UsesStrongPage(settings) && passwords.Obtained()) UseStrongKey(passwords, settings);
             if (OutputFolder.empty()) {
-                ProtectInPlace(file, settings, report, run);
+                ProtectInPlace(file, place, settings, report, run);
             } else {
-                ProtectIntoFolder(file, settings, report, run, outputsUsed);
+                ProtectIntoFolder(file, place, settings, report, run, outputsUsed);
             }
             if (run.Waiting() >= PagesPerCommit) Commit(run, report);
             return true;
@@ -316,7 +334,8 @@ private:
     }
 
     // A done page is told once it stands at its name.
-    void Report(const TFileItem& file, const ProtectOutcome& outcome, std::string doneText, TReport& report) {
+    void Report(const TFileItem& file, const ProtectOutcome& outcome, std::string doneText, TReport& report,
+                const TWorkPlace& place) {
         if (outcome.Kind != TOutcomeKind::Done) {
             report.Problem(file.Path, ProblemText(outcome));
             return;
@@ -327,12 +346,12 @@ private:
                                                  : " other names (hard links), which keep") +
                         " the unprotected file");
         }
-        Tell(file.Path, std::move(doneText), true);
+        Tell(file.Path, std::move(doneText), true, place);
     }
 
     // Lines on standard output keep the order of the files, so they wait with the pages.
-    void Tell(const std::string& path, std::string text, bool hasPage) {
-        Waiting.push_back({path, std::move(text), hasPage});
+    void Tell(const std::string& path, std::string text, bool hasPage, const TWorkPlace& place = {}) {
+        Waiting.push_back({path, std::move(text), hasPage, {place.Folder, place.OutputFolder}});
     }
 
     void Commit(TProtectRun& run, TReport& report) {
@@ -348,18 +367,46 @@ private:
             }
         }
         Waiting.clear();
+        Locks.ReleaseAll();
     }
 
-    void ProtectInPlace(const TFileItem& file, const TProtectSettings& settings, TReport& report, TProtectRun& run) {
-        std::uint32_t chosenFileDate = LastWriteOf(file.Path);
-        Report(file, ProtectFile(file.Path, file.Path, settings, chosenFileDate, run), "protected", report);
+    // A file named on the command line is the user's choice even where it is a link: said so.
+    void TellNamedLink(const TFileItem& file, TReport& report) const {
+        std::error_code error;
+        if (file.FoundInFolder || !std::filesystem::is_symlink(file.Path, error)) return;
+        // A link that leads nowhere is refused with its own reason.
+        if (!std::filesystem::exists(file.Path, error)) return;
+        report.Note(file.Path + " is a symbolic link: the file it points to is worked on, as named");
+    }
+
+    // The folder a page is written into is locked until the page is in place.
+    bool LockFolderOf(const std::string& path, const TFileItem& file, TReport& report) {
+        std::string target = path;
+        try {
+            target = fs::ResolveSymbolicLinks(path);
+        } catch (const std::system_error&) {
+            return true;  // a loop of links: the job refuses the file
+        }
+        std::error_code error;
+        if (Locks.Lock(fs::DirectoryOf(target), FolderLockWaitMilliseconds, error)) return true;
+        report.Problem(file.Path, ReasonText(error));
+        return false;
+    }
+
+    void ProtectInPlace(const TFileItem& file, const TWorkPlace& place, const TProtectSettings& settings,
+                        TReport& report, TProtectRun& run) {
+        std::uint32_t chosenFileDate = LastWriteOf(place.Path);
+        Report(file, ProtectFile(place.Path, place.Path, settings, chosenFileDate, run, place.Listed), "protected",
+               report, place);
     }
 
     // The page alone goes into the folder: the file is read where it is, and the page is written
-    // beside its name in the folder and renamed to it once complete.
-    void ProtectIntoFolder(const TFileItem& file, const TProtectSettings& settings, TReport& report, TProtectRun& run,
-                           std::set<std::string>& outputsUsed) {
-        const stdfs::path target = stdfs::path(OutputFolder) / file.Relative;
+    // beside its name in the folder and renamed to it once complete. Nothing inside the folder is
+    // followed: a link there, to a file or on the way to one, is refused and left as it is.
+    void ProtectIntoFolder(const TFileItem& file, const TWorkPlace& place, const TProtectSettings& settings,
+                           TReport& report, TProtectRun& run, std::set<std::string>& outputsUsed) {
+        const stdfs::path relative(file.Relative);
+        const stdfs::path target = stdfs::path(OutputFolder) / relative;
         if (!outputsUsed.insert(target.lexically_normal().string()).second) {
             report.Problem(file.Path, "another file given goes to the same output name " + target.string());
             return;
@@ -369,26 +416,60 @@ private:
             report.Problem(file.Path, "the output would replace the file itself");
             return;
         }
-        if (!CanOpen(file.Path)) {
+        if (!CanOpen(place.Path)) {
             // Refused as the job refuses it, before a folder is made for it.
             std::uint32_t unused = 0;
-            Report(file, ProtectFile(file.Path, target.string(), settings, unused, run), {}, report);
+            Report(file, ProtectFile(place.Path, target.string(), settings, unused, run), {}, report, place);
             return;
         }
-        stdfs::create_directories(target.parent_path());
-        Stale.SweepBeside(target.string(), report);
-        std::uint32_t chosenFileDate = LastWriteOf(file.Path);
-        Report(file, ProtectFile(file.Path, target.string(), settings, chosenFileDate, run),
-               "protected into " + target.string(), report);
+        auto folder = std::make_shared<fs::TDescriptor>();
+        std::error_code error;
+        stdfs::create_directories(OutputFolder, error);  // the folder named is the user's choice, links and all
+        if (!fs::OpenFolderBelow(OutputFolder, relative.parent_path().string(), true, *folder, error)) {
+            report.Problem(file.Path, "cannot write into " + target.parent_path().string() + " (" +
+                                          ReasonText(error) + "); left as it is");
+            return;
+        }
+        const std::string name = relative.filename().string();
+        if (!fs::MayReplaceName(*folder, name, error)) {
+            report.Problem(file.Path, "the output name " + target.string() + " is taken (" + ReasonText(error) +
+                                          "); left as it is");
+            return;
+        }
+        const std::string destination = fs::AnchoredPath(*folder, name);
+        Stale.SweepBeside(destination, report, target.string());
+        if (!Locks.Lock(fs::AnchoredPath(*folder, "."), FolderLockWaitMilliseconds, error)) {
+            report.Problem(file.Path, ReasonText(error));
+            return;
+        }
+        TWorkPlace output = place;
+        output.OutputFolder = folder;
+        std::uint32_t chosenFileDate = LastWriteOf(place.Path);
+        // The destination is never followed as a link, whether the file was named or found.
+        const fs::TFileIdentity* listed = place.Listed;
+        fs::TFileIdentity named;
+        if (!listed) {
+            std::error_code probeError;
+            auto source = fs::TFile::Open(place.Path, fs::TOpenMode::ReadOnlyShared, probeError);
+            if (source) {
+                named = source->Identity();
+                listed = &named;
+            }
+        }
+        Report(file, ProtectFile(place.Path, destination, settings, chosenFileDate, run, listed),
+               "protected into " + target.string(), report, output);
     }
 
     struct TWaitingLine {
         std::string Path;
         std::string Text;
         bool HasPage = false;  // a page waits in the run for this line
+        // The folders the page is read from and renamed in, kept open until then.
+        std::shared_ptr<fs::TDescriptor> Folders[2];
     };
     std::vector<TWaitingLine> Waiting;
     TStaleTemporaries Stale;
+    fs::TFolderLocks Locks;
 
     TCommonOptions Options;
     TPasswordOptions Password;

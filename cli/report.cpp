@@ -3,9 +3,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
+#include "ending_signals.h"
 #include "exit_status.h"
 
 namespace zor::cli {
@@ -16,11 +18,38 @@ namespace zor::cli {
 namespace {
 // "More than a few files": below this the lines themselves show the progress.
 constexpr std::size_t ProgressFromCount = 5;
+
+// On a terminal a name could move the cursor, set the title or hide itself: control characters
+// are shown escaped, as `ls -b` shows them; a pipe gets the bytes as they are.
+std::string ForTerminal(std::string_view text, bool terminal) {
+    if (!terminal) return std::string(text);
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '\\': shown += "\\\\"; continue;
+            case '\n': shown += "\\n"; continue;
+            case '\t': shown += "\\t"; continue;
+            case '\r': shown += "\\r"; continue;
+            default: break;
+        }
+        if (byte < 0x20 || byte == 0x7F) {
+            char octal[5];
+            // Below 0x80 the three digits always fit.
+            static_cast<void>(std::snprintf(octal, sizeof octal, "\\%03o", byte));
+            shown += octal;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
 }  // namespace
 
 TReport::TReport(bool quiet, std::size_t fileCount)
     : Quiet(quiet), ShowProgress(!quiet && fileCount >= ProgressFromCount && ::isatty(STDERR_FILENO) == 1),
-      FileCount(fileCount) {}
+      FileCount(fileCount), OutTerminal(::isatty(STDOUT_FILENO) == 1), ErrTerminal(::isatty(STDERR_FILENO) == 1) {}
 
 TReport::~TReport() { ClearProgress(); }
 
@@ -33,7 +62,7 @@ void TReport::ClearProgress() {
 
 void TReport::Starting(std::size_t index, const std::string& path) {
     if (!ShowProgress) return;
-    std::string name = std::filesystem::path(path).filename().string();
+    std::string name = ForTerminal(std::filesystem::path(path).filename().string(), true);
     if (name.size() > 50) name = name.substr(0, 47) + "...";
     static_cast<void>(std::fprintf(stderr, "\r\033[Kzor: %zu/%zu %s", index + 1, FileCount, name.c_str()));
     static_cast<void>(std::fflush(stderr));
@@ -43,21 +72,24 @@ void TReport::Starting(std::size_t index, const std::string& path) {
 void TReport::Done(const std::string& path, std::string_view text) {
     if (Quiet) return;
     ClearProgress();
-    static_cast<void>(std::fprintf(stdout, "%s: %.*s\n", path.c_str(), static_cast<int>(text.size()), text.data()));
+    const std::string line = ForTerminal(path + ": " + std::string(text), OutTerminal);
+    static_cast<void>(std::fprintf(stdout, "%s\n", line.c_str()));
     if (ShowProgress) static_cast<void>(std::fflush(stdout));
+    if (std::ferror(stdout) != 0 && errno == EPIPE) NoteClosedOutput();
 }
 
 void TReport::Problem(const std::string& path, std::string_view text) {
     SawProblem = true;
     ClearProgress();
     static_cast<void>(std::fflush(stdout));
-    static_cast<void>(std::fprintf(stderr, "%s: %.*s\n", path.c_str(), static_cast<int>(text.size()), text.data()));
+    const std::string line = ForTerminal(path + ": " + std::string(text), ErrTerminal);
+    static_cast<void>(std::fprintf(stderr, "%s\n", line.c_str()));
 }
 
 void TReport::Note(std::string_view text) {
     ClearProgress();
     static_cast<void>(std::fflush(stdout));
-    static_cast<void>(std::fprintf(stderr, "zor: %.*s\n", static_cast<int>(text.size()), text.data()));
+    static_cast<void>(std::fprintf(stderr, "zor: %s\n", ForTerminal(text, ErrTerminal).c_str()));
 }
 
 void TReport::Refusal(std::string_view line) {

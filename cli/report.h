@@ -31,6 +31,8 @@ private:
     std::size_t FileCount;
     bool ProgressShown = false;
     bool SawProblem = false;
+    bool OutTerminal = false;
+    bool ErrTerminal = false;
 };
 
 }  // namespace zor::cli

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include "command.h"
 #include "common_options.h"
@@ -24,6 +26,10 @@ namespace zor::cli {
 
 namespace {
 
+// As for protect: originals wait under temporary names until this many are ready.
+constexpr std::size_t PagesPerCommit = 256;
+constexpr int FolderLockWaitMilliseconds = 1000;
+
 // The message, and why where the engine knows it: "not possible open file (permission denied)".
 std::string ProblemText(const TRestoreOutcome& outcome) { return zor::ProblemText(outcome.Message, outcome.Cause); }
 
@@ -42,32 +48,111 @@ public:
         const auto files = ListFiles(Options.Paths, Options.Recursive);
         TReport report(Options.Quiet, files.size());
         const bool finished = ForEachFile(files, report, [&](const TFileItem& file) {
-            Stale.SweepBeside(file.Path, report);
-            if (file.FoundInFolder && !IsProtectedPageOnDisk(file.Path)) {
-                report.Done(file.Path, "skipped (not a protected page)");
+            if (file.SymbolicLink) {
+                Tell(file.Path, "skipped (symbolic link)", {});
+                return true;
+            }
+            if (!file.FoundInFolder) {
+                std::error_code error;
+                if (std::filesystem::is_symlink(file.Path, error) && std::filesystem::exists(file.Path, error)) {
+                    report.Note(file.Path + " is a symbolic link: the file it points to is worked on, as named");
+                }
+            }
+            TWorkPlace place;
+            std::string problem;
+            if (!OpenWorkPlace(file, place, problem)) {
+                report.Problem(file.Path, problem);
+                return true;
+            }
+            Stale.SweepBeside(place.Path, report, place.Folder ? file.Path : std::string());
+            if (!LockFolderOf(place.Path, file, report)) return true;
+            if (file.FoundInFolder && !IsProtectedPageOnDisk(place.Path)) {
+                Tell(file.Path, "skipped (not a protected page)", {});
                 return true;
             }
             // Read the page first: a damaged page is told without asking, an "only crypt" page needs no password.
             bool needsPassword = true;
-            if (const std::string refusal = RestoreRefusalOnDisk(file.Path, needsPassword); !refusal.empty()) {
-                report.Problem(file.Path, refusal);
+            if (const std::string refusal = RestoreRefusalOnDisk(place.Path, needsPassword); !refusal.empty()) {
+                Waiting.push_back({file.Path, refusal, false, {}, true});
                 return true;
             }
             std::string password;
             if (needsPassword && !passwords.GetTypedFor(report, password)) return false;
-            const TRestoreOutcome outcome = RestoreFile(file.Path, password, !NoBackup, Keys);
+            const std::size_t before = Batch.Size();
+            TRestoreOutcome outcome = RestoreFile(place.Path, password, !NoBackup, Keys, Batch, place.Listed);
             if (outcome.Kind == TRestoreKind::Restored) {
-                report.Done(file.Path, outcome.Message);
+                if (!outcome.BackupPath.empty() && place.Folder) {
+                    const std::string shown = place.Shown(outcome.BackupPath, file.Path);
+                    const std::string::size_type at = outcome.Message.find(outcome.BackupPath);
+                    if (at != std::string::npos) outcome.Message.replace(at, outcome.BackupPath.size(), shown);
+                }
+                Tell(file.Path, outcome.Message, place, Batch.Size() > before);
             } else {
-                report.Problem(file.Path, ProblemText(outcome));
+                Refuse(file, outcome);
             }
+            if (Batch.Size() >= PagesPerCommit) Commit(report);
             return true;
         });
+        Commit(report);
         if (!finished) return ExitWrongUsage;
         return report.ExitStatus();
     }
 
 private:
+    struct TWaitingLine {
+        std::string Path;
+        std::string Text;
+        bool HasFile = false;  // an original waits in the batch for this line
+        std::shared_ptr<fs::TDescriptor> Folder;  // the folder it is renamed in, kept open until then
+        bool Problem = false;
+    };
+
+    void Tell(const std::string& path, std::string text, const TWorkPlace& place, bool hasFile = false) {
+        Waiting.push_back({path, std::move(text), hasFile, place.Folder, false});
+    }
+
+    // Lines keep the order of the files, so a refusal waits with the others.
+    void Refuse(const TFileItem& file, const TRestoreOutcome& outcome) {
+        Waiting.push_back({file.Path, ProblemText(outcome), false, {}, true});
+    }
+
+    bool LockFolderOf(const std::string& path, const TFileItem& file, TReport& report) {
+        std::string target = path;
+        try {
+            target = fs::ResolveSymbolicLinks(path);
+        } catch (const std::system_error&) {
+            return true;  // a loop of links: the restore refuses the file
+        }
+        std::error_code error;
+        if (Locks.Lock(fs::DirectoryOf(target), FolderLockWaitMilliseconds, error)) return true;
+        report.Problem(file.Path, ReasonText(error));
+        return false;
+    }
+
+    // The originals are made durable together and renamed into place, as protect does with pages.
+    void Commit(TReport& report) {
+        const std::vector<std::error_code> errors = Batch.Commit();
+        std::size_t index = 0;
+        for (const TWaitingLine& line : Waiting) {
+            const std::error_code error = line.HasFile && index < errors.size() ? errors[index] : std::error_code();
+            if (line.HasFile) ++index;
+            if (line.Problem) {
+                report.Problem(line.Path, line.Text);
+            } else if (error == fs::MakeError(fs::TFileError::ChangedMeanwhile)) {
+                report.Problem(line.Path, TextChangedWhileRestored);
+            } else if (error) {
+                report.Problem(line.Path, error.message());
+            } else {
+                report.Done(line.Path, line.Text);
+            }
+        }
+        Waiting.clear();
+        Locks.ReleaseAll();
+    }
+
+    std::vector<TWaitingLine> Waiting;
+    fs::TReplacementBatch Batch;
+    fs::TFolderLocks Locks;
     TCommonOptions Options;
     TPasswordOptions Password;
     bool NoBackup = false;

@@ -12,7 +12,8 @@ namespace zor::cli {
 class TStaleTemporaries {
 public:
     // Sweeps the folder that holds `path` (the file a link at `path` points to), if not done yet.
-    void SweepBeside(const std::string& path, TReport& report);
+    // `shownPath`, where given, is how the user names `path` (which then is no link itself).
+    void SweepBeside(const std::string& path, TReport& report, const std::string& shownPath = {});
 
 private:
     std::set<std::string> Swept;

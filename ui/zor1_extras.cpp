@@ -43,24 +43,27 @@ void TZor::testhtmlClick() { toolkit::OpenWithDesktop(this, PathFile->text()); }
 
 void TZor::gounClick() {
     const QString path = PathFile->text();
-    QFile page(path);
-    if (!page.open(QIODevice::ReadOnly)) {
-        toolkit::MessageBox(this, u"not possible open file"_s, u"Error!"_s, toolkit::TMessageIcon::Error);
-        InfoBar->showMessage(NotRestoredText(path, u"not possible open file"_s, OpenProblem(path)));
+    // Read as `zor restore` reads it: a regular file of a page's size at most, refused otherwise.
+    std::string bytes;
+    zor::TRestoreOutcome refusal;
+    if (!zor::ReadPageFile(toolkit::NativePath(path), bytes, refusal)) {
+        const QString message = toolkit::FromEngineText(refusal.Message);
+        toolkit::MessageBox(this, message, u"Error!"_s, toolkit::TMessageIcon::Error);
+        const QString reason = refusal.Message == zor::TextCannotOpen ? OpenProblem(path) : QString();
+        InfoBar->showMessage(NotRestoredText(path, message, reason));
         return;
     }
-    const QByteArray bytes = page.readAll();
-    page.close();
 
     // The password as typed, in UTF-8: a strong page's key takes its bytes, a classic page numbers them.
     std::string typedPassword;
-    if (!zor::PageIsOnlyCrypt(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+    if (!zor::PageIsOnlyCrypt(bytes)) {
         const std::optional<QString> password =
             toolkit::Desktop().AskPassword(this, u"restore original"_s, u"password:"_s);
         if (!password) return;
         typedPassword = password->toStdString();
     }
 
+    bytes.clear();
     zor::TRestoreOutcome outcome;
     try {
         // A strong page's key derivation may take seconds: the window keeps painting meanwhile.

@@ -3,8 +3,11 @@
 // Whatever the moment, every name holds either the file as it was or a complete page that
 // restores to it, a backup is always whole, nothing unprotected reaches an output folder, and the
 // next run leaves no temporary file behind.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -213,7 +216,13 @@ TEST_F(CrashTest, EndingSignalsFinishTheFileInProgressAndLeaveNoTemporaryFile) {
     for (const TCase& test : cases) {
         SCOPED_TRACE(std::string(test.Name) + ", " + test.Mode.Name);
         Prepare(test.Mode);
-        // Sent once the run is among the files, so that it has work to stop.
+        // The last folder is held as another run would hold it: zor waits for it before it can
+        // finish, so the signal, sent once the run is among the files, finds work to stop.
+        const stdfs::path held = Folder / (test.Mode.IntoFolder ? "out" : "site") / "part2";
+        stdfs::create_directories(held);
+        const int heldFolder = ::open(held.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(heldFolder, 0);
+        ASSERT_EQ(::flock(heldFolder, LOCK_EX), 0);
         TRunOptions options;
         options.SignalWhen = [this] {
             std::error_code error;
@@ -226,6 +235,7 @@ TEST_F(CrashTest, EndingSignalsFinishTheFileInProgressAndLeaveNoTemporaryFile) {
         };
         options.Signal = test.Signal;
         const TRun run = Run(test.Mode.Args, options);
+        ::close(heldFolder);
         EXPECT_EQ(run.Status, 128 + test.Signal) << run.Err;
         EXPECT_NE(run.Err.find(std::string("zor: stopped by ") + test.Name), std::string::npos) << run.Err;
         EXPECT_EQ(Temporaries(), std::vector<std::string>{}) << "without a later run";

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // zor check and zor restore agree on damaged pages: both refuse each with the same message,
-// exit 1, and the file stays as it was.
+// exit 1, and the file stays as it was. zor protect, though, protects them.
 #include <functional>
 
 #include "cli_fixture.h"
 #include "zor/content_buffer.h"
+#include "zor/restore.h"
 #include "zor/strong_crypto.h"
 
 namespace zor::clitest {
@@ -65,9 +66,18 @@ TEST_F(DamagedPagesTest, CheckAndRestoreRefuseEachWithTheSameMessage) {
         EXPECT_TRUE(check.Err.starts_with("page.html: ")) << check.Err;
         EXPECT_EQ(check.Err, restore.Err);
         EXPECT_EQ(Read("page.html"), text);
-        // Protected all the same: never wrapped a second time.
-        EXPECT_EQ(ZorWithPassword({"protect", "--no-backup", "page.html"}, "pw").Out,
-                  "page.html: skipped (already protected)\n");
+        // What the parser does not read as a page may be a page in clear with markers added:
+        // protect takes it like any other file, and its page restores to these very bytes.
+        const TRun wrapped = ZorWithPassword({"protect", "--no-backup", "page.html"}, GoodPassword);
+        if (text.size() > ContentBufferSize) {
+            EXPECT_EQ(wrapped.Status, 1);
+            EXPECT_EQ(Read("page.html"), text);
+            continue;
+        }
+        EXPECT_EQ(wrapped.Out, "page.html: protected\n");
+        std::string original;
+        EXPECT_EQ(RestoreFromPage(Read("page.html"), GoodPassword, original).Kind, TRestoreKind::Restored);
+        EXPECT_EQ(original, text);
     }
 }
 

@@ -88,6 +88,18 @@ TDetectedFormat DetectProtectedPage(std::uint8_t* buffer, std::size_t length, co
     return CountProtectedPageMarkers(buffer, length, onFind) ? TDetectedFormat::Classic : TDetectedFormat::None;
 }
 
+TDetectedFormat DetectProtectedPageOpenFile(fs::TFile& file) {
+    auto buffer = std::make_unique_for_overwrite<TScanBuffer>();
+    std::int64_t filled = -1;
+    try {
+        filled = FillScanBuffer(file, file.Size(), *buffer);
+    } catch (const std::system_error&) {
+        filled = -1;
+    }
+    if (filled < 0) return TDetectedFormat::None;
+    return DetectProtectedPage(buffer->data(), static_cast<std::size_t>(filled), {});
+}
+
 bool SearchProtectedPageMarkers(const std::string& path, std::int64_t size,
                                 const std::function<void()>& onSearchStart,
                                 const std::function<void()>& onFind) {

@@ -16,10 +16,17 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <map>
+#include <thread>
+
 #include "zor/dos_time.h"
+#include "zor/problem.h"
 
 namespace zor::fs {
 namespace {
@@ -51,7 +58,13 @@ class TFileErrorCategory final : public std::error_category {
 public:
     const char* name() const noexcept override { return "zor-file"; }
     std::string message(int value) const override {
-        return value == static_cast<int>(TFileError::NotRegularFile) ? "not a regular file" : "file error";
+        switch (static_cast<TFileError>(value)) {
+            case TFileError::NotRegularFile: return "not a regular file";
+            case TFileError::ChangedMeanwhile: return "changed while being protected; left as it is";
+            case TFileError::SymbolicLink: return "a symbolic link";
+            case TFileError::InUse: return "in use by another zor run";
+        }
+        return "file error";
     }
 };
 
@@ -75,6 +88,29 @@ bool IsRegularFile(const std::string& path, std::error_code& error) {
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+TFileIdentity IdentityFromStat(const struct stat& info) {
+    TFileIdentity identity;
+    identity.Device = static_cast<std::uint64_t>(info.st_dev);
+    identity.Inode = static_cast<std::uint64_t>(info.st_ino);
+    identity.Size = static_cast<std::int64_t>(info.st_size);
+    identity.ModifiedSeconds = info.st_mtim.tv_sec;
+    identity.ModifiedNanoseconds = info.st_mtim.tv_nsec;
+    identity.ChangedSeconds = info.st_ctim.tv_sec;
+    identity.ChangedNanoseconds = info.st_ctim.tv_nsec;
+    return identity;
+}
+
+// The mark that tells a temporary file of ours from a user's file of a similar name.
+constexpr const char* TemporaryMarkName = "user.zor.temporary";
+constexpr std::string_view TemporaryMarkValue = "zor";
+
+bool CarriesTemporaryMark(int fd) {
+    char value[16] = {};
+    const ssize_t length = ::fgetxattr(fd, TemporaryMarkName, value, sizeof value);
+    return length == static_cast<ssize_t>(TemporaryMarkValue.size()) &&
+           std::string_view(value, static_cast<std::size_t>(length)) == TemporaryMarkValue;
+}
 
 // Syncs a folder so that the names just made or renamed in it last; a failure costs nothing
 // more than that durability, the names themselves are in place.
@@ -246,6 +282,23 @@ std::optional<TFile> TFile::Open(const std::string& path, TOpenMode mode, std::e
     return TFile(std::move(guard));
 }
 
+TFileIdentity IdentityOf(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) ThrowErrno("stat");
+    return IdentityFromStat(info);
+}
+
+bool IdentityOfName(const std::string& path, TFileIdentity& identity, std::error_code& error) {
+    error.clear();
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        error = LastError();
+        return false;
+    }
+    identity = IdentityFromStat(info);
+    return true;
+}
+
 std::int64_t SizeOf(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) ThrowErrno("size");
@@ -331,13 +384,51 @@ std::string ResolveSymbolicLinks(const std::string& path) {
 
 void RemoveName(const std::string& path) { (void)::unlink(path.c_str()); }
 
+namespace {
+
+// Six letters or digits for a temporary's name, from the system's random source.
+std::string RandomNameLetters() {
+    static constexpr std::string_view Letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) ThrowErrno("getrandom");
+    std::string letters;
+    for (const unsigned char byte : bytes) letters += Letters[byte % Letters.size()];
+    return letters;
+}
+
+// A file made without a name, marked, and only then named: a run killed at any moment leaves no
+// unmarked temporary that a later run could not tell from a user's file. Empty where the file
+// system makes no nameless files or keeps no extended attributes.
+TTemporaryFile CreateMarkedTemporary(const std::string& folder, const std::string& stem) {
+    TDescriptor file(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!file.IsOpen()) return {};
+    if (::fsetxattr(file.Get(), TemporaryMarkName, TemporaryMarkValue.data(), TemporaryMarkValue.size(), 0) != 0) return {};
+    const std::string handle = "/proc/self/fd/" + std::to_string(file.Get());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = stem + RandomNameLetters() + std::string(TemporarySuffix);
+        // linkat never replaces a name that exists.
+        if (::linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return {std::move(name), std::move(file)};
+        }
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+}  // namespace
+
 TTemporaryFile CreateTemporaryBeside(const std::string& target) {
-    TTemporaryFile temporary;
-    temporary.Name = DirectoryOf(target) + "/" + std::string(TemporaryPrefix) + std::to_string(::getpid()) +
-                     "-XXXXXX" + std::string(TemporarySuffix);
+    const std::string folder = DirectoryOf(target);
+    const std::string stem = folder + "/" + std::string(TemporaryPrefix) + std::to_string(::getpid()) + "-";
+    TTemporaryFile temporary = CreateMarkedTemporary(folder, stem);
+    if (temporary.File.IsOpen()) return temporary;
+    temporary.Name = stem + "XXXXXX" + std::string(TemporarySuffix);
     const int fd = ::mkostemps(temporary.Name.data(), static_cast<int>(TemporarySuffix.size()), O_CLOEXEC);
     if (fd < 0) ThrowErrno("create temporary file");
     temporary.File = TDescriptor(fd);
+    // Without the mark (a file system without extended attributes) a leftover is never swept:
+    // better a stray file than a user's file removed.
+    (void)::fsetxattr(fd, TemporaryMarkName, TemporaryMarkValue.data(), TemporaryMarkValue.size(), 0);
     return temporary;
 }
 
@@ -372,8 +463,13 @@ std::vector<std::string> RemoveStaleTemporaries(const std::string& directory) {
         if (!IsTemporaryName(entry->d_name, pid)) continue;
         // A process that still runs, ours or another run's, keeps its files.
         if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        TDescriptor file(::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         struct stat info {};
-        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (!CarriesTemporaryMark(file.Get())) continue;
+        struct stat named {};
+        // The name must still be the file that carries the mark.
+        if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, info)) continue;
         if (::unlinkat(folderFd, entry->d_name, 0) == 0) removed.push_back(directory + "/" + entry->d_name);
     }
     std::sort(removed.begin(), removed.end());
@@ -432,6 +528,7 @@ void TReplacementBatch::Abandon() {
     for (TPreparedFile& file : Files) {
         if (file.Temporary.Name.empty()) continue;
         ::unlink(file.Temporary.Name.c_str());
+        if (!file.RemoveOnFailure.empty()) ::unlink(file.RemoveOnFailure.c_str());
     }
     Files.clear();
 }
@@ -460,6 +557,13 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
         try {
             if (!synced && ::fdatasync(file.Temporary.File.Get()) != 0) ThrowErrno("sync");
             file.Temporary.File.Close();
+            if (!file.Watched.empty()) {
+                TFileIdentity now;
+                std::error_code watchError;
+                if (!IdentityOfName(file.Watched, now, watchError) || !(now == file.Expected)) {
+                    throw std::system_error(MakeError(TFileError::ChangedMeanwhile));
+                }
+            }
             if (::rename(file.Temporary.Name.c_str(), file.Target.c_str()) != 0) ThrowErrno("rename");
             file.Temporary.Name.clear();
             folders.insert(DirectoryOf(file.Target));
@@ -467,6 +571,7 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
             errors[i] = failure.code();
             ::unlink(file.Temporary.Name.c_str());
             file.Temporary.Name.clear();
+            if (!file.RemoveOnFailure.empty()) ::unlink(file.RemoveOnFailure.c_str());
         }
     }
     SyncFolders(folders, synced);
@@ -511,6 +616,168 @@ void ReplaceFileContents(const std::string& path, const std::string& permissions
     batch.Add(PrepareReplacement(path, permissionsFrom, write));
     const std::error_code error = batch.Commit().front();
     if (error) throw std::system_error(error);
+}
+
+namespace {
+
+// True for "." and "..", which a walk never takes.
+bool IsDotName(const char* name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
+
+void WalkFolder(int folderFd, const std::string& relative, const std::function<bool(std::string_view)>& wanted,
+                std::vector<TTreeEntry>& entries) {
+    const int listFd = ::dup(folderFd);
+    if (listFd < 0) ThrowErrno("dup");
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::fdopendir(listFd), ::closedir);
+    if (!folder) {
+        ::close(listFd);
+        ThrowErrno("open folder");
+    }
+    std::vector<std::string> subfolders;
+    errno = 0;
+    while (const dirent* entry = ::readdir(folder.get())) {
+        if (IsDotName(entry->d_name)) continue;
+        const std::string name = entry->d_name;
+        const std::string below = relative.empty() ? name : std::string(relative).append("/").append(name);
+        struct stat info {};
+        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+        if (S_ISDIR(info.st_mode)) {
+            subfolders.push_back(name);
+        } else if (S_ISREG(info.st_mode)) {
+            if (wanted(name)) entries.push_back({TTreeEntryKind::File, below, IdentityFromStat(info), {}});
+        } else if (S_ISLNK(info.st_mode)) {
+            struct stat pointed {};
+            const bool toFolder = ::fstatat(folderFd, entry->d_name, &pointed, 0) == 0 && S_ISDIR(pointed.st_mode);
+            if (toFolder || wanted(name)) entries.push_back({TTreeEntryKind::SymbolicLink, below, {}, {}});
+        }
+        errno = 0;
+    }
+    if (errno != 0) ThrowErrno("read folder");
+    for (const std::string& name : subfolders) {
+        const std::string below = relative.empty() ? name : std::string(relative).append("/").append(name);
+        TDescriptor subfolder(::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!subfolder.IsOpen()) {
+            if (errno == EACCES || errno == ENOENT) continue;  // not ours to go through, or gone meanwhile
+            if (errno == ELOOP || errno == ENOTDIR) {          // swapped for a link since it was listed
+                entries.push_back({TTreeEntryKind::SymbolicLink, below, {}, {}});
+                continue;
+            }
+            entries.push_back({TTreeEntryKind::Unreadable, below, {}, ReasonText(LastError())});
+            continue;
+        }
+        try {
+            WalkFolder(subfolder.Get(), below, wanted, entries);
+        } catch (const std::system_error& failure) {
+            entries.push_back({TTreeEntryKind::Unreadable, below, {}, ReasonText(failure.code())});
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<TTreeEntry> WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted) {
+    std::vector<TTreeEntry> entries;
+    TDescriptor folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen()) {
+        entries.push_back({TTreeEntryKind::Unreadable, {}, {}, ReasonText(LastError())});
+        return entries;
+    }
+    try {
+        WalkFolder(folder.Get(), {}, wanted, entries);
+    } catch (const std::system_error& failure) {
+        entries.push_back({TTreeEntryKind::Unreadable, {}, {}, ReasonText(failure.code())});
+    }
+    return entries;
+}
+
+bool OpenFolderBelow(const std::string& root, const std::string& relativeFolder, bool create, TDescriptor& folder,
+                     std::error_code& error) {
+    error.clear();
+    TDescriptor current(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!current.IsOpen()) {
+        error = LastError();
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= relativeFolder.size()) {
+        std::size_t end = relativeFolder.find('/', start);
+        if (end == std::string::npos) end = relativeFolder.size();
+        const std::string name = relativeFolder.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {  // never up and out of the tree
+            error = MakeError(TFileError::SymbolicLink);
+            return false;
+        }
+        TDescriptor next(::openat(current.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.IsOpen() && errno == ENOENT && create) {
+            if (::mkdirat(current.Get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
+                error = LastError();
+                return false;
+            }
+            next = TDescriptor(::openat(current.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        }
+        if (!next.IsOpen()) {
+            const int openError = errno;
+            struct stat info {};
+            const bool isLink = ::fstatat(current.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+            error = isLink ? MakeError(TFileError::SymbolicLink) : std::error_code(openError, std::generic_category());
+            return false;
+        }
+        current = std::move(next);
+    }
+    folder = std::move(current);
+    return true;
+}
+
+std::string AnchoredPath(const TDescriptor& folder, const std::string& name) {
+    return "/proc/self/fd/" + std::to_string(folder.Get()) + "/" + name;
+}
+
+bool MayReplaceName(const TDescriptor& folder, const std::string& name, std::error_code& error) {
+    error.clear();
+    struct stat info {};
+    if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return true;
+        error = LastError();
+        return false;
+    }
+    if (S_ISREG(info.st_mode)) return true;
+    error = S_ISLNK(info.st_mode) ? MakeError(TFileError::SymbolicLink) : MakeError(TFileError::NotRegularFile);
+    return false;
+}
+
+bool TFolderLocks::Lock(const std::string& folder, int waitMilliseconds, std::error_code& error) {
+    error.clear();
+    TDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat info {};
+    if (!opened.IsOpen() || ::fstat(opened.Get(), &info) != 0) {
+        error = LastError();
+        return false;
+    }
+    // A lock is held by the open folder, so a second open of ours would stand against the first.
+    const std::pair<std::uint64_t, std::uint64_t> key(info.st_dev, info.st_ino);
+    if (Held.count(key) != 0) return true;
+    // Waited for once: the other run holds it until its pages are in place.
+    if (Busy.count(key) != 0) {
+        error = MakeError(TFileError::InUse);
+        return false;
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    while (::flock(opened.Get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) {
+            error = LastError();
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            Busy.insert(key);
+            error = MakeError(TFileError::InUse);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Held.emplace(key, std::move(opened));
+    return true;
 }
 
 }  // namespace zor::fs

@@ -19,7 +19,8 @@ bool IsMissingFile(const std::error_code& cause) {
 std::string ReasonText(const std::error_code& cause) {
     using enum std::errc;
     if (!cause) return {};
-    if (cause == fs::MakeError(fs::TFileError::NotRegularFile)) return cause.message();
+    // The program's own causes ("not a regular file", "in use by another zor run") read as they stand.
+    if (cause.category() == fs::MakeError(fs::TFileError::NotRegularFile).category()) return cause.message();
     if (IsMissingFile(cause)) return "no such file";
     if (cause == permission_denied || cause == operation_not_permitted) return "permission denied";
     if (cause == operation_would_block || cause == resource_unavailable_try_again) return "locked by another program";

@@ -35,15 +35,21 @@ ProtectOutcome Failed(const std::error_code& error, bool contentRead) {
     return outcome;
 }
 
-// The size probe with the reason of a failure kept.
-bool ProbeFileSize(const std::string& path, fs::TOpenMode mode, std::int64_t& probedFileSize, std::error_code& error) {
+// The size probe with the reason of a failure kept, and the identity of what it opened.
+bool ProbeFileSize(const std::string& path, fs::TOpenMode mode, std::int64_t& probedFileSize, std::error_code& error,
+                   fs::TFileIdentity* identity = nullptr) {
     error.clear();
     if (path.empty()) return false;
     auto file = fs::TFile::Open(path, mode, error);
     if (!file) return false;
     probedFileSize = file->Size();
+    if (identity) *identity = file->Identity();
     file->Close();
     return true;
+}
+
+ProtectOutcome Changed(bool contentRead) {
+    return Failed(fs::MakeError(fs::TFileError::ChangedMeanwhile), contentRead);
 }
 
 // Until the page is on its way, a job that gives up removes the backup it made, so that a
@@ -107,7 +113,7 @@ ProtectOutcome ProtectFile(const std::string& path, const TProtectSettings& sett
 }
 
 ProtectOutcome ProtectFile(const std::string& source, const std::string& destination, const TProtectSettings& settings,
-                           std::uint32_t& chosenFileDate, TProtectRun& run) {
+                           std::uint32_t& chosenFileDate, TProtectRun& run, const fs::TFileIdentity* listed) {
     bool contentRead = false;
     const bool inPlace = source == destination;
     // A file protected elsewhere is only read, so it need not be writable.
@@ -116,7 +122,11 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
         // 1 to 3: the inputs.
         std::error_code probeError;
         std::int64_t probedFileSize = 0;
-        if (!ProbeFileSize(source, readMode, probedFileSize, probeError)) return Refused(TextFileNotChosen, false, probeError);
+        fs::TFileIdentity probed;
+        if (!ProbeFileSize(source, readMode, probedFileSize, probeError, &probed)) {
+            return Refused(TextFileNotChosen, false, probeError);
+        }
+        if (listed && !probed.SameFileAs(*listed)) return Changed(false);
         if (settings.Password.empty() && !settings.OnlyCrypt) return Refused(TextEnterPassword);
         if (settings.InsertComments && settings.CommentsText.empty()) return Refused(TextEnterComments);
 
@@ -129,17 +139,19 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
 
         // A symbolic link stays in place: backup and page both concern the file it points to.
         const std::string target = fs::ResolveSymbolicLinks(destination);
+        // A file of a walked tree is never reached through a link, nor is its page written through one.
+        if (listed && target != destination) return Changed(false);
 
         // 4: the backup, a second name of the file as it is; the file keeps its own name until
-        // the finished page replaces it, so the name is never empty.
-        std::string readFrom = source;
+        // the finished page replaces it, so the name is never empty. The bytes are read from the
+        // file's own name, whose identity the page's rename checks (a backup may be a copy).
+        const std::string& readFrom = source;
         std::string backup;
         bool backupMade = false;
         if (settings.MakeBak && inPlace) {
             backup = target + ".BAK";
             std::error_code error;
             if (!fs::MakeSecondName(target, backup, backupMade, error)) return Refused(TextCannotMakeBak, false, error);
-            readFrom = backup;
         }
         TBackupRemoval backupRemoval(backupMade ? backup : std::string());
         if (!backup.empty() && AfterBackupRenameHook) AfterBackupRenameHook(backup);
@@ -148,7 +160,9 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
         std::error_code openError;
         auto file = fs::TFile::Open(readFrom, readMode, openError);
         if (!file) return Refused(TextCannotOpen, false, openError);
-        const std::int64_t size = file->Size();
+        const fs::TFileIdentity beforeRead = file->Identity();
+        if (!beforeRead.SameFileAs(probed)) return Changed(false);
+        const std::int64_t size = beforeRead.Size;
         if (size > capacity) {  // grew since the probe
             file->Close();
             return Refused(TextBigSize);
@@ -162,6 +176,9 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
             return Refused(TextBigSize, false, failure.code());
         }
         contentRead = true;
+        // Written to while it was read: what was read may be half of one version and half of another.
+        const fs::TFileIdentity read = file->Identity();
+        if (!(read == beforeRead) || length != static_cast<std::size_t>(size)) return Changed(true);
         // The names the file has besides this one (and its backup) keep the unprotected bytes.
         const std::uint64_t links = file->LinkCount();
         const std::uint64_t ownNames = 1 + (backup.empty() ? 0 : 1);
@@ -201,6 +218,10 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
             fs::RemoveName(page.Temporary.Name);
             throw;
         }
+        // The page takes the file's place only if the file is still as it was read.
+        page.Watched = inPlace ? target : fs::ResolveSymbolicLinks(source);
+        page.Expected = read;
+        if (backupMade) page.RemoveOnFailure = backup;
         run.Add(std::move(page));
         backupRemoval.Keep();
         return outcome;

@@ -21,9 +21,6 @@ namespace zor {
 
 namespace {
 
-// The largest page the writer can produce is about 1.4 MB; anything much bigger is not one.
-constexpr std::int64_t MaxPageFileSize = std::int64_t{8} * 1024 * 1024;
-
 // The number the page's script gives a typed character: the last position of `deci` that
 // holds it, 55 when none does. Bytes from 0x80 on stand for non-ASCII units and match nothing.
 int PageCharacterNumber(char c, std::string_view alphabet) {
@@ -199,25 +196,56 @@ TRestoreOutcome CutAddOns(std::string_view content, std::string& original) {
     return Outcome(TRestoreKind::Restored, "restored");
 }
 
-TRestoreOutcome ReadPageFile(const std::string& path, std::string& page) {
+bool ReadPageFile(const std::string& path, std::string& page, TRestoreOutcome& refusal, fs::TFileIdentity* identity) {
     page.clear();
-    if (path.empty()) return Outcome(TRestoreKind::Failed, TextFileNotChosen);
     // Open as the job's probe does: an existing file, for reading and writing, shared.
     std::error_code error;
     auto file = fs::TFile::Open(path, fs::TOpenMode::ReadWriteShared, error);
-    if (!file) return Outcome(TRestoreKind::Failed, TextCannotOpen, error);
+    if (!file) {
+        refusal = Outcome(TRestoreKind::Failed, TextCannotOpen, error);
+        return false;
+    }
+    if (!ReadPageFromOpenFile(*file, page, refusal, identity)) return false;
     try {
-        const std::int64_t size = file->Size();
-        if (size > MaxPageFileSize) {
-            return Outcome(TRestoreKind::NotAPage, "not a protected page: the file is far too big to be one");
-        }
-        page.resize(static_cast<std::size_t>(size));
-        const std::size_t read = file->ReadFromStart(page.data(), page.size());
-        if (read != page.size()) return Outcome(TRestoreKind::Failed, "the file could not be read in full");
         file->Close();
     } catch (const std::system_error& failure) {
-        return Failed(failure);
+        refusal = Failed(failure);
+        return false;
     }
+    return true;
+}
+
+bool ReadPageFromOpenFile(fs::TFile& file, std::string& page, TRestoreOutcome& refusal, fs::TFileIdentity* identity) {
+    page.clear();
+    try {
+        const fs::TFileIdentity before = file.Identity();
+        if (before.Size > MaxPageFileSize) {
+            refusal = Outcome(TRestoreKind::NotAPage, "not a protected page: the file is far too big to be one");
+            return false;
+        }
+        page.resize(static_cast<std::size_t>(before.Size));
+        const std::size_t read = file.ReadFromStart(page.data(), page.size());
+        const fs::TFileIdentity after = file.Identity();
+        if (!(after == before)) {
+            refusal = Outcome(TRestoreKind::Failed, TextChangedWhileRestored);
+            return false;
+        }
+        if (read != page.size()) {
+            refusal = Outcome(TRestoreKind::Failed, "the file could not be read in full");
+            return false;
+        }
+        if (identity) *identity = after;
+    } catch (const std::system_error& failure) {
+        refusal = Failed(failure);
+        return false;
+    }
+    return true;
+}
+
+TRestoreOutcome ReadPageFile(const std::string& path, std::string& page) {
+    if (path.empty()) return Outcome(TRestoreKind::Failed, TextFileNotChosen);
+    TRestoreOutcome refusal;
+    if (!ReadPageFile(path, page, refusal)) return refusal;
     return Outcome(TRestoreKind::Restored, {});
 }
 
@@ -227,8 +255,23 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, 
 }
 
 TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak, TStrongKeyCache& keys) {
+    fs::TReplacementBatch batch;
+    TRestoreOutcome outcome = RestoreFile(path, password, makeBak, keys, batch);
+    if (outcome.Kind != TRestoreKind::Restored) return outcome;
+    const std::error_code error = batch.Commit().front();
+    if (error == fs::MakeError(fs::TFileError::ChangedMeanwhile)) return Outcome(TRestoreKind::Failed, TextChangedWhileRestored);
+    if (error) return Outcome(TRestoreKind::Failed, error.message(), error);
+    return outcome;
+}
+
+TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak, TStrongKeyCache& keys,
+                            fs::TReplacementBatch& batch, const fs::TFileIdentity* listed) {
+    if (path.empty()) return Outcome(TRestoreKind::Failed, TextFileNotChosen);
+
     std::string page;
-    if (TRestoreOutcome read = ReadPageFile(path, page); read.Kind != TRestoreKind::Restored) return read;
+    fs::TFileIdentity read;
+    TRestoreOutcome refusal;
+    if (!ReadPageFile(path, page, refusal, &read)) return refusal;
 
     std::string original;
     TRestoreOutcome outcome = RestoreFromPage(page, password, original, keys);
@@ -246,6 +289,8 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, 
     } catch (const std::system_error& failure) {
         return Failed(failure);
     }
+    // A page of a walked tree is never reached through a link.
+    if (listed && (target != path || !read.SameFileAs(*listed))) return Outcome(TRestoreKind::Failed, TextChangedWhileRestored);
     if (makeBak) {
         std::error_code error;
         bool named = false;
@@ -262,7 +307,21 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, 
         if (backup != BackupName(target, 0)) outcome.Message = "restored, the protected page kept as " + backup;
     }
     try {
-        fs::ReplaceFileContents(path, [&](TBufferedWriter& out) { out.Write(original); });
+        fs::TPreparedFile prepared = fs::PrepareReplacement(path, std::string(), [&](TBufferedWriter& out) { out.Write(original); });
+        // A backup made as a hard link changed the page's change time: the page as read is
+        // compared with what stands at the name now, less that.
+        fs::TFileIdentity expected;
+        std::error_code error;
+        if (!fs::IdentityOfName(target, expected, error) || !expected.SameFileAs(read) || expected.Size != read.Size ||
+            expected.ModifiedSeconds != read.ModifiedSeconds || expected.ModifiedNanoseconds != read.ModifiedNanoseconds) {
+            fs::RemoveName(prepared.Temporary.Name);
+            if (backupMade) fs::RemoveName(backup);
+            return Outcome(TRestoreKind::Failed, TextChangedWhileRestored);
+        }
+        prepared.Watched = target;
+        prepared.Expected = backupMade ? expected : read;
+        if (backupMade) prepared.RemoveOnFailure = backup;
+        batch.Add(std::move(prepared));
     } catch (const std::system_error& failure) {
         if (backupMade) fs::RemoveName(backup);  // the page is still at the path; let a retry make the backup
         return Failed(failure);

@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <array>
 #include <climits>
 #include <memory>
 #include <stdexcept>
@@ -110,23 +111,32 @@ int Base64Value(char c) {
 
 }  // namespace
 
+namespace {
+
+// The 64 letters of Base64, looked up rather than compared: restore reads every sealed text.
+constexpr std::array<bool, 256> Base64Letters = [] {
+    std::array<bool, 256> letters{};
+    for (char c = 'A'; c <= 'Z'; ++c) letters[static_cast<unsigned char>(c)] = true;
+    for (char c = 'a'; c <= 'z'; ++c) letters[static_cast<unsigned char>(c)] = true;
+    for (char c = '0'; c <= '9'; ++c) letters[static_cast<unsigned char>(c)] = true;
+    letters['+'] = true;
+    letters['/'] = true;
+    return letters;
+}();
+
+}  // namespace
+
 bool IsCanonicalBase64(std::string_view text) {
     if (text.size() % 4 != 0) return false;
-    std::size_t padding = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-                           c == '/';
-        if (c == '=') {
-            if (i + 2 < text.size()) return false;  // only the last two may be padding
-            ++padding;
-        } else if (!plain || padding > 0) {
-            return false;
-        }
-    }
     if (text.empty()) return true;
+    // Only the last two may be padding.
+    const std::size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
+    const std::string_view letters = text.substr(0, text.size() - padding);
+    bool all = true;
+    for (const char c : letters) all &= Base64Letters[static_cast<unsigned char>(c)];
+    if (!all) return false;
     // Only the one spelling of the bytes: the bits a padded end leaves over must be zero.
-    const char last = text[text.size() - 1 - padding];
+    const char last = letters.back();
     if (padding == 2 && (Base64Value(last) & 0x0F) != 0) return false;
     if (padding == 1 && (Base64Value(last) & 0x03) != 0) return false;
     return true;

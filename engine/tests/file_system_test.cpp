@@ -2,6 +2,7 @@
 #include "zor/file_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -331,12 +332,15 @@ TEST(TemporaryFileTest, OnlyOurLeftoversOfEndedRunsAreRemoved) {
     const std::set<std::string> kept = {
         ownName,                                              // this process still runs
         ".zor-" + std::to_string(::getppid()) + "-aB3xY9.tmp",  // nor has its parent ended
+        ".zor-" + std::to_string(EndedProcess()) + "-cD4zW8.tmp",  // a user's file: no mark of ours
         ".zor-notes.tmp", ".zor-123-abc.tmp", "zor-123-aB3xY9.tmp", ".zor-123-aB3xY9.tmp.html", "page.html",
     };
     for (const std::string& name : kept) {
         if (name != ownName) WriteFile(folder.Path(name), "the user's");
     }
     WriteFile(folder.Path(stale), "half a page");
+    // The mark our temporaries carry from their creation on.
+    ASSERT_EQ(::setxattr(folder.Path(stale).c_str(), "user.zor.temporary", "zor", 3, 0), 0);
     std::filesystem::create_directory(folder.Path(".zor-" + std::to_string(EndedProcess()) + "-Folder.tmp"));
 
     const std::vector<std::string> removed = RemoveStaleTemporaries(folder.Root.string());

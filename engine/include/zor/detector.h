@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "zor/file_system.h"
+
 namespace zor {
 
 inline constexpr std::size_t ScanBufferSize = std::size_t{640} * 1024;
@@ -28,6 +30,10 @@ TDetectedFormat DetectProtectedPage(std::uint8_t* buffer, std::size_t length, co
 TDetectedFormat DetectProtectedPageFile(const std::string& path, std::int64_t size,
                                         const std::function<void()>& onSearchStart,
                                         const std::function<void()>& onFind);
+
+// The same on a file open for reading, sized by itself: what `zor check` runs, which only reads.
+// A read that comes up short (the file shrank meanwhile) gives None.
+TDetectedFormat DetectProtectedPageOpenFile(fs::TFile& file);
 
 // The classic search itself on bytes in memory: the marker table in order, stopping at the first
 // marker missing or found too few times. Finds of "charAt" and "dechar" are overwritten in

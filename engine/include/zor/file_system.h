@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,7 +59,12 @@ private:
 };
 
 // Errors of our own beside the system's.
-enum class TFileError { NotRegularFile = 1 };
+enum class TFileError {
+    NotRegularFile = 1,
+    ChangedMeanwhile,  // the file changed between being read and being replaced
+    SymbolicLink,      // a symbolic link where only a file or a folder of the tree is taken
+    InUse,             // another run of this program works on the same folder
+};
 std::error_code MakeError(TFileError error);
 
 enum class TOpenMode {
@@ -66,6 +73,21 @@ enum class TOpenMode {
     WriteOnlyExclusive,  // fails for a read-only file, also for root
     ReadOnlyShared,      // a file that is only read, never written (the source of a page elsewhere)
 };
+
+// What tells one state of a file from another: which file it is, and its size and times.
+struct TFileIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t Size = 0;
+    std::int64_t ModifiedSeconds = 0, ModifiedNanoseconds = 0;
+    std::int64_t ChangedSeconds = 0, ChangedNanoseconds = 0;
+    bool SameFileAs(const TFileIdentity& other) const { return Device == other.Device && Inode == other.Inode; }
+    bool operator==(const TFileIdentity&) const = default;
+};
+
+// The identity of an open file; of the name itself, a link not followed. Throw std::system_error.
+TFileIdentity IdentityOf(int fd);
+bool IdentityOfName(const std::string& path, TFileIdentity& identity, std::error_code& error);
 
 class TFile {
 public:
@@ -83,6 +105,7 @@ public:
     // Reads up to n bytes at offset; returns the count read; throws std::system_error.
     std::size_t ReadAt(void* buffer, std::size_t n, std::int64_t offset);
     std::uint32_t LastWriteDos() const;               // throws std::system_error
+    TFileIdentity Identity() const { return IdentityOf(Descriptor.Get()); }
     void SetLastWriteDos(std::uint32_t stamp);        // throws std::system_error
     void Close();                                     // throws std::system_error
     int Fd() const { return Descriptor.Get(); }
@@ -118,13 +141,22 @@ bool IsTemporaryName(std::string_view name, long& pid);
 
 // Removes from `directory` the temporary files of ours whose process has ended (left by a run
 // that was killed); the names removed are returned. Nothing else is touched, nor the temporary
-// files of a run still going on.
+// files of a run still going on: a temporary carries a mark (an extended attribute) that only
+// this program writes, and a file named like one without that mark is a user's file.
 std::vector<std::string> RemoveStaleTemporaries(const std::string& directory);
 
 // A new file written beside its target and flushed, waiting to be made durable and renamed.
+// Where `Watched` is set, the file there must still have the identity `Expected` (the file as it
+// was read) when the new file is to take its target's place; otherwise the target is left as it
+// is and the new file removed (TFileError::ChangedMeanwhile).
+// `RemoveOnFailure` names a second name made for this replacement (a backup), removed again when
+// the file does not take its target's place.
 struct TPreparedFile {
     std::string Target;
     TTemporaryFile Temporary;
+    std::string Watched;
+    TFileIdentity Expected;
+    std::string RemoveOnFailure;
 };
 
 // Writes a new file beside the file at `path` (links followed, so a link stays a link) through
@@ -175,5 +207,46 @@ bool MakeSecondName(const std::string& path, const std::string& name, bool& crea
 // rename or a replacement acts on the file the link points to and leaves the link in place.
 // Throws std::system_error for a loop of links.
 std::string ResolveSymbolicLinks(const std::string& path);
+
+// Folders of a tree walked through directory handles, never through a symbolic link.
+enum class TTreeEntryKind { File, SymbolicLink, Unreadable };
+
+struct TTreeEntry {
+    TTreeEntryKind Kind = TTreeEntryKind::File;
+    std::string Relative;      // below the tree's root, '/' between names
+    TFileIdentity Identity;    // File: the file as it was listed
+    std::string Problem;       // Unreadable: why the folder could not be gone through
+};
+
+// Every regular file below `root` for which `wanted` (given the name) holds, and every symbolic
+// link that has such a name or points to a folder, in no particular order. Folders are opened
+// with openat(O_NOFOLLOW | O_DIRECTORY) from their parent's handle, so a folder swapped for a
+// link while the tree is walked is never entered. The root itself is the user's choice and may be a link.
+std::vector<TTreeEntry> WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted);
+
+// A folder below `root` opened through handles, each step refusing a symbolic link (ELOOP or
+// ENOTDIR, TFileError::SymbolicLink); with `create`, missing folders are made on the way.
+// Paths made with AnchoredPath name entries of exactly this folder, whatever is later renamed
+// or swapped on the way from `root` to it, for as long as the handle stays open.
+bool OpenFolderBelow(const std::string& root, const std::string& relativeFolder, bool create, TDescriptor& folder,
+                     std::error_code& error);
+std::string AnchoredPath(const TDescriptor& folder, const std::string& name);
+
+// Whether `name` in `folder` may receive a new file: missing, or a regular file (replaced as a
+// name, never written through). Anything else is refused with the reason.
+bool MayReplaceName(const TDescriptor& folder, const std::string& name, std::error_code& error);
+
+// Exclusive advisory locks on folders, so that two runs of this program never work in one folder
+// at once. A folder is locked once however often it is asked for; all are released together.
+class TFolderLocks {
+public:
+    // Tries for up to `waitMilliseconds`; fails with TFileError::InUse while another run holds it.
+    bool Lock(const std::string& folder, int waitMilliseconds, std::error_code& error);
+    void ReleaseAll() { Held.clear(); }
+
+private:
+    std::map<std::pair<std::uint64_t, std::uint64_t>, TDescriptor> Held;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> Busy;  // waited for in vain: not waited for again
+};
 
 }  // namespace zor::fs

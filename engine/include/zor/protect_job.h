@@ -68,8 +68,13 @@ private:
 // the run for its Commit. Where the two are the same path the file is protected in place, as
 // below; otherwise the source is only read (it may be read-only), no backup is made, and the
 // destination's folder receives nothing but the finished page.
+// With `listed` (the source as a walk of its tree found it), the source must still be that file,
+// and no symbolic link is followed at the destination: anything else is "changed while being
+// protected". In every case a file that changes while it is read, or after it was read and before
+// its page takes its place, keeps its bytes and its name (TFileError::ChangedMeanwhile).
 ProtectOutcome ProtectFile(const std::string& source, const std::string& destination,
-                           const TProtectSettings& settings, std::uint32_t& chosenFileDate, TProtectRun& run);
+                           const TProtectSettings& settings, std::uint32_t& chosenFileDate, TProtectRun& run,
+                           const fs::TFileIdentity* listed = nullptr);
 
 // Protects the file at `path`. `chosenFileDate` is stamped back onto the page
 // (KeepDateTime) or replaced by the page's own stamp.

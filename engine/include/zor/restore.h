@@ -2,11 +2,13 @@
 #pragma once
 // Restoring a protected page: the original bytes back from the page, with the password
 // (none for an "only crypt" page). The page is untrusted input.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "zor/content_buffer.h"
+#include "zor/file_system.h"
 
 namespace zor {
 
@@ -46,5 +48,27 @@ TRestoreOutcome ReadPageFile(const std::string& path, std::string& page);
 TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak);
 // The same with the keys of a run of restores.
 TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak, TStrongKeyCache& keys);
+
+// The same as part of a batch: the original waits in `batch` for its Commit, which puts it in
+// place only if the page is still as it was read (else "changed while being restored; left as it
+// is", its backup removed again). With `listed` (the page as a walk of its tree found it), the
+// file must still be that one, and reached through no symbolic link.
+TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, bool makeBak, TStrongKeyCache& keys,
+                            fs::TReplacementBatch& batch, const fs::TFileIdentity* listed = nullptr);
+
+// The text for a page that changed between being read and its original being put in place.
+inline constexpr const char* TextChangedWhileRestored = "changed while being restored; left as it is";
+
+// The largest file taken for a page: the largest page the writer makes is about 1.4 MB.
+inline constexpr std::int64_t MaxPageFileSize = std::int64_t{8} * 1024 * 1024;
+
+// Reads a page file whole, as a restore does: a regular file only (never waiting on a FIFO), of
+// at most MaxPageFileSize bytes; anything else is refused with the outcome's message and cause.
+// `identity` receives the file's identity as read.
+bool ReadPageFile(const std::string& path, std::string& page, TRestoreOutcome& refusal,
+                  fs::TFileIdentity* identity = nullptr);
+// The same from a file already open (for reading only, say): it stays open.
+bool ReadPageFromOpenFile(fs::TFile& file, std::string& page, TRestoreOutcome& refusal,
+                          fs::TFileIdentity* identity = nullptr);
 
 }  // namespace zor

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# `zor restore -r` side by side with `zor protect -r` of the same 1,000 pages of 20 KB, in place
+# with backups, for the classic and the strong page, in one run. Restore should take at most 1.5
+# times protect: one key derivation per password and salt, its originals made durable in batches.
+# Each figure is the best of ROUNDS runs (default 3), each on a fresh copy of the pages.
+# Usage: bench/restore_beside_protect.sh [BUILD_DIR] [WORK_FOLDER]  (the folder decides the disk)
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${1:-$ROOT/build}"
+ZOR="$BUILD/cli/zor"
+ROUNDS="${ROUNDS:-3}"
+WORK="$(mktemp -d "${2:-$BUILD}/zor-restore-bench-XXXXXX")"
+trap 'rm -rf "$WORK"' EXIT
+# A password zor finds no weakness in: the run measures the work, not a warning.
+export ZOR_PASSWORD='x3/Kp9-ZqR2mWv8/Lt4c'
+
+[ -x "$ZOR" ] || { echo "build zor first: $ZOR is missing" >&2; exit 1; }
+
+python3 - "$WORK/site" <<'PY'
+import os, random, sys
+root = sys.argv[1]
+random.seed(7)
+words = ["<p>", "</p>", "protected ", "page ", "text ", "<b>", "</b>", "\r\n", "zor "]
+for i in range(1000):
+    folder = os.path.join(root, "part%d" % (i % 10))
+    os.makedirs(folder, exist_ok=True)
+    page = "<html><head><title>Page %d</title></head><body>" % i
+    parts = [page]
+    size = len(page)
+    while size < 20 * 1024 - 14:
+        w = random.choice(words); parts.append(w); size += len(w)
+    text = "".join(parts)[: 20 * 1024 - 14] + "</body></html>"
+    with open(os.path.join(folder, "page%d.html" % i), "w", newline="") as f:
+        f.write(text)
+PY
+
+seconds() { local start end; start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N); echo "$end - $start" | bc -l; }
+smaller() { echo "if ($1 < $2) $1 else $2" | bc -l; }
+ratio() { echo "$1 / $2" | bc -l | xargs printf "%.2f"; }
+
+# The pages of one format, protected once: what each restore round starts from.
+protect_once() {
+    rm -rf "$WORK/$1"
+    cp -r "$WORK/site" "$WORK/$1"
+    "$ZOR" protect -q -r --no-backup "${@:2}" "$WORK/$1" >/dev/null
+}
+
+# best_protect FORMAT ARGS...: the best time of `zor protect -r` on a fresh copy of the site.
+best_protect() {
+    local best=1000000 t
+    for _ in $(seq "$ROUNDS"); do
+        rm -rf "$WORK/work"; cp -r "$WORK/site" "$WORK/work"; sync
+        t=$(seconds "$ZOR" protect -q -r "$@" "$WORK/work")
+        best=$(smaller "$t" "$best")
+    done
+    echo "$best"
+}
+
+# best_restore PROTECTED: the best time of `zor restore -r` on a fresh copy of those pages.
+best_restore() {
+    local best=1000000 t
+    for _ in $(seq "$ROUNDS"); do
+        rm -rf "$WORK/work"; cp -r "$WORK/$1" "$WORK/work"; sync
+        t=$(seconds "$ZOR" restore -q -r "$WORK/work")
+        best=$(smaller "$t" "$best")
+    done
+    echo "$best"
+}
+
+protect_once classic-pages --classic
+protect_once strong-pages
+
+t_protect_classic=$(best_protect --classic)
+t_restore_classic=$(best_restore classic-pages)
+t_protect_strong=$(best_protect)
+t_restore_strong=$(best_restore strong-pages)
+
+printf '%-40s %10s %10s %14s\n' "1,000 pages of 20 KB, with .BAK" "protect s" "restore s" "restore/protect"
+printf '%-40s %10.2f %10.2f %14s\n' "classic page" "$t_protect_classic" "$t_restore_classic" \
+    "$(ratio "$t_restore_classic" "$t_protect_classic")"
+printf '%-40s %10.2f %10.2f %14s\n' "strong page" "$t_protect_strong" "$t_restore_strong" \
+    "$(ratio "$t_restore_strong" "$t_protect_strong")"
