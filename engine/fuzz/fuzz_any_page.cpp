@@ -18,6 +18,7 @@
 #include "zor/addons.h"
 #include "zor/detector.h"
 #include "zor/file_system.h"
+#include "zor/page_parser.h"
 #include "zor/page_writer.h"
 #include "zor/restore.h"
 #include "zor/settings.h"
@@ -41,7 +42,7 @@ std::string EditedPage(FuzzedDataProvider& input, bool& edited) {
     settings.Password = settings.OnlyCrypt ? std::string() : std::string(Password);
     if (kind == 2) {
         settings.Format = zor::TPageFormat::Strong;
-        settings.StrongKey = &Key();
+        settings.StrongKey = Key();
     }
     settings.NewWindow = input.ConsumeBool();
     const int edits = input.ConsumeIntegralInRange(0, 4);

@@ -14,6 +14,7 @@
 #include "zor/addons.h"
 #include "zor/content_buffer.h"
 #include "zor/detector.h"
+#include "zor/page_parser.h"
 #include "zor/page_writer.h"
 #include "zor/restore.h"
 #include "zor/strong_page.h"
