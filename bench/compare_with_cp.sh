@@ -19,23 +19,7 @@ TARGET_FILES_PER_SECOND=$((5 * REFERENCE_FILES_PER_SECOND))
 
 [ -x "$ZOR" ] || { echo "build zor first: $ZOR is missing" >&2; exit 1; }
 
-python3 - "$WORK/site" <<'PY'
-import os, random, sys
-root = sys.argv[1]
-random.seed(7)
-words = ["<p>", "</p>", "protected ", "page ", "text ", "<b>", "</b>", "\r\n", "zor "]
-for i in range(1000):
-    folder = os.path.join(root, "part%d" % (i % 10))
-    os.makedirs(folder, exist_ok=True)
-    page = "<html><head><title>Page %d</title></head><body>" % i
-    parts = [page]
-    size = len(page)
-    while size < 20 * 1024 - 14:
-        w = random.choice(words); parts.append(w); size += len(w)
-    text = "".join(parts)[: 20 * 1024 - 14] + "</body></html>"
-    with open(os.path.join(folder, "page%d.html" % i), "w", newline="") as f:
-        f.write(text)
-PY
+python3 "$ROOT/bench/make_site.py" "$WORK/site"
 sync
 
 seconds() { local start end; start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N); echo "$end - $start" | bc -l; }

@@ -17,23 +17,7 @@ export ZOR_PASSWORD='x3/Kp9-ZqR2mWv8/Lt4c'
 
 [ -x "$ZOR" ] || { echo "build zor first: $ZOR is missing" >&2; exit 1; }
 
-python3 - "$WORK/site" <<'PY'
-import os, random, sys
-root = sys.argv[1]
-random.seed(7)
-words = ["<p>", "</p>", "protected ", "page ", "text ", "<b>", "</b>", "\r\n", "zor "]
-for i in range(1000):
-    folder = os.path.join(root, "part%d" % (i % 10))
-    os.makedirs(folder, exist_ok=True)
-    page = "<html><head><title>Page %d</title></head><body>" % i
-    parts = [page]
-    size = len(page)
-    while size < 20 * 1024 - 14:
-        w = random.choice(words); parts.append(w); size += len(w)
-    text = "".join(parts)[: 20 * 1024 - 14] + "</body></html>"
-    with open(os.path.join(folder, "page%d.html" % i), "w", newline="") as f:
-        f.write(text)
-PY
+python3 "$ROOT/bench/make_site.py" "$WORK/site"
 
 seconds() { local start end; start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N); echo "$end - $start" | bc -l; }
 smaller() { echo "if ($1 < $2) $1 else $2" | bc -l; }
