@@ -164,6 +164,27 @@ public:
         strongOnly(c.add_option("--button", Settings.PromptButton, "The prompt's button, in every language")
                        ->type_name("TEXT")
                        ->check(CLI::Validator(CheckOwnText, "")));
+        // What the visitor's browser keeps of a right password, and the credit line (off unless asked).
+        Settings.CreditLine = false;
+        strongOnly(c.add_flag("--credit", Settings.CreditLine, "The strong page carries the \"powered by Zor-html\" line"));
+        strongOnly(c.add_option_function<std::string>(
+                        "--remember",
+                        [this](const std::string& value) {
+                            ReadRememberChoice(value, Settings.Remember, Settings.RememberDays);
+                        },
+                        "What the browser keeps after the right password: off (ask on every page), session "
+                        "(unlock once per browser session) or DAYS (1 to 365: also offer \"Remember me\")")
+                       ->type_name("off|session|DAYS")
+                       ->default_str("session")
+                       ->check(CLI::Validator(
+                           [](const std::string& value) {
+                               TRememberMode mode{};
+                               std::uint32_t days = 0;
+                               return ReadRememberChoice(value, mode, days)
+                                          ? std::string()
+                                          : "takes off, session or a number of days from 1 to 365, not \"" + value + "\"";
+                           },
+                           "")));
 
         CLI::Option* newWindow = c.add_flag("--new-window", Settings.NewWindow, "Show the page in a new window");
         c.add_option("--width", Width, "Width of the new window (0 to 9999)")

@@ -24,10 +24,11 @@ _zor() {
                 -o | --output) _filedir -d; return ;;
                 --width | --height | --comments | --timer | --timer-url | --iterations) return ;;
                 --title | --instructions | --button) return ;;
+                --remember) COMPREPLY=($(compgen -W "off session" -- "$cur")); return ;;
                 --lang) COMPREPLY=($(compgen -W "ar de en es fr he it ja ko nl pl pt ru tr uk zh-Hans" -- "$cur")); return ;;
             esac
             local options="$common --password-file --random-password --only-crypt --classic --iterations
-                --lang --title --instructions --button --new-window
+                --lang --title --instructions --button --remember --credit --new-window
                 --width --height --toolbar --location --status --menubar --scrollbars --resizable
                 --fullscreen --comments --comments-file --no-context-menu --no-selection
                 --no-status-text --timer --timer-url --no-backup --keep-date --any-name -o --output"

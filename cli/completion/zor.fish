@@ -27,6 +27,8 @@ complete -c zor -n "__fish_seen_subcommand_from protect" -l lang -x -a "ar de en
 complete -c zor -n "__fish_seen_subcommand_from protect" -l title -x -d "The prompt's title and heading"
 complete -c zor -n "__fish_seen_subcommand_from protect" -l instructions -x -d 'A paragraph under the heading'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l button -x -d "The prompt's button"
+complete -c zor -n "__fish_seen_subcommand_from protect" -l remember -x -a "off session 30" -d 'What the browser keeps: off, session or DAYS'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l credit -d 'The strong page carries the credit line'
 complete -c zor -n "__fish_seen_subcommand_from check" -l format -d 'Say which page a stated file holds'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l new-window -d 'Show the page in a new window'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l width -x -d 'Width of the new window (0 to 9999)'

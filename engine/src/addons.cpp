@@ -85,9 +85,14 @@ std::size_t EscapedLength(std::string_view text) {
 // the user's texts that go into script strings.
 template <typename Emit>
 void ForEachPiece(const TProtectSettings& settings, Emit&& emit) {
-    emit(TrailerHead, false);
-    emit(PublisherHomePage, false);
-    emit(TrailerTail, false);
+    // The classic page's restore finds the original's end by the trailer; the strong page's
+    // header carries the length, so there the credit line is the owner's choice.
+    const bool strong = settings.Format == TPageFormat::Strong && !settings.OnlyCrypt;
+    if (settings.CreditLine || !strong) {
+        emit(TrailerHead, false);
+        emit(PublisherHomePage, false);
+        emit(TrailerTail, false);
+    }
     if (settings.Fullscreen) emit(FullscreenScript, false);
     if (settings.InsertComments) {
         emit(CommentsHead, false);

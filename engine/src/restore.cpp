@@ -123,7 +123,13 @@ TRestoreOutcome RestoreFromStrongPage(std::string_view page, std::string_view pa
         return Outcome(TRestoreKind::WrongPassword,
                        "wrong password, or the page has been changed: its content does not open");
     }
-    return CutAddOns(std::string_view(reinterpret_cast<const char*>(buffer->data()), n), original);
+    const std::string_view content(reinterpret_cast<const char*>(buffer->data()), n);
+    // From version 2 the header says where the original ends (its add-ons may lack the trailer).
+    if (parsed.Version >= 2) {
+        original.assign(content.substr(0, parsed.Length));
+        return Outcome(TRestoreKind::Restored, "restored");
+    }
+    return CutAddOns(content, original);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 using namespace strong_text;
 
-// Longer than any header this program writes (about 75 characters).
+// Longer than any header this program writes (about 95 characters).
 constexpr std::size_t MaxHeaderLength = 160;
 constexpr std::size_t MaxSealedText = Base64Length(ContentBufferSize + sizeof(TStrongTag));
 // The tag alone (an empty content) is the least a sealed text holds.
@@ -57,10 +57,10 @@ bool TakeLineEnd(std::string_view text, std::size_t& at) {
     return false;
 }
 
-// The header's fields: "zor-strong:VERSION:ITERATIONS:SALT:NONCE" in exactly the spelling this
-// program writes. A later version reads its own fields here.
+// The header's fields: "zor-strong:1:ITERATIONS:SALT:NONCE" or
+// "zor-strong:2:ITERATIONS:SALT:NONCE:REMEMBER:LENGTH", in exactly the spelling this program writes.
 bool ReadHeader(std::string_view header, TStrongPage& parsed, std::string& message) {
-    std::string_view fields[6];
+    std::string_view fields[8];
     std::size_t count = 0;
     for (std::size_t from = 0; count < std::size(fields); ++count) {
         const std::size_t colon = header.find(HeaderSeparator, from);
@@ -71,12 +71,17 @@ bool ReadHeader(std::string_view header, TStrongPage& parsed, std::string& messa
         }
         from = colon + 1;
     }
-    if (header.size() > MaxHeaderLength || count != 5 || fields[0] != HeaderMagic) {
+    if (header.size() > MaxHeaderLength || count < 2 || fields[0] != HeaderMagic) {
         message = "the strong page's header is not of this program (the page is damaged)";
         return false;
     }
-    if (!ReadNumber(fields[1], parsed.Version) || parsed.Version != StrongPageVersion) {
+    if (!ReadNumber(fields[1], parsed.Version) || parsed.Version < FirstStrongPageVersion ||
+        parsed.Version > StrongPageVersion) {
         message = "the strong page is of a version this program does not know";
+        return false;
+    }
+    if (count != (parsed.Version == 1 ? 5U : 7U)) {
+        message = "the strong page's header is not of this program (the page is damaged)";
         return false;
     }
     if (!ReadNumber(fields[2], parsed.Iterations) || parsed.Iterations == 0 ||
@@ -88,8 +93,18 @@ bool ReadHeader(std::string_view header, TStrongPage& parsed, std::string& messa
         message = "the strong page's salt or nonce is damaged";
         return false;
     }
-    // One spelling only: "600000" and not "0600000", and nothing after the nonce.
-    if (header != StrongHeader(parsed.Version, parsed.Iterations, parsed.Salt, parsed.Nonce)) {
+    if (parsed.Version >= 2) {
+        if (!ReadRememberChoice(fields[5], parsed.Remember, parsed.RememberDays)) {
+            message = "the strong page's remember field is damaged";
+            return false;
+        }
+        if (!ReadNumber(fields[6], parsed.Length) || parsed.Length > ContentBufferSize) {
+            message = "the strong page's content length is out of range (the page is damaged)";
+            return false;
+        }
+    }
+    // One spelling only: "600000" and not "0600000", and nothing after the last field.
+    if (header != StrongHeader(parsed)) {
         message = "the strong page's header is not written as this program writes it (the page is damaged)";
         return false;
     }
@@ -150,6 +165,22 @@ bool ReadAroundSealed(std::string_view text, const TFrame& frame, TStrongPage& p
 
 }  // namespace
 
+bool ReadRememberChoice(std::string_view text, TRememberMode& mode, std::uint32_t& days) {
+    if (text == RememberOff || text == RememberSession) {
+        mode = text == RememberOff ? TRememberMode::Off : TRememberMode::Session;
+        days = 0;
+        return true;
+    }
+    std::uint32_t number = 0;
+    if (!ReadNumber(text, number) || number < MinRememberDays || number > MaxRememberDays ||
+        text != std::to_string(number)) {
+        return false;
+    }
+    mode = TRememberMode::Days;
+    days = number;
+    return true;
+}
+
 bool IsStrongPageText(std::string_view page) {
     TFrame frame;
     return FindFrame(page, frame);
@@ -172,6 +203,10 @@ bool ParseStrongPage(std::string_view page, TStrongPage& parsed, std::string& me
     }
     if (!Base64Decode(sealed, parsed.Sealed) || parsed.Sealed.size() < sizeof(TStrongTag)) {
         message = "the page's sealed content is not Base64 of a sealed page (the page is damaged)";
+        return false;
+    }
+    if (parsed.Version >= 2 && parsed.Sealed.size() - sizeof(TStrongTag) < parsed.Length) {
+        message = "the page's sealed content is shorter than its header says (the page is damaged)";
         return false;
     }
     return true;

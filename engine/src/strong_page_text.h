@@ -8,6 +8,8 @@ namespace zor::strong_text {
 
 inline constexpr std::string_view HeaderMagic = "zor-strong";
 inline constexpr char HeaderSeparator = ':';
+inline constexpr std::string_view RememberOff = "off";
+inline constexpr std::string_view RememberSession = "session";
 
 // Everything before the header: a small, accessible prompt that works offline. Its colour
 // scheme lives in its own style, which goes with it when the content is written: a meta tag
@@ -39,6 +41,8 @@ inline constexpr std::string_view Style =
     "button{margin-top:.75rem;border:0;background:#1d4ed8;color:#fff;cursor:pointer;overflow-wrap:anywhere}\r\n"
     "button:disabled{opacity:.75;cursor:progress}\r\n"
     "p{margin:.75rem 0 0}\r\n"
+    "#zor-keep{display:flex;align-items:center;gap:.5rem;font-weight:400;margin:.75rem 0 0}"
+    "#zor-keep input{width:auto;margin:0}\r\n"
     "#zor-message{min-height:1.4em;color:#b91c1c;font-weight:600}\r\n"
     "@media (prefers-color-scheme:dark){body{background:#18181b;color:#f4f4f5}"
     "main{background:#27272a;box-shadow:none}input{border-color:#a1a1aa}#zor-message{color:#fca5a5}}\r\n"
@@ -49,6 +53,9 @@ inline constexpr std::string_view Style =
 inline constexpr std::string_view Field =
     "<input id=\"zor-password\" type=\"password\" autocomplete=\"current-password\" autofocus "
     "aria-describedby=\"zor-message\">\r\n";
+// The box a page that remembers for days offers; its text follows in a marked span.
+inline constexpr std::string_view RememberBoxStart =
+    "<label id=\"zor-keep\"><input id=\"zor-remember\" type=\"checkbox\"> ";
 inline constexpr std::string_view Message =
     "<p id=\"zor-message\" role=\"status\" aria-live=\"assertive\"></p>\r\n"
     "</form>\r\n";
@@ -87,42 +94,49 @@ inline constexpr std::string_view SealedLineEnd = "\";\r\n";
 // How the sealed text's line starts, whatever line end stands before it.
 inline constexpr std::string_view SealedVariable = "var zorSealed = \"";
 
-// The unlocking: derive the key with PBKDF2, decrypt with AES-GCM (the header as associated
-// data), then hand the bytes to zorWrite, which holds the classic page's output statement.
-// Enter and the button both submit the form; the submission is always cancelled. The typed
-// password leaves the field as soon as the content is shown (an opened window could read it
-// through window.opener). `sound` refuses a header not as written (an iteration count that
-// would derive for hours above all) and a second header or sealed text, before any
-// derivation and with the message a changed page gets; it never spells out the texts it
-// counts, which the program itself looks for.
+// The unlocking. A right password derives the key with PBKDF2 and opens the content with
+// AES-GCM (the header as associated data); zorWrite, which holds the classic page's output
+// statement, then shows it. What the page keeps is that key as a non-extractable CryptoKey in
+// IndexedDB under the site's salt and iteration count, never the password: for the browser
+// session (an id in a session cookie, or in the tab's sessionStorage where the browser keeps no
+// cookie) or, with "Remember me" ticked on a page that offers it, until an expiry. On load a
+// kept key that opens the page shows it without a derivation; one that does not is dropped. A
+// share link (#zor-key= and the raw key in base64url) and #zor-forget leave the address before
+// anything is shown. Enter and the button both submit the form; the submission is always
+// cancelled. The typed password leaves the field as soon as the content is shown (an opened
+// window could read it through window.opener). `sound` refuses a header not as written (an
+// iteration count that would derive for hours above all) and a second header or sealed text,
+// before anything else and with the message a changed page gets; it never spells out the texts
+// it counts, which the program itself looks for.
 inline constexpr std::string_view UnlockScript =
-    "(function(){var form=document.getElementById('zor-unlock'),field=document.getElementById('zor-password'),"
-    "button=document.getElementById('zor-open'),message=document.getElementById('zor-message'),"
-    "subtle=window.crypto&&window.crypto.subtle,caption=button.textContent;\r\n"
-    "if (!subtle||typeof TextEncoder=='undefined'||typeof Promise=='undefined'){"
-    "document.getElementById('zor-insecure').hidden=false;return;}\r\n"
-    "form.hidden=false;field.focus();\r\n"
-    "function bytes(s){var b=atob(s),a=new Uint8Array(b.length),i;for (i=0;i<b.length;i++) a[i]=b.charCodeAt(i);"
-    "return a;}\r\n"
-    "function working(on){button.disabled=on;button.textContent=on?form.getAttribute('data-opening'):caption;"
-    "form.setAttribute('aria-busy',on?'true':'false');}\r\n"
-    "function wrong(){working(false);message.textContent=form.getAttribute('data-wrong');field.setAttribute('aria-invalid','true');"
-    "field.focus();field.select();}\r\n"
-    "function show(p){var t=[],h=new Array(p.length),i;for (i=0;i<256;i++) t[i]=(i<16?'%0':'%')+i.toString(16);"
-    "for (i=0;i<p.length;i++) h[i]=t[p[i]];field.value='';zorWrite(h.join(''));}\r\n"
-    "function sound(f){var d=document.documentElement.outerHTML,v='var zor';"
-    "return f.length==5&&f[0]=='zor-strong'&&f[1]=='1'&&/^[1-9][0-9]{0,7}$/.test(f[2])&&f[2]<=10000000&&"
-    "/^[A-Za-z0-9+\\/]{22}==$/.test(f[3])&&/^[A-Za-z0-9+\\/]{16}$/.test(f[4])&&"
-    "d.split(v+'Strong = \"').length==2&&d.split(v+'Sealed = \"').length==2;}\r\n"
-    "form.addEventListener('submit',function(e){e.preventDefault();if (button.disabled) return;"
-    "message.textContent='';field.removeAttribute('aria-invalid');working(true);\r\n"
-    "var f=zorStrong.split(':'),text=new TextEncoder();\r\n"
-    "if (!sound(f)){wrong();return;}\r\n"
-    "subtle.importKey('raw',text.encode(field.value),'PBKDF2',false,['deriveKey']).then(function(k){"
-    "return subtle.deriveKey({name:'PBKDF2',salt:bytes(f[3]),iterations:parseInt(f[2],10),hash:'SHA-256'},"
-    "k,{name:'AES-GCM',length:256},false,['decrypt']);}).then(function(key){"
-    "return subtle.decrypt({name:'AES-GCM',iv:bytes(f[4]),additionalData:text.encode(zorStrong),tagLength:128},"
-    "key,bytes(zorSealed));}).then(function(plain){show(new Uint8Array(plain));},wrong);});})();\r\n"
+    "(function(){var form=document.getElementById('zor-unlock'),field=document.getElementById('zor-password'),button=document.getElementById('zor-open'),message=document.getElementById('zor-message'),subtle=window.crypto&&window.crypto.subtle,caption=button.textContent;\r\n"
+    "if (!subtle||typeof TextEncoder=='undefined'||typeof Promise=='undefined'){document.getElementById('zor-insecure').hidden=false;return;}\r\n"
+    "var f=zorStrong.split(':'),text=new TextEncoder(),ok=sound(f),mode=ok&&f[1]=='2'?f[5]:'off',site=f[3]+':'+f[2],hash=location.hash;\r\n"
+    "function bytes(s){var b=atob(s),a=new Uint8Array(b.length),i;for (i=0;i<b.length;i++) a[i]=b.charCodeAt(i);return a;}\r\n"
+    "function working(on){button.disabled=on;button.textContent=on?form.getAttribute('data-opening'):caption;form.setAttribute('aria-busy',on?'true':'false');}\r\n"
+    "function ask(t){form.hidden=false;if (t) message.textContent=t;field.focus();}\r\n"
+    "function wrong(){working(false);message.textContent=form.getAttribute('data-wrong');field.setAttribute('aria-invalid','true');field.focus();field.select();}\r\n"
+    "function show(p){var t=[],h=new Array(p.length),i;for (i=0;i<256;i++) t[i]=(i<16?'%0':'%')+i.toString(16);for (i=0;i<p.length;i++) h[i]=t[p[i]];field.value='';zorWrite(h.join(''));setTimeout(listen,0);}\r\n"
+    "function listen(){window.addEventListener('hashchange',function(){if (location.hash=='#zor-forget') location.reload();});}\r\n"
+    "function sound(f){var d=document.documentElement.outerHTML,v='var zor';return f[0]=='zor-strong'&&(f[1]=='1'&&f.length==5||f[1]=='2'&&f.length==7&&/^(off|session|[1-9][0-9]{0,2})$/.test(f[5])&&!(f[5]>365)&&/^(0|[1-9][0-9]{0,6})$/.test(f[6])&&f[6]<=655360)&&/^[1-9][0-9]{0,7}$/.test(f[2])&&f[2]<=10000000&&/^[A-Za-z0-9+\\/]{22}==$/.test(f[3])&&/^[A-Za-z0-9+\\/]{16}$/.test(f[4])&&d.split(v+'Strong = \"').length==2&&d.split(v+'Sealed = \"').length==2;}\r\n"
+    "function unseal(key){return subtle.decrypt({name:'AES-GCM',iv:bytes(f[4]),additionalData:text.encode(zorStrong),tagLength:128},key,bytes(zorSealed));}\r\n"
+    "function clean(){var here=location.href.split('#')[0];try{history.replaceState(history.state,'',here);}catch(x){location.replace('#');}}\r\n"
+    "function store(how,job){return new Promise(function(done,fail){var r=indexedDB.open('zor-html',1);r.onupgradeneeded=function(){r.result.createObjectStore('keys');};r.onerror=function(e){e.preventDefault();fail(r.error);};r.onsuccess=function(){var d=r.result,t,q;try{t=d.transaction('keys',how);q=job(t.objectStore('keys'));}catch(x){d.close();fail(x);return;}t.oncomplete=function(){d.close();done(q&&q.result);};t.onabort=function(e){e.preventDefault();d.close();fail(t.error);};};});}\r\n"
+    "function cookie(){try{var m=/(?:^|;\\s*)zor-session=([0-9a-f]{32})(?:;|$)/.exec(document.cookie);return m?m[1]:'';}catch(x){return '';}}\r\n"
+    "function session(make){var s=cookie(),a,i;try{s=s||sessionStorage.getItem('zor-session')||'';}catch(x){}if (s||!make) return s;a=new Uint8Array(16);crypto.getRandomValues(a);for (i=0;i<16;i++) s+=(a[i]<16?'0':'')+a[i].toString(16);try{document.cookie='zor-session='+s+'; path=/; SameSite=Strict';}catch(x){}if (cookie()!=s) try{sessionStorage.setItem('zor-session',s);}catch(x){}return s;}\r\n"
+    "function forget(){return store('readwrite',function(s){s['delete'](site);});}\r\n"
+    "function kept(){return store('readonly',function(s){return s.get(site);}).then(function(e){if (!e||!e.key) return null;if (e.expires&&e.expires<=Date.now()) return forget().then(function(){return null;});return e.session&&e.session==session(false)||e.expires&&/^[0-9]+$/.test(mode)?e.key:null;});}\r\n"
+    "function keep(key){var box=document.getElementById('zor-remember'),e;if (mode=='off') return Promise.resolve();e={key:key,session:session(true),expires:0};if (box&&box.checked&&/^[0-9]+$/.test(mode)) e.expires=Date.now()+mode*864e5;return store('readwrite',function(s){s.put(e,site);}).then(null,function(){});}\r\n"
+    "function unlockWith(key){return unseal(key).then(function(p){return keep(key).then(function(){show(new Uint8Array(p));});});}\r\n"
+    "function fromLink(k){var told=function(){ask(form.getAttribute('data-link'));};if (!/^[A-Za-z0-9_-]{43}$/.test(k)){told();return;}subtle.importKey('raw',bytes(k.replace(/-/g,'+').replace(/_/g,'/')+'='),{name:'AES-GCM'},false,['decrypt']).then(unlockWith).then(null,told);}\r\n"
+    "if (!ok) ask();\r\n"
+    "else if (hash=='#zor-forget'){clean();forget().then(function(){ask();},function(){ask();});}\r\n"
+    "else if (hash.indexOf('#zor-key=')==0){clean();fromLink(hash.slice(9));}\r\n"
+    "else if (mode=='off') ask();\r\n"
+    "else kept().then(function(key){if (!key){ask();return;}return unseal(key).then(function(p){show(new Uint8Array(p));},function(){return forget().then(function(){ask();});});}).then(null,function(){ask();});\r\n"
+    "form.addEventListener('submit',function(e){e.preventDefault();if (button.disabled) return;message.textContent='';field.removeAttribute('aria-invalid');working(true);\r\n"
+    "if (!ok){wrong();return;}\r\n"
+    "subtle.importKey('raw',text.encode(field.value),'PBKDF2',false,['deriveKey']).then(function(k){return subtle.deriveKey({name:'PBKDF2',salt:bytes(f[3]),iterations:parseInt(f[2],10),hash:'SHA-256'},k,{name:'AES-GCM',length:256},false,['decrypt']);}).then(function(key){return unseal(key).then(function(p){return keep(key).then(function(){return p;});});}).then(function(p){show(new Uint8Array(p));},wrong);});})();\r\n"
     "function zorWrite(htmN){var opa=1,w=null;\r\n";
 
 inline constexpr std::string_view PageEnd = "}\r\n</script>\r\n</body>\r\n</html>";

@@ -40,17 +40,29 @@ bool UsesStrongPage(const TProtectSettings& settings) {
     return settings.Format == TPageFormat::Strong && !settings.OnlyCrypt;
 }
 
-std::string StrongHeader(std::uint32_t version, std::uint32_t iterations, const TStrongSalt& salt,
-                         const TStrongNonce& nonce) {
+std::string RememberField(TRememberMode mode, std::uint32_t days) {
+    switch (mode) {
+        case TRememberMode::Off: return std::string(strong_text::RememberOff);
+        case TRememberMode::Session: return std::string(strong_text::RememberSession);
+        case TRememberMode::Days: break;
+    }
+    return std::to_string(days);
+}
+
+std::string StrongHeader(const TStrongPage& page) {
+    const auto field = [](std::string& header, std::string_view text) {
+        header += strong_text::HeaderSeparator;
+        header += text;
+    };
     std::string header(strong_text::HeaderMagic);
-    header += strong_text::HeaderSeparator;
-    header += std::to_string(version);
-    header += strong_text::HeaderSeparator;
-    header += std::to_string(iterations);
-    header += strong_text::HeaderSeparator;
-    header += Base64Encode(salt.data(), salt.size());
-    header += strong_text::HeaderSeparator;
-    header += Base64Encode(nonce.data(), nonce.size());
+    field(header, std::to_string(page.Version));
+    field(header, std::to_string(page.Iterations));
+    field(header, Base64Encode(page.Salt.data(), page.Salt.size()));
+    field(header, Base64Encode(page.Nonce.data(), page.Nonce.size()));
+    if (page.Version >= 2) {
+        field(header, RememberField(page.Remember, page.RememberDays));
+        field(header, std::to_string(page.Length));
+    }
     return header;
 }
 
@@ -68,11 +80,22 @@ bool WriteStrongPage(TBufferedWriter& out, TContentBuffer& buffer, std::size_t f
     if (length < 0) return false;
     const auto n = static_cast<std::size_t>(length);
 
-    TStrongNonce nonce{};
-    StrongRandomBytes(nonce.data(), nonce.size());
-    const std::string header = StrongHeader(StrongPageVersion, key.Iterations, key.Salt, nonce);
+    if (settings.Remember == TRememberMode::Days &&
+        (settings.RememberDays < MinRememberDays || settings.RememberDays > MaxRememberDays)) {
+        throw std::invalid_argument("a strong page remembers its key for 1 to 365 days");
+    }
+    TStrongPage fields;
+    fields.Version = StrongPageVersion;
+    fields.Iterations = key.Iterations;
+    fields.Salt = key.Salt;
+    StrongRandomBytes(fields.Nonce.data(), fields.Nonce.size());
+    fields.Remember = settings.Remember;
+    fields.RememberDays = settings.Remember == TRememberMode::Days ? settings.RememberDays : 0;
+    // Restore cuts the original here, so that a page without the credit line restores exactly.
+    fields.Length = static_cast<std::uint32_t>(fileLength);
+    const std::string header = StrongHeader(fields);
     TStrongTag tag{};
-    AesGcmSeal(key.Key, nonce, header, buffer.data(), n, buffer.data(), tag);
+    AesGcmSeal(key.Key, fields.Nonce, header, buffer.data(), n, buffer.data(), tag);
 
     out.Write(prompt);
     out.Write(strong_text::HeaderLineStart);

@@ -72,10 +72,14 @@ std::string StrongPrompt(const TProtectSettings& settings, std::string_view cont
         page += "<p id=\"zor-instructions\">" + HtmlText(settings.PromptInstructions, true) + "</p>\r\n";
     }
     page += "<form id=\"zor-unlock\" data-opening=\"" + text(TPromptText::Opening) + "\" data-wrong=\"" +
-            text(TPromptText::Wrong) + "\" hidden>\r\n";
+            text(TPromptText::Wrong) + "\" data-link=\"" + text(TPromptText::Link) + "\" hidden>\r\n";
     page += "<label for=\"zor-password\"" + Marked(TPromptText::Password, false) + ">" + text(TPromptText::Password) +
             "</label>\r\n";
     page += Field;
+    if (settings.Remember == TRememberMode::Days) {  // the only mode in which the visitor chooses
+        page += RememberBoxStart;
+        page += "<span" + Marked(TPromptText::Remember, false) + ">" + text(TPromptText::Remember) + "</span></label>\r\n";
+    }
     page += "<button id=\"zor-open\" type=\"submit\"" + Marked(TPromptText::Open, ownButton) + ">" +
             (ownButton ? HtmlText(settings.PromptButton) : text(TPromptText::Open)) + "</button>\r\n";
     page += Message;

@@ -3,6 +3,7 @@
 // key for a batch with a nonce per page, the job, and the detector telling the formats apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -56,6 +57,10 @@ TStrongPage Parsed(std::string_view page) {
     std::string message;
     EXPECT_TRUE(ParseStrongPage(page, parsed, message)) << message;
     return parsed;
+}
+
+TDetectedFormat Detected(std::string text) {
+    return DetectProtectedPage(reinterpret_cast<std::uint8_t*>(text.data()), text.size(), {});
 }
 
 TEST(StrongPage, RoundTripsRandomContentsAndPasswords) {
@@ -115,7 +120,7 @@ std::string WithPageChanged(const std::string& page, const std::function<void(TS
     TStrongPage after = before;
     change(after);
     std::string text = page;
-    const std::string header = StrongHeader(after.Version, after.Iterations, after.Salt, after.Nonce);
+    const std::string header = StrongHeader(after);
     text.replace(text.find(before.Header), before.Header.size(), header);
     const std::string sealedBefore =
         Base64Encode(reinterpret_cast<const std::uint8_t*>(before.Sealed.data()), before.Sealed.size());
@@ -136,6 +141,10 @@ TEST(StrongPage, AFlippedBitAnywhereInWhatIsSealedOrBoundIsRefused) {
         {"salt", [](TStrongPage& p) { p.Salt[0] ^= 0x10; }},
         {"iterations", [](TStrongPage& p) { p.Iterations ^= 1; }},
         {"version", [](TStrongPage& p) { p.Version ^= 2; }},
+        {"remember off", [](TStrongPage& p) { p.Remember = TRememberMode::Off; }},
+        {"remember for days", [](TStrongPage& p) { p.Remember = TRememberMode::Days; p.RememberDays = 7; }},
+        {"length one shorter", [](TStrongPage& p) { --p.Length; }},
+        {"length one longer", [](TStrongPage& p) { ++p.Length; }},
         {"ciphertext shortened", [&](TStrongPage& p) { p.Sealed.erase(tagAt - 1, 1); }},
     };
     for (const auto& [what, change] : changes) {
@@ -157,7 +166,15 @@ TEST(StrongPage, AHeaderNotSpelledAsWrittenIsRefused) {
         {iterations, ":99999999999:"},                                // beyond 32 bits
         {iterations, ":10000001:"},                                   // beyond the most a page may ask
         {"zor-strong:", "zor-strong::"},                              // a field too many
-        {"zor-strong:1:", "zor-strong:"},                             // a field too few
+        {"zor-strong:2:", "zor-strong:"},                             // a field too few
+        {"zor-strong:2:", "zor-strong:1:"},                           // version 1 with version 2's fields
+        {":session:", ":Session:"},                                   // remember: one spelling
+        {":session:", ":0:"},                                         // remember: no days
+        {":session:", ":366:"},                                       // remember: beyond a year
+        {":session:", ":030:"},                                       // remember: a leading zero
+        {":session:", ":session:0"},                                  // length: a leading zero
+        {":session:", ":session:+"},                                  // length: a sign
+        {":session:", ":session::"},                                  // length: empty
     };
     for (const auto& [from, to] : edits) {
         std::string changed = header;
@@ -194,6 +211,133 @@ TEST(StrongPage, OneKeyForABatchSharesTheSaltAndDrawsANonceForEachPage) {
     EXPECT_NE(second.Sealed, first.Sealed);
     // A new derivation draws a new salt.
     EXPECT_NE(DeriveStrongKey("pw", TestIterations).Salt, strong.Key.Salt);
+}
+
+// The page as version 1 wrote it: a header without the remember and length fields, and the
+// trailer as the one mark of the original's end.
+std::string AsVersionOne(const std::string& page, const TStrongKey& key) {
+    const TStrongPage parsed = Parsed(page);
+    auto plain = std::make_unique<TContentBuffer>();
+    std::size_t n = 0;
+    EXPECT_TRUE(OpenStrongPage(parsed, key, *plain, n));
+    TStrongPage old = parsed;
+    old.Version = 1;
+    const std::string header = StrongHeader(old);
+    std::string sealed(n + sizeof(TStrongTag), '\0');
+    TStrongTag tag{};
+    AesGcmSeal(key.Key, old.Nonce, header, plain->data(), n, reinterpret_cast<std::uint8_t*>(sealed.data()), tag);
+    std::copy(tag.begin(), tag.end(), sealed.begin() + static_cast<std::ptrdiff_t>(n));
+    std::string text = page;
+    const std::string before = Base64Encode(reinterpret_cast<const std::uint8_t*>(parsed.Sealed.data()), parsed.Sealed.size());
+    text.replace(text.find(before), before.size(),
+                 Base64Encode(reinterpret_cast<const std::uint8_t*>(sealed.data()), sealed.size()));
+    text.replace(text.find(parsed.Header), parsed.Header.size(), header);
+    return text;
+}
+
+TEST(StrongPage, BothVersionsAreParsedDetectedAndRestoredByteForByte) {
+    const std::string content = "<html><body>\r\nline\nGr\xC3\xBC\xC3\x9F" "e</body></html>\n";
+    TStrongSettings credited("pw");
+    TStrongSettings bare("pw");
+    bare.Settings.CreditLine = false;
+    bare.Settings.Remember = TRememberMode::Days;
+    bare.Settings.RememberDays = 365;
+    TStrongSettings off("pw");
+    off.Settings.Remember = TRememberMode::Off;
+    off.Settings.CreditLine = false;
+    struct TCase {
+        const char* Name;
+        std::string Page;
+        std::uint32_t Version;
+        TRememberMode Remember;
+        std::uint32_t Days;
+        std::string HeaderEnd;
+    };
+    const TCase cases[] = {
+        {"version 1", AsVersionOne(ProtectToString(content, credited.Settings), credited.Key), 1, TRememberMode::Off, 0, ""},
+        {"version 2, credit, session", ProtectToString(content, credited.Settings), 2, TRememberMode::Session, 0,
+         ":session:" + std::to_string(content.size())},
+        {"version 2, no credit, a year", ProtectToString(content, bare.Settings), 2, TRememberMode::Days, 365,
+         ":365:" + std::to_string(content.size())},
+        {"version 2, no credit, off", ProtectToString(content, off.Settings), 2, TRememberMode::Off, 0,
+         ":off:" + std::to_string(content.size())},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TStrongPage parsed = Parsed(c.Page);
+        EXPECT_EQ(parsed.Version, c.Version);
+        EXPECT_EQ(parsed.Remember, c.Remember);
+        EXPECT_EQ(parsed.RememberDays, c.Days);
+        EXPECT_EQ(parsed.Length, c.Version == 1 ? 0U : content.size());
+        EXPECT_EQ(parsed.Header.substr(0, 13), "zor-strong:" + std::to_string(c.Version) + ":");
+        if (!c.HeaderEnd.empty()) {
+            EXPECT_TRUE(parsed.Header.ends_with(c.HeaderEnd)) << parsed.Header;
+        }
+        EXPECT_EQ(std::count(parsed.Header.begin(), parsed.Header.end(), ':'), c.Version == 1 ? 4 : 6);
+        EXPECT_EQ(Detected(c.Page), TDetectedFormat::Strong);
+        EXPECT_EQ(Restored(c.Page, "pw"), content);
+    }
+}
+
+TEST(StrongPage, WithoutTheCreditLineTheAddOnsFollowTheOriginalAndRestoreCutsThemExactly) {
+    TStrongSettings strong("pw");
+    TProtectSettings& settings = strong.Settings;
+    settings.CreditLine = false;
+    settings.Fullscreen = settings.InsertComments = settings.DisableRightButton = settings.DisableTextSelection = true;
+    settings.ViewTimer = true;
+    settings.CommentsText = "a\r\nb";
+    // Even an original that holds the trailer's own text restores: the length marks its end.
+    const std::string content = SamplePage + std::string(TrailerHead) + "x";
+    for (const bool credit : {false, true}) {
+        SCOPED_TRACE(credit);
+        settings.CreditLine = credit;
+        const std::string page = ProtectToString(content, settings);
+        const TStrongPage parsed = Parsed(page);
+        auto plain = std::make_unique<TContentBuffer>();
+        std::size_t n = 0;
+        ASSERT_TRUE(OpenStrongPage(parsed, strong.Key, *plain, n));
+        const std::string sealed(plain->begin(), plain->begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_EQ(sealed.find("powered by Zor-html") != std::string::npos, credit);
+        EXPECT_EQ(sealed.size(), content.size() + AddOnsLength(settings));
+        EXPECT_NE(sealed.find("alert(\"a\\nb\")", content.size()), std::string::npos);
+        EXPECT_EQ(Restored(page, "pw"), content);
+    }
+    // The classic page always carries it: its restore finds the original's end by it.
+    TProtectSettings classic;
+    classic.Password = "pw";
+    classic.CreditLine = false;
+    EXPECT_EQ(AddOnsLength(classic), TrailerHead.size() + PublisherHomePage.size() + TrailerTail.size());
+}
+
+TEST(StrongPage, WritesTheRememberChoiceAndOffersTheBoxOnlyForDays) {
+    const std::pair<std::string_view, TRememberMode> choices[] = {
+        {"off", TRememberMode::Off}, {"session", TRememberMode::Session}, {"1", TRememberMode::Days}, {"365", TRememberMode::Days}};
+    for (const auto& [text, mode] : choices) {
+        SCOPED_TRACE(text);
+        TRememberMode read = TRememberMode::Off;
+        std::uint32_t days = 0;
+        ASSERT_TRUE(ReadRememberChoice(text, read, days));
+        EXPECT_EQ(read, mode);
+        EXPECT_EQ(RememberField(read, days), text);
+        TStrongSettings strong("pw");
+        strong.Settings.Remember = read;
+        strong.Settings.RememberDays = days;
+        const std::string page = ProtectToString(SamplePage, strong.Settings);
+        EXPECT_EQ(page.find("id=\"zor-remember\"") != std::string::npos, mode == TRememberMode::Days);
+        EXPECT_NE(page.find("data-link=\"This link does not open the page; type the password.\""), std::string::npos);
+        EXPECT_EQ(Restored(page, "pw"), SamplePage);
+    }
+    for (const std::string_view wrong : {"", "0", "366", "030", "+5", "Session", "OFF", "7d", " 7", "4294967303"}) {
+        TRememberMode read = TRememberMode::Session;
+        std::uint32_t days = 9;
+        EXPECT_FALSE(ReadRememberChoice(wrong, read, days)) << wrong;
+        EXPECT_EQ(read, TRememberMode::Session);
+        EXPECT_EQ(days, 9U);
+    }
+    TStrongSettings tooLong("pw");
+    tooLong.Settings.Remember = TRememberMode::Days;
+    tooLong.Settings.RememberDays = 366;
+    EXPECT_THROW(ProtectToString(SamplePage, tooLong.Settings), std::invalid_argument);
 }
 
 TEST(StrongPage, CarriesItsIterationCount) {
@@ -233,10 +377,6 @@ TEST(StrongPage, HoldsNoClassicMarkerAndTheDetectorTellsTheFormatsApart) {
     EXPECT_FALSE(IsStrongPageText(classicPage));
     EXPECT_EQ(DetectProtectedPage(reinterpret_cast<std::uint8_t*>(classicPage.data()), classicPage.size(), {}),
               TDetectedFormat::Classic);
-}
-
-TDetectedFormat Detected(std::string text) {
-    return DetectProtectedPage(reinterpret_cast<std::uint8_t*>(text.data()), text.size(), {});
 }
 
 TEST(StrongPage, IsRecognisedByItsHeaderAndSealedTextAlone) {

@@ -112,11 +112,14 @@ class FirefoxContext extends EventEmitter {
 // Launches headless Firefox ESR with a fresh profile. Like Playwright's Chromium, it starts with
 // the popup blocker off; `popupBlocking: true` leaves it on, as a visitor's browser has it.
 // `firefoxPrefs` adds preferences (names resolved to this machine, for instance).
-export async function launchFirefox({ popupBlocking = false, firefoxPrefs = {} } = {}) {
+// `userDataDir` keeps the profile in that folder, so that a later launch finds what this one
+// stored; its default context (`profileContext`) is the one that uses it.
+export async function launchFirefox({ popupBlocking = false, firefoxPrefs = {}, userDataDir } = {}) {
   const browser = await puppeteer.launch({
     browser: 'firefox',
     executablePath: FIREFOX_PATH,
     headless: true,
+    ...(userDataDir ? { userDataDir } : {}),
     extraPrefsFirefox: {
       'dom.disable_open_during_load': popupBlocking,
       ...firefoxPrefs,
@@ -124,6 +127,7 @@ export async function launchFirefox({ popupBlocking = false, firefoxPrefs = {} }
   });
   return {
     newContext: async () => new FirefoxContext(await browser.createBrowserContext()),
+    profileContext: () => new FirefoxContext(browser.defaultBrowserContext()),
     close: () => browser.close(),
   };
 }

@@ -41,6 +41,21 @@ export function launchChromium({ popupBlocking = false, chromiumArgs = [] } = {}
   });
 }
 
+// Launches a browser on the profile in `userDataDir` (made on first use) and returns its one
+// context, whose storage outlives the browser, and the call that closes both.
+export async function launchWithProfile(browserName, userDataDir) {
+  if (browserName === 'chromium') {
+    const context = await chromium.launchPersistentContext(userDataDir, {
+      executablePath: CHROMIUM_PATH,
+      headless: true,
+      args: CHROMIUM_ARGS,
+    });
+    return { context, close: () => context.close() };
+  }
+  const browser = await launchFirefox({ userDataDir });
+  return { context: browser.profileContext(), close: () => browser.close() };
+}
+
 function launchBrowser(browserName, options) {
   if (browserName === 'chromium') return launchChromium(options);
   if (browserName === 'firefox') return launchFirefox(options);
@@ -189,6 +204,7 @@ function optionFlags(options) {
     noRightButton: '--no-context-menu',
     noSelection: '--no-selection',
     noStatusText: '--no-status-text',
+    credit: '--credit',
   };
   for (const [name, flag] of Object.entries(switches)) {
     if (options[name]) flags.push(flag);
@@ -199,6 +215,7 @@ function optionFlags(options) {
     timerUrl: '--timer-url',
     iterations: '--iterations',
     lang: '--lang',
+    remember: '--remember',
   };
   for (const [name, flag] of Object.entries(texts)) {
     if (options[name] !== undefined) flags.push(`${flag}=${options[name]}`);
@@ -218,8 +235,9 @@ function optionFlags(options) {
 // text, required unless onlyCrypt), onlyCrypt, newWindow, width, height, toolbar, location,
 // status, menubar, scrollbars, resizable, fullscreen, comments (bytes or text), noRightButton,
 // noSelection, noStatusText, timer, timerMinutes, timerSeconds, timerUrl, strong (the strong
-// page, 100,000 iterations unless `iterations` says otherwise), and for its prompt lang (a tag),
-// title, instructions and button (UTF-8 text).
+// page, 100,000 iterations unless `iterations` says otherwise), and for it credit (the
+// "powered by" line, which zor leaves out unless asked), remember ('off', 'session' or days)
+// and for its prompt lang (a tag), title, instructions and button (UTF-8 text).
 // Returns { path, url, original: { path, url } }.
 export function writeProtectedPage(original, options = {}) {
   const source = writeFile('original.html', original);

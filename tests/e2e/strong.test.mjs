@@ -163,6 +163,7 @@ forEachBrowser((browserName, browserTest) => {
     const content = '<html><head><title>Add-ons</title></head><body><p id="t">Some text</p></body></html>';
     const protectedPage = strongPage(content, {
       password: 'addons',
+      credit: true,
       fullscreen: true,
       comments: 'Hello\r\n"there"',
       noRightButton: true,

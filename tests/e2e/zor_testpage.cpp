@@ -91,6 +91,11 @@ int main(int argc, char** argv) {
     app.add_option("--title", settings.PromptTitle, "The prompt's title and heading");
     app.add_option("--instructions", settings.PromptInstructions, "The prompt's instructions");
     app.add_option("--button", settings.PromptButton, "The prompt's button");
+    // As zor: no credit line on the strong page unless asked, the key kept for the session.
+    settings.CreditLine = false;
+    app.add_flag("--credit", settings.CreditLine, "The strong page carries the credit line");
+    std::string remember = "session";
+    app.add_option("--remember", remember, "off, session or DAYS")->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -109,6 +114,11 @@ int main(int argc, char** argv) {
             settings.TimerMinutes = timer.substr(0, colon);
             settings.TimerSeconds = timer.substr(colon + 1);
         }
+        if (!zor::ReadRememberChoice(remember, settings.Remember, settings.RememberDays)) {
+            std::cerr << "--remember takes off, session or DAYS (1 to 365)\n";
+            return 2;
+        }
+        if (!classic) settings.Format = zor::TPageFormat::Strong;  // the add-ons depend on the format
         if (printRoom) {
             std::cout << zor::ContentBufferSize - zor::AddOnsLength(settings) << '\n';
             return 0;

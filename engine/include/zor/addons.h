@@ -12,8 +12,9 @@
 
 namespace zor {
 
-// The trailer, always the first add-on: its first piece, the publisher's address, its second
-// piece. Everything from the first piece's last occurrence on is add-ons.
+// The trailer, the first add-on (left out of a strong page without its credit line): its first
+// piece, the publisher's address, its second piece. Everything from the first piece's last
+// occurrence on is add-ons.
 inline constexpr std::string_view TrailerHead =
     "</plaintext></iframe></table><center><table><tr><td bgcolor=\"#FFFFFF\"><font size=2><a href=\"";
 inline constexpr std::string_view TrailerTail =

@@ -2,6 +2,7 @@
 #pragma once
 // The options of one protection job, filled by a front end and only read by the engine.
 // Texts are 8-bit byte strings and are copied into the page byte for byte.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,13 @@ namespace zor {
 // Classic: the enciphered hex page every version writes. Strong: AES-256-GCM under a key
 // derived from the password (see strong_page.h); "only crypt" pages are always classic.
 enum class TPageFormat { Classic, Strong };
+
+// What a strong page's script keeps of a right password (always the derived key, never the
+// password): nothing (Off), for the browser session (Session), or also for RememberDays days
+// when the visitor ticks "Remember me" (Days).
+enum class TRememberMode { Off, Session, Days };
+inline constexpr std::uint32_t MinRememberDays = 1;
+inline constexpr std::uint32_t MaxRememberDays = 365;
 
 struct TProtectSettings {
     std::string Password;                 // at most 32 characters in the window; see PasswordBytes()
@@ -47,6 +55,10 @@ struct TProtectSettings {
     std::string PromptTitle;
     std::string PromptInstructions;  // a paragraph under the heading; line breaks kept
     std::string PromptButton;
+    // Strong: the "powered by" trailer among the add-ons; the classic page carries it always.
+    bool CreditLine = true;
+    TRememberMode Remember = TRememberMode::Session;
+    std::uint32_t RememberDays = 30;  // Days: MinRememberDays to MaxRememberDays
 };
 
 }  // namespace zor

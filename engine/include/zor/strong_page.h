@@ -2,8 +2,10 @@
 #pragma once
 // The strong page: the content and its add-ons sealed with AES-256-GCM under a key derived from
 // the password with PBKDF2-HMAC-SHA256, opened in the browser with WebCrypto. The page carries a
-// header "zor-strong:VERSION:ITERATIONS:SALT:NONCE" (Base64 salt and nonce) whose exact bytes
-// are the associated data, so none of its fields can be changed unnoticed.
+// header "zor-strong:2:ITERATIONS:SALT:NONCE:REMEMBER:LENGTH" (Base64 salt and nonce; REMEMBER
+// "off", "session" or a number of days; LENGTH the original's bytes at the start of the sealed
+// content) whose exact bytes are the associated data, so none of its fields can be changed
+// unnoticed. Pages of version 1 ("zor-strong:1:ITERATIONS:SALT:NONCE") are still read.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,7 +20,9 @@
 
 namespace zor {
 
-inline constexpr std::uint32_t StrongPageVersion = 1;
+// The version every new page is written in; FirstStrongPageVersion's pages are still read.
+inline constexpr std::uint32_t StrongPageVersion = 2;
+inline constexpr std::uint32_t FirstStrongPageVersion = 1;
 
 // True when the job writes the strong page for these settings: Strong and not "only crypt".
 bool UsesStrongPage(const TProtectSettings& settings);
@@ -30,18 +34,28 @@ bool UsesStrongPage(const TProtectSettings& settings);
 bool WriteStrongPage(TBufferedWriter& out, TContentBuffer& buffer, std::size_t fileLength,
                      const TProtectSettings& settings);
 
-// The header text for these fields.
-std::string StrongHeader(std::uint32_t version, std::uint32_t iterations, const TStrongSalt& salt,
-                         const TStrongNonce& nonce);
-
 struct TStrongPage {
     std::string Header;  // exactly as in the page: the associated data
     std::uint32_t Version = 0;
     std::uint32_t Iterations = 0;
     TStrongSalt Salt{};
     TStrongNonce Nonce{};
+    // Version 2 on: what the page's script keeps, and the original's length in the sealed content.
+    TRememberMode Remember = TRememberMode::Off;
+    std::uint32_t RememberDays = 0;
+    std::uint32_t Length = 0;
     std::string Sealed;  // ciphertext followed by the 16-byte tag
 };
+
+// The header text for the fields of `page` (all but Header and Sealed), in its version's form.
+std::string StrongHeader(const TStrongPage& page);
+
+// The header's REMEMBER field: "off", "session" or the days.
+std::string RememberField(TRememberMode mode, std::uint32_t days);
+
+// Reads a REMEMBER field as RememberField writes it (days 1 to 365, no sign, no leading zero);
+// false, with mode and days untouched, for anything else.
+bool ReadRememberChoice(std::string_view text, TRememberMode& mode, std::uint32_t& days);
 
 // True when the page holds a strong header directly followed by sealed text: a strong page,
 // whole or damaged, so that a restore takes the strong path and reports that path's faults.
@@ -53,8 +67,8 @@ bool IsStrongPageText(std::string_view page);
 // CR LF as written or LF. False with a message for anything else.
 bool ParseStrongPage(std::string_view page, TStrongPage& parsed, std::string& message);
 
-// Opens the sealed content with the key; `length` gets the content's length. False when the tag
-// does not match: a wrong password, or a page changed anywhere.
+// Opens the sealed content with the key; `length` gets the sealed content's length (the original
+// and its add-ons). False when the tag does not match: a wrong password, or a page changed anywhere.
 bool OpenStrongPage(const TStrongPage& page, const TStrongKey& key, TContentBuffer& plain, std::size_t& length);
 
 enum class TStrongScan { NotStrong, Strong, Damaged };

@@ -1,0 +1,442 @@
+// SPDX-License-Identifier: MIT
+// A protected site in Chromium and Firefox, served over http from 127.0.0.1: one password opens
+// every page of the site for the browser session (links, reload, back, a new tab), another site on
+// the same origin still asks, `--remember off` asks on every page, "Remember me" outlives a
+// restart of the browser on the same profile until it expires, #zor-forget forgets, a share link
+// opens the site without typing and leaves no key behind, and no store of the origin ever holds
+// the password.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { pathToFileURL } from 'node:url';
+import { BROWSERS, BrowserTest, WAIT_MS, forEachBrowser, launchWithProfile } from './harness.mjs';
+
+const root = fs.mkdtempSync(path.join(os.tmpdir(), 'zor-site-'));
+process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
+
+const LINK_TEXT = 'This link does not open the page; type the password.';
+
+function zorTool() {
+  const tool = process.env.ZOR_CLI
+    || (process.env.ZOR_BUILD_DIR && path.join(process.env.ZOR_BUILD_DIR, 'cli', 'zor'));
+  assert.ok(tool && fs.existsSync(tool), 'set ZOR_CLI to the built zor (or ZOR_BUILD_DIR)');
+  return tool;
+}
+
+// Four linked pages, one of them in a subfolder; each shows its title in #t.
+function pageText(title, links) {
+  const anchors = Object.entries(links).map(([id, href]) => `<a id="${id}" href="${href}">${id}</a>`).join(' ');
+  return `<html><head><meta charset="utf-8"><title>${title}</title></head>`
+    + `<body><p id="t">${title}</p><nav>${anchors}</nav></body></html>`;
+}
+
+// Writes a site into `folder` and protects it in one run of zor with its own password (a salt
+// of its own), as a site owner does. Returns what the tests need of it.
+function makeSite(folder, password, remember) {
+  const base = path.join(root, folder);
+  const name = folder[0].toUpperCase() + folder.slice(1);
+  const pages = {
+    'index.html': pageText(`${name} home`, { 'to-a': 'a.html', 'to-b': 'b.html', out: 'index.html#zor-forget' }),
+    'a.html': pageText(`${name} A`, { 'to-b': 'b.html', 'to-c': 'deep/c.html', home: 'index.html' }),
+    'b.html': pageText(`${name} B`, { 'to-a': 'a.html', home: 'index.html' }),
+    'deep/c.html': pageText(`${name} C`, { home: '../index.html', 'to-a': '../a.html' }),
+  };
+  for (const [file, text] of Object.entries(pages)) {
+    fs.mkdirSync(path.dirname(path.join(base, file)), { recursive: true });
+    fs.writeFileSync(path.join(base, file), text);
+  }
+  const env = { ...process.env, ZOR_PASSWORD: password };
+  const result = spawnSync(zorTool(), ['protect', '-r', '--quiet', '--no-backup', '--iterations', '100000',
+    '--remember', remember, base], { env, encoding: 'utf8' });
+  assert.equal(result.status, 0, `zor protect failed: ${result.stderr}`);
+  const header = fs.readFileSync(path.join(base, 'index.html'), 'latin1').match(/zor-strong:2:(\d+):([^:]+):/);
+  const [, iterations, salt] = header;
+  // The share link's key, derived here as the page derives it from the password.
+  const key = crypto.pbkdf2Sync(Buffer.from(password, 'utf8'), Buffer.from(salt, 'base64'), Number(iterations), 32,
+    'sha256').toString('base64url');
+  return { folder, name, password, key, entry: `${salt}:${iterations}` };
+}
+
+const SITE = makeSite('site', 'site pass 1', 'session');
+const OTHER = makeSite('other', 'other pass 2', 'session');
+const OFF = makeSite('off', 'off pass 3', 'off');
+const DAYS = makeSite('days', 'days pass 4', '30');
+
+let server;
+before(async () => {
+  server = http.createServer((request, response) => {
+    const wanted = path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    const file = path.join(root, wanted);
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404).end();  // the browser's question for a favicon, among others
+      return;
+    }
+    response.writeHead(200, { 'content-type': 'text/html' }).end(fs.readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+});
+after(() => server.close());
+
+function url(site, file) {
+  return `http://127.0.0.1:${server.address().port}/${site.folder}/${file}`;
+}
+
+// What the page shows: the content's title, 'prompt' when the form asks, null while neither.
+// Asked again when a navigation replaced the document meanwhile.
+async function shown(page) {
+  try {
+    return await page.evaluate(() => {
+      const content = document.getElementById('t');
+      if (content) return content.textContent;
+      const form = document.getElementById('zor-unlock');
+      return form && !form.hidden ? 'prompt' : null;
+    });
+  } catch {
+    return null;
+  }
+}
+
+async function waitFor(page, expected) {
+  const end = Date.now() + WAIT_MS;
+  let seen;
+  while ((seen = await shown(page)) !== expected) {
+    if (Date.now() > end) assert.fail(`expected ${expected}, the page shows ${seen} at ${page.url()}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+// Types the site's password into the prompt (ticking "Remember me" first when asked).
+async function unlock(page, site, { remember = false } = {}) {
+  await waitFor(page, 'prompt');
+  if (remember) await page.click('#zor-remember');
+  await page.fill('#zor-password', site.password);
+  await page.click('#zor-open');
+}
+
+// The page's own navigation, started from a task so that the evaluation returns first.
+function navigate(page, how) {
+  return page.evaluate((what) => {
+    setTimeout(() => {
+      if (what === 'reload') location.reload();
+      else history.back();
+    }, 0);
+  }, how);
+}
+
+// Every entry of every IndexedDB database of the page's origin, keys described, not exported.
+function storedEntries(page) {
+  return page.evaluate(async () => {
+    const all = [];
+    const names = (await indexedDB.databases()).map((database) => database.name);
+    for (const name of names) {
+      const database = await new Promise((resolve, reject) => {
+        const request = indexedDB.open(name);
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      for (const store of database.objectStoreNames) {
+        const [keys, values] = await Promise.all(['getAllKeys', 'getAll'].map((call) => new Promise((resolve, reject) => {
+          const request = database.transaction(store).objectStore(store)[call]();
+          request.onsuccess = () => resolve(request.result);
+          request.onerror = () => reject(request.error);
+        })));
+        for (let i = 0; i < keys.length; i += 1) {
+          const value = values[i];
+          const described = {};
+          for (const [field, held] of Object.entries(value)) {
+            if (held instanceof CryptoKey) {
+              let exported = false;
+              await crypto.subtle.exportKey('raw', held).then(() => { exported = true; }, () => {});
+              described[field] = { cryptoKey: true, extractable: held.extractable, exported, usages: held.usages };
+            } else {
+              described[field] = held;
+            }
+          }
+          all.push({ database: name, store, key: keys[i], value: described });
+        }
+      }
+      database.close();
+    }
+    return all;
+  });
+}
+
+// Changes the kept entry of `entry` in the page's origin with `change` (a function's source).
+function changeEntry(page, entry, change) {
+  return page.evaluate(async ({ key, body }) => {
+    const edit = new Function('e', body);  // eslint-disable-line no-new-func
+    const database = await new Promise((resolve, reject) => {
+      const request = indexedDB.open('zor-html');
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    const value = await new Promise((resolve) => {
+      const request = database.transaction('keys').objectStore('keys').get(key);
+      request.onsuccess = () => resolve(request.result);
+    });
+    await edit(value);
+    await new Promise((resolve, reject) => {
+      const transaction = database.transaction('keys', 'readwrite');
+      transaction.objectStore('keys').put(value, key);
+      transaction.oncomplete = resolve;
+      transaction.onerror = () => reject(transaction.error);
+    });
+    database.close();
+  }, { key: entry, body: change });
+}
+
+async function keptFor(page, site) {
+  return (await storedEntries(page)).filter((stored) => stored.key === site.entry);
+}
+
+forEachBrowser((browserName, browserTest) => {
+  it('one password opens every page: links, a subfolder, reload, back and a new tab', async () => {
+    const test = browserTest();
+    const page = await test.newPage();
+    await page.goto(url(SITE, 'index.html'));
+    await unlock(page, SITE);
+    await waitFor(page, 'Site home');
+    assert.equal(await page.evaluate(() => document.getElementById('zor-password')), null);
+    await page.click('#to-a');
+    await waitFor(page, 'Site A');
+    await page.click('#to-c');
+    await waitFor(page, 'Site C');
+    await navigate(page, 'reload');
+    await waitFor(page, 'Site C');
+    await navigate(page, 'back');
+    await waitFor(page, 'Site A');
+    const tab = await test.newPage();
+    await tab.goto(url(SITE, 'b.html'));
+    await waitFor(tab, 'Site B');
+  });
+
+  it('another site on the same origin still asks, and `off` asks on every page', async () => {
+    const test = browserTest();
+    const page = await test.newPage();
+    await page.goto(url(SITE, 'a.html'));
+    await unlock(page, SITE);
+    await waitFor(page, 'Site A');
+    await page.goto(url(OTHER, 'a.html'));
+    await waitFor(page, 'prompt');
+    await page.fill('#zor-password', SITE.password);  // the first site's password opens nothing here
+    await page.click('#zor-open');
+    await page.waitForFunction(() => document.getElementById('zor-message').textContent === 'wrong password', null,
+      { timeout: WAIT_MS });
+    await unlock(page, OTHER);
+    await waitFor(page, 'Other A');
+    await page.goto(url(SITE, 'b.html'));
+    await waitFor(page, 'Site B');
+
+    await page.goto(url(OFF, 'index.html'));
+    await unlock(page, OFF);
+    await waitFor(page, 'Off home');
+    await page.goto(url(OFF, 'a.html'));
+    await waitFor(page, 'prompt');
+    await unlock(page, OFF);
+    await waitFor(page, 'Off A');
+    await navigate(page, 'reload');
+    await waitFor(page, 'prompt');
+    assert.deepEqual((await storedEntries(page)).map((stored) => stored.key).sort(), [SITE.entry, OTHER.entry].sort());
+  });
+
+  it('a kept key that does not open the page is dropped without a word', async () => {
+    const test = browserTest();
+    const page = await test.newPage();
+    await page.goto(url(SITE, 'index.html'));
+    await unlock(page, SITE);
+    await waitFor(page, 'Site home');
+    await changeEntry(page, SITE.entry,
+      "return crypto.subtle.generateKey({name:'AES-GCM',length:256},false,['decrypt']).then(k=>{e.key=k;});");
+    await page.goto(url(SITE, 'a.html'));
+    await waitFor(page, 'prompt');
+    assert.equal(await page.evaluate(() => document.getElementById('zor-message').textContent), '');
+    assert.deepEqual(await keptFor(page, SITE), []);
+  });
+
+  it('#zor-forget forgets the site, from another page and from the content\'s own link', async () => {
+    const test = browserTest();
+    const page = await test.newPage();
+    await page.goto(url(SITE, 'index.html'));
+    await unlock(page, SITE);
+    await waitFor(page, 'Site home');
+    await page.goto(url(SITE, 'b.html#zor-forget'));
+    await waitFor(page, 'prompt');
+    assert.equal(page.url(), url(SITE, 'b.html'));
+    assert.deepEqual(await keptFor(page, SITE), []);
+    await page.goto(url(SITE, 'a.html'));
+    await waitFor(page, 'prompt');
+
+    await page.goto(url(SITE, 'index.html'));
+    await unlock(page, SITE);
+    await waitFor(page, 'Site home');
+    await page.click('#out');  // index.html#zor-forget on index.html itself
+    await waitFor(page, 'prompt');
+    assert.equal(page.url(), url(SITE, 'index.html'));
+    await page.goto(url(SITE, 'b.html'));
+    await waitFor(page, 'prompt');
+  });
+
+  it('a share link opens the site without typing and leaves its key nowhere', async () => {
+    const test = browserTest();
+    const page = await test.newPage();
+    await page.goto(`${url(SITE, 'a.html')}#zor-key=${SITE.key}`);
+    await waitFor(page, 'Site A');
+    assert.equal(page.url(), url(SITE, 'a.html'));
+    assert.equal(await page.evaluate(() => location.href), url(SITE, 'a.html'));
+    await page.click('#to-b');
+    await waitFor(page, 'Site B');
+    await navigate(page, 'back');
+    await waitFor(page, 'Site A');
+    assert.equal(await page.evaluate(() => location.href), url(SITE, 'a.html'));
+    const tab = await test.newPage();
+    await tab.goto(url(SITE, 'deep/c.html'));
+    await waitFor(tab, 'Site C');
+  });
+
+  it('a share link whose key does not open the page shows the prompt and says so', async () => {
+    const test = browserTest();
+    const page = await test.newPage();
+    const wrongKeys = [Buffer.alloc(32).toString('base64url'), OTHER.key, SITE.key.slice(1), `${SITE.key}A`, 'a+b/c='];
+    for (const key of wrongKeys) {
+      await page.goto(`${url(SITE, 'b.html')}#zor-key=${key}`);
+      await waitFor(page, 'prompt');
+      assert.equal(await page.evaluate(() => document.getElementById('zor-message').textContent), LINK_TEXT, key);
+      assert.equal(await page.evaluate(() => location.href), url(SITE, 'b.html'), key);
+    }
+    assert.deepEqual(await keptFor(page, SITE), []);
+    await unlock(page, SITE);
+    await waitFor(page, 'Site B');
+  });
+
+  it('the origin keeps non-extractable keys and never the password', async () => {
+    const test = browserTest();
+    const page = await test.newPage();
+    await page.goto(url(SITE, 'index.html'));
+    await unlock(page, SITE);
+    await waitFor(page, 'Site home');
+    await page.goto(url(DAYS, 'index.html'));
+    await waitFor(page, 'prompt');
+    assert.equal(await page.evaluate(() => document.getElementById('zor-remember').checked), false);
+    await unlock(page, DAYS, { remember: true });
+    await waitFor(page, 'Days home');
+
+    const entries = await storedEntries(page);
+    assert.deepEqual(entries.map((stored) => stored.key).sort(), [SITE.entry, DAYS.entry].sort());
+    for (const stored of entries) {
+      assert.deepEqual(stored.value.key, { cryptoKey: true, extractable: false, exported: false, usages: ['decrypt'] });
+      assert.match(stored.value.session, /^[0-9a-f]{32}$/);
+    }
+    const days = entries.find((stored) => stored.key === DAYS.entry).value.expires;
+    const fromNow = days - Date.now();
+    assert.ok(fromNow > 29 * 86_400_000 && fromNow <= 30 * 86_400_000, `expires in ${fromNow} ms`);
+    assert.equal(entries.find((stored) => stored.key === SITE.entry).value.expires, 0);
+
+    const everything = JSON.stringify({
+      entries,
+      stores: await page.evaluate(() => ({
+        local: { ...localStorage },
+        session: { ...sessionStorage },
+        cookies: document.cookie,
+      })),
+    });
+    for (const site of [SITE, DAYS]) {
+      assert.equal(everything.includes(site.password), false);
+      assert.equal(everything.includes(site.key), false);
+    }
+  });
+
+  it('only a page that remembers for days offers the box', async () => {
+    const test = browserTest();
+    const page = await test.newPage();
+    for (const [site, offered] of [[DAYS, true], [SITE, false], [OFF, false]]) {
+      await page.goto(url(site, 'b.html'));
+      await waitFor(page, 'prompt');
+      assert.equal(await page.evaluate(() => {
+        const box = document.getElementById('zor-remember');
+        return Boolean(box && box.offsetParent && !box.checked);
+      }), offered, site.folder);
+    }
+  });
+});
+
+// A folder opened from disk. Both browsers keep the key in IndexedDB there and open the other
+// pages, subfolders included; Chromium keeps no cookie for file:// pages, so the session's id
+// lives in the tab (sessionStorage) and a new tab asks again, while Firefox keeps the cookie.
+forEachBrowser((browserName, browserTest) => {
+  const fileUrl = (file) => pathToFileURL(path.join(root, SITE.folder, file)).href;
+
+  it('file://: one password opens the folder\'s pages in the tab; a new tab as this browser allows', async () => {
+    const test = browserTest();
+    const page = await test.newPage();
+    await page.goto(fileUrl('index.html'));
+    await unlock(page, SITE);
+    await waitFor(page, 'Site home');
+    await page.click('#to-a');
+    await waitFor(page, 'Site A');
+    await page.click('#to-c');
+    await waitFor(page, 'Site C');
+    await navigate(page, 'reload');
+    await waitFor(page, 'Site C');
+    const tab = await test.newPage();
+    await tab.goto(fileUrl('b.html'));
+    await waitFor(tab, browserName === 'firefox' ? 'Site B' : 'prompt');
+  });
+
+  it('file://: a share link opens the folder and #zor-forget forgets it', async () => {
+    const test = browserTest();
+    const page = await test.newPage();
+    await page.goto(`${fileUrl('b.html')}#zor-key=${SITE.key}`);
+    await waitFor(page, 'Site B');
+    assert.equal(await page.evaluate(() => location.href), fileUrl('b.html'));
+    await page.goto(fileUrl('deep/c.html'));
+    await waitFor(page, 'Site C');
+    await page.goto(`${fileUrl('a.html')}#zor-forget`);
+    await waitFor(page, 'prompt');
+    assert.equal(await page.evaluate(() => location.href), fileUrl('a.html'));
+    await page.goto(fileUrl('index.html'));
+    await waitFor(page, 'prompt');
+  });
+});
+
+describe('a browser restarted on the same profile', () => {
+  for (const browserName of BROWSERS) {
+    it(`${browserName}: "Remember me" opens the site after a restart until it expires; the session does not`,
+      async () => {
+        const profile = fs.mkdtempSync(path.join(root, `profile-${browserName}-`));
+        const run = async (steps) => {
+          const browser = await launchWithProfile(browserName, profile);
+          const test = new BrowserTest(browser.context, browserName);
+          try {
+            await steps(await test.newPage());
+          } finally {
+            await browser.close();
+          }
+          assert.deepEqual(test.errors, [], 'page errors or console errors');
+        };
+        await run(async (page) => {
+          await page.goto(url(DAYS, 'index.html'));
+          await unlock(page, DAYS, { remember: true });
+          await waitFor(page, 'Days home');
+          await page.goto(url(SITE, 'index.html'));
+          await unlock(page, SITE);
+          await waitFor(page, 'Site home');
+        });
+        await run(async (page) => {
+          await page.goto(url(DAYS, 'deep/c.html'));
+          await waitFor(page, 'Days C');
+          await page.goto(url(SITE, 'a.html'));
+          await waitFor(page, 'prompt');
+          // Expired: the entry is deleted and the prompt shows.
+          await changeEntry(page, DAYS.entry, 'e.expires = Date.now() - 1000;');
+          await page.goto(url(DAYS, 'a.html'));
+          await waitFor(page, 'prompt');
+          assert.deepEqual(await keptFor(page, DAYS), []);
+        });
+      });
+  }
+});
