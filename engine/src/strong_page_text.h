@@ -102,7 +102,7 @@ inline constexpr std::string_view SealedVariable = "var zorSealed = \"";
 // cookie) or, with "Remember me" ticked on a page that offers it, until an expiry. On load a
 // kept key that opens the page shows it without a derivation; one that does not is dropped. A
 // share link (#zor-key= and the raw key in base64url) and #zor-forget leave the address before
-// anything is shown. Enter and the button both submit the form; the submission is always
+// anything is shown; followed within the page (a fragment only), they load it again. Enter and the button both submit the form; the submission is always
 // cancelled. The typed password leaves the field as soon as the content is shown (an opened
 // window could read it through window.opener). `sound` refuses a header not as written (an
 // iteration count that would derive for hours above all) and a second header or sealed text,
@@ -117,7 +117,7 @@ inline constexpr std::string_view UnlockScript =
     "function ask(t){form.hidden=false;if (t) message.textContent=t;field.focus();}\r\n"
     "function wrong(){working(false);message.textContent=form.getAttribute('data-wrong');field.setAttribute('aria-invalid','true');field.focus();field.select();}\r\n"
     "function show(p){var t=[],h=new Array(p.length),i;for (i=0;i<256;i++) t[i]=(i<16?'%0':'%')+i.toString(16);for (i=0;i<p.length;i++) h[i]=t[p[i]];field.value='';zorWrite(h.join(''));setTimeout(listen,0);}\r\n"
-    "function listen(){window.addEventListener('hashchange',function(){if (location.hash=='#zor-forget') location.reload();});}\r\n"
+    "function listen(){window.addEventListener('hashchange',function(){var h=location.hash;if (h=='#zor-forget'||h.indexOf('#zor-key=')==0) location.reload();});}\r\n"
     "function sound(f){var d=document.documentElement.outerHTML,v='var zor';return f[0]=='zor-strong'&&(f[1]=='1'&&f.length==5||f[1]=='2'&&f.length==7&&/^(off|session|[1-9][0-9]{0,2})$/.test(f[5])&&!(f[5]>365)&&/^(0|[1-9][0-9]{0,6})$/.test(f[6])&&f[6]<=655360)&&/^[1-9][0-9]{0,7}$/.test(f[2])&&f[2]<=10000000&&/^[A-Za-z0-9+\\/]{22}==$/.test(f[3])&&/^[A-Za-z0-9+\\/]{16}$/.test(f[4])&&d.split(v+'Strong = \"').length==2&&d.split(v+'Sealed = \"').length==2;}\r\n"
     "function unseal(key){return subtle.decrypt({name:'AES-GCM',iv:bytes(f[4]),additionalData:text.encode(zorStrong),tagLength:128},key,bytes(zorSealed));}\r\n"
     "function clean(){var here=location.href.split('#')[0];try{history.replaceState(history.state,'',here);}catch(x){location.replace('#');}}\r\n"
@@ -129,6 +129,7 @@ inline constexpr std::string_view UnlockScript =
     "function keep(key){var box=document.getElementById('zor-remember'),e;if (mode=='off') return Promise.resolve();e={key:key,session:session(true),expires:0};if (box&&box.checked&&/^[0-9]+$/.test(mode)) e.expires=Date.now()+mode*864e5;return store('readwrite',function(s){s.put(e,site);}).then(null,function(){});}\r\n"
     "function unlockWith(key){return unseal(key).then(function(p){return keep(key).then(function(){show(new Uint8Array(p));});});}\r\n"
     "function fromLink(k){var told=function(){ask(form.getAttribute('data-link'));};if (!/^[A-Za-z0-9_-]{43}$/.test(k)){told();return;}subtle.importKey('raw',bytes(k.replace(/-/g,'+').replace(/_/g,'/')+'='),{name:'AES-GCM'},false,['decrypt']).then(unlockWith).then(null,told);}\r\n"
+    "listen();\r\n"
     "if (!ok) ask();\r\n"
     "else if (hash=='#zor-forget'){clean();forget().then(function(){ask();},function(){ask();});}\r\n"
     "else if (hash.indexOf('#zor-key=')==0){clean();fromLink(hash.slice(9));}\r\n"

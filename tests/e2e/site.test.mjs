@@ -72,8 +72,12 @@ before(async () => {
   server = http.createServer((request, response) => {
     const wanted = path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     const file = path.join(root, wanted);
+    if (wanted === '/favicon.ico') {
+      response.writeHead(204).end();  // the browser asks for one by itself
+      return;
+    }
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();  // the browser's question for a favicon, among others
+      response.writeHead(404).end();
       return;
     }
     response.writeHead(200, { 'content-type': 'text/html' }).end(fs.readFileSync(file));
@@ -298,19 +302,22 @@ forEachBrowser((browserName, browserTest) => {
     await waitFor(tab, 'Site C');
   });
 
-  it('a share link whose key does not open the page shows the prompt and says so', async () => {
+  it('a share link whose key does not open the page shows the prompt and says so; a right one followed there opens it', async () => {
     const test = browserTest();
     const page = await test.newPage();
     const wrongKeys = [Buffer.alloc(32).toString('base64url'), OTHER.key, SITE.key.slice(1), `${SITE.key}A`, 'a+b/c='];
     for (const key of wrongKeys) {
+      await page.goto('about:blank');
       await page.goto(`${url(SITE, 'b.html')}#zor-key=${key}`);
       await waitFor(page, 'prompt');
       assert.equal(await page.evaluate(() => document.getElementById('zor-message').textContent), LINK_TEXT, key);
       assert.equal(await page.evaluate(() => location.href), url(SITE, 'b.html'), key);
     }
     assert.deepEqual(await keptFor(page, SITE), []);
-    await unlock(page, SITE);
+    // A link followed from the prompt changes only the fragment: the page takes it all the same.
+    await page.goto(`${url(SITE, 'b.html')}#zor-key=${SITE.key}`);
     await waitFor(page, 'Site B');
+    assert.equal(await page.evaluate(() => location.href), url(SITE, 'b.html'));
   });
 
   it('the origin keeps non-extractable keys and never the password', async () => {
