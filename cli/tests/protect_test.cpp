@@ -305,8 +305,11 @@ TEST_F(ProtectTest, EachRefusalIsReportedAndTheNextFileIsStillProtected) {
         {"empty comments", [](const CliTest&) {}, {"--comments", ""}, GoodPassword, "page.html", TextEnterComments, true},
         {"backup name taken", [](const CliTest& t) { t.Write("page.html.BAK", "older"); }, {}, GoodPassword, "page.html",
          "cannot make .BAK file (the name is taken)"},
-        {"too big for the content buffer", [](const CliTest& t) { t.Write("page.html", std::string(655360, 'x')); },
+        // Without the credit line a strong page takes the whole buffer; with it, less.
+        {"too big for the content buffer", [](const CliTest& t) { t.Write("page.html", std::string(655361, 'x')); },
          {}, GoodPassword, "page.html", TextBigSize},
+        {"too big beside the credit line", [](const CliTest& t) { t.Write("page.html", std::string(655360, 'x')); },
+         {"--credit"}, GoodPassword, "page.html", TextBigSize},
         {"read-only file", [](const CliTest& t) { ::chmod(t.PathOf("page.html").c_str(), 0444); }, {}, GoodPassword,
          "page.html", "file not choose (permission denied)"},
         {"folder without -r", [](const CliTest& t) { t.Write("folder/x.html", "x"); }, {}, GoodPassword, "folder",

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // zor and the strong page: the default with a password, --classic and --only-crypt beside it,
-// --iterations, one derivation shared by a batch, check --format, and restore.
+// --iterations, --remember and --credit, one derivation shared by a batch, check --format, and restore.
+#include <memory>
+
 #include "cli_fixture.h"
 #include "zor/restore.h"
 #include "zor/strong_page.h"
@@ -181,6 +183,62 @@ TEST_F(StrongTest, ThePromptSpeaksTheChosenLanguageWithTheOwnersWordsAndStillRes
     EXPECT_EQ(Zor({"check", "--format", "page.html"}).Out, "page.html: stated (strong)\n");
     ASSERT_EQ(ZorWithPassword({"restore", "--no-backup", "page.html"}, "pw").Status, 0);
     EXPECT_EQ(Read("page.html"), SamplePage);
+}
+
+TEST_F(StrongTest, RememberAndCreditAreWrittenIntoThePageAndStillRestore) {
+    struct TCase {
+        std::vector<std::string> Args;
+        TRememberMode Remember;
+        std::uint32_t Days;
+        bool Credit;
+    };
+    const TCase cases[] = {
+        {{}, TRememberMode::Session, 0, false},
+        {{"--remember", "off"}, TRememberMode::Off, 0, false},
+        {{"--remember=session", "--credit"}, TRememberMode::Session, 0, true},
+        {{"--remember", "1"}, TRememberMode::Days, 1, false},
+        {{"--remember", "365", "--credit"}, TRememberMode::Days, 365, true},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.Args));
+        Write("page.html", SamplePage);
+        const TRun run = ZorWithPassword(Args({"protect", "--no-backup"}, Args(test.Args, Args(Quick, {"page.html"}))), "pw");
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const TStrongPage parsed = ParsedStrong(Read("page.html"));
+        EXPECT_EQ(parsed.Version, StrongPageVersion);
+        EXPECT_EQ(parsed.Remember, test.Remember);
+        EXPECT_EQ(parsed.RememberDays, test.Days);
+        EXPECT_EQ(parsed.Length, SamplePage.size());
+        std::string original;
+        const TStrongKey key = DeriveStrongKey("pw", parsed.Iterations, parsed.Salt);
+        auto plain = std::make_unique<TContentBuffer>();
+        std::size_t n = 0;
+        ASSERT_TRUE(OpenStrongPage(parsed, key, *plain, n));
+        const std::string sealed(plain->begin(), plain->begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_EQ(sealed.find("powered by Zor-html") != std::string::npos, test.Credit);
+        ASSERT_EQ(ZorWithPassword({"restore", "--no-backup", "page.html"}, "pw").Status, 0);
+        EXPECT_EQ(Read("page.html"), SamplePage);
+    }
+}
+
+TEST_F(StrongTest, ARememberChoiceOtherThanOffSessionOrOneToThreeHundredSixtyFiveDaysIsWrongUsage) {
+    Write("page.html", SamplePage);
+    const std::vector<std::vector<std::string>> wrong = {
+        {"--remember", "0"},       {"--remember", "366"},      {"--remember", "030"},  {"--remember", "forever"},
+        {"--remember", "Session"}, {"--remember", "-1"},       {"--remember", ""},
+        {"--remember", "7", "--classic"}, {"--credit", "--only-crypt"}, {"--credit", "--classic"},
+    };
+    for (const auto& args : wrong) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const TRun run = ZorWithPassword(Args({"protect"}, Args(args, {"page.html"})), "pw");
+        EXPECT_EQ(run.Status, 2);
+        const bool excluded = args.size() == 3 || args[0] == "--credit";
+        EXPECT_NE(run.Err.find(excluded ? "excludes" : "takes off, session or a number of days from 1 to 365"),
+                  std::string::npos)
+            << run.Err;
+        EXPECT_EQ(Files(), std::vector<std::string>{"page.html"});
+        EXPECT_EQ(Read("page.html"), SamplePage);
+    }
 }
 
 }  // namespace
