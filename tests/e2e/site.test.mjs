@@ -95,6 +95,7 @@ function url(site, file) {
 async function shown(page) {
   try {
     return await page.evaluate(() => {
+      if (window.zorLeaving) return null;  // the document a navigation started from
       const content = document.getElementById('t');
       if (content) return content.textContent;
       const form = document.getElementById('zor-unlock');
@@ -122,9 +123,11 @@ async function unlock(page, site, { remember = false } = {}) {
   await page.click('#zor-open');
 }
 
-// The page's own navigation, started from a task so that the evaluation returns first.
+// The page's own navigation, started from a task so that the evaluation returns first. The
+// document it leaves is marked, so that waiting for what the next one shows never ends early.
 function navigate(page, how) {
   return page.evaluate((what) => {
+    window.zorLeaving = true;
     setTimeout(() => {
       if (what === 'reload') location.reload();
       else history.back();
@@ -425,7 +428,12 @@ describe('a browser restarted on the same profile', () => {
           }
           assert.deepEqual(test.errors, [], 'page errors or console errors');
         };
+        // A folder opened from disk remembers as well: both browsers keep its IndexedDB.
+        const fromDisk = (file) => pathToFileURL(path.join(root, DAYS.folder, file)).href;
         await run(async (page) => {
+          await page.goto(fromDisk('index.html'));
+          await unlock(page, DAYS, { remember: true });
+          await waitFor(page, 'Days home');
           await page.goto(url(DAYS, 'index.html'));
           await unlock(page, DAYS, { remember: true });
           await waitFor(page, 'Days home');
@@ -436,6 +444,8 @@ describe('a browser restarted on the same profile', () => {
         await run(async (page) => {
           await page.goto(url(DAYS, 'deep/c.html'));
           await waitFor(page, 'Days C');
+          await page.goto(fromDisk('b.html'));
+          await waitFor(page, 'Days B');
           await page.goto(url(SITE, 'a.html'));
           await waitFor(page, 'prompt');
           // Expired: the entry is deleted and the prompt shows.
