@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // One site across runs (--site, and strong pages already in the folder) and zor link.
 #include "cli_fixture.h"
+#include "strong_test_support.h"
 #include "zor/share_link.h"
 #include "zor/site_file.h"
 #include "zor/strong_page.h"
@@ -11,20 +12,7 @@ namespace {
 using SiteTest = CliTest;
 using LinkTest = CliTest;
 
-const std::vector<std::string> Quick = {"--iterations", "100000"};
 const std::string OtherPassword = "Zq8/vT3-mK6wPn2/Rb9e";
-
-std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
-TStrongPage ParsedStrong(const std::string& page) {
-    TStrongPage parsed;
-    std::string message;
-    EXPECT_TRUE(ParseStrongPage(page, parsed, message)) << message;
-    return parsed;
-}
 
 TEST_F(SiteTest, ASiteFileGivesRunsOneSaltAndIsMadeOnFirstUse) {
     Write("site/a.html", SamplePage);
