@@ -21,6 +21,9 @@ struct TFileItem {
     std::optional<fs::TFileIdentity> Listed;  // found in a folder: the file as the walk saw it
 };
 
+// A name a walk takes for a page: it ends in .html or .htm, in any case.
+bool IsHtmlName(std::string_view name);
+
 std::vector<TFileItem> ListFiles(const std::vector<std::string>& paths, bool recursive);
 
 // Where a file is worked on. A file found in a folder is reached through the handle of its own

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cli_fixture.h"
+#include "strong_test_support.h"
 #include "zor/restore.h"
 #include "zor/strong_page.h"
 
@@ -11,21 +12,6 @@ namespace zor::clitest {
 namespace {
 
 using StrongTest = CliTest;
-
-// The fewest iterations zor takes keep these runs quick.
-const std::vector<std::string> Quick = {"--iterations", "100000"};
-
-std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
-TStrongPage ParsedStrong(const std::string& page) {
-    TStrongPage parsed;
-    std::string message;
-    EXPECT_TRUE(ParseStrongPage(page, parsed, message)) << message;
-    return parsed;
-}
 
 TEST_F(StrongTest, APasswordGivesTheStrongPageUnlessClassicOrOnlyCryptIsAsked) {
     struct TCase {
