@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A protected site in Chromium and Firefox, served over http from 127.0.0.1: one password opens
+// A protected site in Chromium and Firefox, served over http from 127.0.0.1 (its pages protected
+// in two runs that share a site file): one password opens
 // every page of the site for the browser session (links, reload, back, a new tab), another site on
 // the same origin still asks, `--remember off` asks on every page, "Remember me" outlives a
 // restart of the browser on the same profile until it expires, #zor-forget forgets, a share link
@@ -35,8 +36,9 @@ function pageText(title, links) {
     + `<body><p id="t">${title}</p><nav>${anchors}</nav></body></html>`;
 }
 
-// Writes a site into `folder` and protects it in one run of zor with its own password (a salt
-// of its own), as a site owner does. Returns what the tests need of it.
+// Writes a site into `folder` and protects it with its own password in two runs of zor that
+// share one site file (one salt), as an owner who adds pages later does. Returns what the tests
+// need of it.
 function makeSite(folder, password, remember) {
   const base = path.join(root, folder);
   const name = folder[0].toUpperCase() + folder.slice(1);
@@ -51,11 +53,17 @@ function makeSite(folder, password, remember) {
     fs.writeFileSync(path.join(base, file), text);
   }
   const env = { ...process.env, ZOR_PASSWORD: password };
-  const result = spawnSync(zorTool(), ['protect', '-r', '--quiet', '--no-backup', '--iterations', '100000',
-    '--remember', remember, base], { env, encoding: 'utf8' });
-  assert.equal(result.status, 0, `zor protect failed: ${result.stderr}`);
-  const header = fs.readFileSync(path.join(base, 'index.html'), 'latin1').match(/zor-strong:2:(\d+):([^:]+):/);
-  const [, iterations, salt] = header;
+  const siteFile = path.join(root, `${folder}.site`);
+  for (const files of [['index.html', 'a.html'], ['b.html', 'deep/c.html']]) {
+    const result = spawnSync(zorTool(), ['protect', '--quiet', '--no-backup', '--iterations', '100000',
+      '--site', siteFile, '--remember', remember, ...files.map((file) => path.join(base, file))],
+    { env, encoding: 'utf8' });
+    assert.equal(result.status, 0, `zor protect failed: ${result.stderr}`);
+  }
+  const headers = Object.keys(pages).map((file) => fs.readFileSync(path.join(base, file), 'latin1')
+    .match(/zor-strong:2:(\d+):([^:]+):/).slice(1).join(':'));
+  assert.equal(new Set(headers).size, 1, 'one salt and iteration count for the whole site');
+  const [iterations, salt] = headers[0].split(':');
   // The share link's key, derived here as the page derives it from the password.
   const key = crypto.pbkdf2Sync(Buffer.from(password, 'utf8'), Buffer.from(salt, 'base64'), Number(iterations), 32,
     'sha256').toString('base64url');
