@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// A visitor inside an unlocked site: how long the largest page a site can hold takes to show
+//   - as the original page, loaded directly (no protection at all),
+//   - as a second page of a site unlocked on another page (the kept key, no derivation),
+//   - from a share link in a fresh browser context (the key in the link, no derivation),
+// side by side in one run, in Chromium and Firefox, over http from 127.0.0.1. Each time runs
+// from the start of the navigation to the content's last script, taken inside the page. Not a
+// test: run it by hand, with the browser tests' packages installed (`npm ci` in tests/e2e) and
+// zor built:
+//
+//   ZOR_BUILD_DIR=build node bench/browser_site.mjs [runs]
+//
+// Prints, per browser, each kind's median and its ratio to the original's. The target is 1.2.
+import { spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { contentRoom, launchChromium } from '../tests/e2e/harness.mjs';
+import { launchFirefox } from '../tests/e2e/firefox.mjs';
+
+const RUNS = Number(process.argv[2] || 7);
+const PASSWORD = 'bench-site-password';
+const zor = process.env.ZOR_CLI || path.join(process.env.ZOR_BUILD_DIR || 'build', 'cli', 'zor');
+
+// The largest content a strong page holds, ending in the script that says when it was shown.
+function largestContent() {
+  const room = contentRoom({ strong: true });
+  const head = '<html><head><title>Largest</title></head><body><p>start</p><div>';
+  const tail = '</div><p id="end">end</p><script>window.zorShown=performance.now()</script></body></html>';
+  const words = 'protected page text with <b>some</b> markup ';
+  let body = '';
+  while (body.length < room - head.length - tail.length) body += words;
+  return head + body.slice(0, room - head.length - tail.length) + tail;
+}
+
+const root = fs.mkdtempSync(path.join(os.tmpdir(), 'zor-bench-site-'));
+process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
+const content = largestContent();
+fs.mkdirSync(path.join(root, 'site'));
+fs.writeFileSync(path.join(root, 'original.html'), content);
+for (const name of ['first.html', 'second.html']) fs.writeFileSync(path.join(root, 'site', name), content);
+const run = spawnSync(zor, ['protect', '-r', '--quiet', '--no-backup', path.join(root, 'site')],
+  { env: { ...process.env, ZOR_PASSWORD: PASSWORD }, encoding: 'utf8' });
+if (run.status !== 0) throw new Error(`zor protect failed: ${run.stderr}`);
+const [, iterations, salt] = fs.readFileSync(path.join(root, 'site', 'second.html'), 'latin1')
+  .match(/zor-strong:2:(\d+):([^:]+):/);
+const key = crypto.pbkdf2Sync(PASSWORD, Buffer.from(salt, 'base64'), Number(iterations), 32, 'sha256')
+  .toString('base64url');
+
+const server = http.createServer((request, response) => {
+  const file = path.join(root, path.normalize(new URL(request.url, 'http://x').pathname));
+  if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    response.writeHead(204).end();
+    return;
+  }
+  response.writeHead(200, { 'content-type': 'text/html' }).end(fs.readFileSync(file));
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const base = `http://127.0.0.1:${server.address().port}`;
+
+async function shownAfter(page, url) {
+  await page.goto(url);
+  await page.waitForFunction(() => typeof window.zorShown === 'number', null, { timeout: 60_000 });
+  return page.evaluate(() => window.zorShown);
+}
+
+function median(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+for (const [name, launch] of [['chromium', launchChromium], ['firefox', launchFirefox]]) {
+  const browser = await launch();
+  const times = { original: [], second: [], link: [] };
+  // The first page unlocked once with the password; every run then opens the second page.
+  const site = await browser.newContext();
+  const page = await site.newPage();
+  await page.goto(`${base}/site/first.html`);
+  await page.waitForFunction(() => !document.getElementById('zor-unlock').hidden, null, { timeout: 30_000 });
+  await page.fill('#zor-password', PASSWORD);
+  await page.click('#zor-open');
+  await page.waitForFunction(() => typeof window.zorShown === 'number', null, { timeout: 60_000 });
+  for (let i = 0; i < RUNS; i += 1) {
+    times.original.push(await shownAfter(page, `${base}/original.html`));
+    times.second.push(await shownAfter(page, `${base}/site/second.html`));
+    const fresh = await browser.newContext();
+    times.link.push(await shownAfter(await fresh.newPage(), `${base}/site/second.html#zor-key=${key}`));
+    await fresh.close();
+  }
+  const original = median(times.original);
+  console.log(`${name}: original ${original.toFixed(0)} ms`);
+  for (const kind of ['second', 'link']) {
+    const taken = median(times[kind]);
+    console.log(`${name}: ${kind === 'second' ? 'second page' : 'share link'} ${taken.toFixed(0)} ms `
+      + `(${(taken / original).toFixed(2)}x the original; runs ${times[kind].map((t) => t.toFixed(0)).join(', ')})`);
+  }
+  await site.close();
+  await browser.close();
+}
+server.close();
