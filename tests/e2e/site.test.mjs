@@ -465,3 +465,22 @@ describe('a browser restarted on the same profile', () => {
       });
   }
 });
+
+// The box and the link's message speak the visitor's language like the rest of the prompt.
+describe('a German visitor', () => {
+  forEachBrowser((browserName, browserTest) => {
+    it('sees the box and a wrong link\'s message in German', async () => {
+      const test = browserTest();
+      const page = await test.newPage();
+      await page.goto(`${url(DAYS, 'a.html')}#zor-key=${Buffer.alloc(32).toString('base64url')}`);
+      await waitFor(page, 'prompt');
+      assert.deepEqual(await page.evaluate(() => ({
+        message: document.getElementById('zor-message').textContent,
+        box: document.querySelector('#zor-keep [data-zor-text="remember"]').textContent,
+      })), {
+        message: 'Dieser Link öffnet die Seite nicht; geben Sie das Passwort ein.',
+        box: 'Auf diesem Gerät merken',
+      });
+    });
+  }, { chromiumContext: { locale: 'de-DE' }, firefoxPrefs: { 'intl.accept_languages': 'de-DE, de' } });
+});
