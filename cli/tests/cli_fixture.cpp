@@ -61,6 +61,25 @@ std::vector<std::string> CliTest::Files() const {
     return names;
 }
 
+std::map<std::string, std::string> CliTest::Tree(const std::string& folder) const {
+    std::map<std::string, std::string> names;
+    const stdfs::path root = Folder / folder;
+    std::error_code error;
+    for (auto walk = stdfs::recursive_directory_iterator(root, error); !error && walk != stdfs::recursive_directory_iterator();
+         walk.increment(error)) {
+        const std::string name = walk->path().lexically_relative(root).string();
+        const stdfs::file_status status = walk->symlink_status();
+        if (stdfs::is_symlink(status)) {
+            names[name] = "-> " + stdfs::read_symlink(walk->path()).string();
+        } else if (stdfs::is_regular_file(status)) {
+            names[name] = Read((stdfs::path(folder) / name).string());
+        } else {
+            names[name] = stdfs::is_directory(status) ? "(folder)" : "(other)";
+        }
+    }
+    return names;
+}
+
 TRun CliTest::Zor(const std::vector<std::string>& args, TRunOptions options) const {
     options.Folder = Folder.string();
     return RunZor(args, options);

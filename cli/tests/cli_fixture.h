@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ public:
     bool Exists(const std::string& name) const;
     // Every file below the folder, relative names, sorted.
     std::vector<std::string> Files() const;
+    // Every name below `folder` (relative to the test's folder) with its content, a link's target
+    // ("-> TARGET") or its kind, links not followed.
+    std::map<std::string, std::string> Tree(const std::string& folder) const;
 
     // zor run in the test's folder.
     TRun Zor(const std::vector<std::string>& args, TRunOptions options = {}) const;

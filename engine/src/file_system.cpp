@@ -63,6 +63,7 @@ public:
             case TFileError::ChangedMeanwhile: return "changed while being protected; left as it is";
             case TFileError::SymbolicLink: return "a symbolic link";
             case TFileError::InUse: return "in use by another zor run";
+            case TFileError::CopyChangedMeanwhile: return "changed while being copied; left out";
         }
         return "file error";
     }
@@ -561,7 +562,7 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
                 TFileIdentity now;
                 std::error_code watchError;
                 if (!IdentityOfName(file.Watched, now, watchError) || !(now == file.Expected)) {
-                    throw std::system_error(MakeError(TFileError::ChangedMeanwhile));
+                    throw std::system_error(MakeError(file.WhenChanged));
                 }
             }
             if (::rename(file.Temporary.Name.c_str(), file.Target.c_str()) != 0) ThrowErrno("rename");
