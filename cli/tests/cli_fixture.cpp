@@ -20,6 +20,10 @@ namespace zor::clitest {
 
 namespace stdfs = std::filesystem;
 
+const std::string BackupReminder =
+    "zor: the unprotected originals are kept beside the pages as NAME.BAK; do not publish them "
+    "(use -o DIR to write a copy of the site to publish)\n";
+
 const std::string SamplePage =
     "<html><head><title>Sample</title></head>\r\n<body><p id=\"t\">Hello, \"world\" &amp; all</p>\r\n"
     "<script>var x = '<\\/b>';</script></body></html>\r\n";

@@ -40,6 +40,9 @@ public:
 // A password zxcvbn finds no weakness in: runs that test something else print no warning for it.
 inline const std::string GoodPassword = "x3/Kp9-ZqR2mWv8/Lt4c";
 
+// The line, on standard error, that follows a run which protected pages in place beside their backups.
+extern const std::string BackupReminder;
+
 // An ordinary page with bytes of every kind a page may hold.
 extern const std::string SamplePage;
 

@@ -20,10 +20,6 @@ namespace stdfs = std::filesystem;
 
 const std::string Password = GoodPassword;
 
-const std::string BackupNote =
-    "zor: the unprotected originals are kept beside the pages as NAME.BAK; do not publish them "
-    "(use -o DIR to write a copy of the site to publish)\n";
-
 // Every byte value, and more than one block of the copy.
 std::string ImageBytes() {
     std::string bytes;
@@ -220,7 +216,7 @@ TEST_F(SiteCopyTest, BackupReminderOncePerRunWhereBackupsWereKept) {
         Write("site/about/team.htm", "<p>team</p>");
         const TRun run = ZorWithPassword(test.Args, Password);
         EXPECT_EQ(run.Status, 0) << run.Err;
-        EXPECT_EQ(run.Err, test.Reminded ? BackupNote : "");
+        EXPECT_EQ(run.Err, test.Reminded ? BackupReminder : "");
     }
 }
 
