@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # `zor protect -r -o OUT SITE` of a site with its assets, beside `cp -r SITE COPY && sync` of the
 # same site on the same disk, in the same run: the 1,000 pages of make_site.py, and in each of
-# their ten folders a style sheet, a script, ten images of 64 KB and one of 4 MB (about 41 MB
+# their ten folders a style sheet, a script, ten images of 64 KB and one of 4 MB (about 47 MB
 # that are copied as they are). Each figure is the best of ROUNDS runs (default 3).
 # Usage: bench/copy_site_beside_cp.sh [BUILD_DIR] [WORK_FOLDER]  (the folder decides the disk)
 set -euo pipefail
