@@ -26,7 +26,7 @@ std::string Joined(const std::string& folder, const std::string& relative) {
     return folder.empty() || folder.back() == '/' ? folder + relative : folder + "/" + relative;
 }
 
-// NAME.BAK in any case: what a page was before it was protected.
+// NAME.BAK in any case: a page as it was before it was protected (or restored), never published.
 bool IsBackupName(std::string_view name) {
     constexpr std::string_view Suffix = ".bak";
     if (name.size() <= Suffix.size()) return false;

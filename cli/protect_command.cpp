@@ -233,7 +233,7 @@ public:
                 return true;
             }
             if (file.Backup) {
-                Tell(file.Path, "left out (a backup: an unprotected original)", false);
+                Tell(file.Path, "left out (a backup)", false);
                 return true;
             }
             if (!AnyName && !file.FoundInFolder && !LooksLikeHtmlName(file.Path) && Exists(file.Path)) {

@@ -64,10 +64,10 @@ const std::string SiteLines =
     "site/done.html: copied into public/done.html\n"
     "site/img/logo.png: copied into public/img/logo.png\n"
     "site/index.html: protected into public/index.html\n"
-    "site/index.html.BAK: left out (a backup: an unprotected original)\n"
+    "site/index.html.BAK: left out (a backup)\n"
     "site/js/sub/app.js: copied into public/js/sub/app.js\n"
     "site/key.css: skipped (symbolic link)\n"
-    "site/notes.bak: left out (a backup: an unprotected original)\n";
+    "site/notes.bak: left out (a backup)\n";
 
 // The output folder holds the whole site, and only it; a second run into it works the same.
 TEST_F(SiteCopyTest, OutputFolderHoldsEveryPageProtectedAndEveryOtherFileAsItIs) {
