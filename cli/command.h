@@ -21,5 +21,6 @@ protected:
 std::unique_ptr<TCommand> MakeProtectCommand(CLI::App& app);
 std::unique_ptr<TCommand> MakeCheckCommand(CLI::App& app);
 std::unique_ptr<TCommand> MakeRestoreCommand(CLI::App& app);
+std::unique_ptr<TCommand> MakeLinkCommand(CLI::App& app);
 
 }  // namespace zor::cli

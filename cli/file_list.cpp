@@ -10,8 +10,6 @@
 
 namespace zor::cli {
 
-namespace {
-
 namespace stdfs = std::filesystem;
 
 bool IsHtmlName(std::string_view name) {
@@ -21,6 +19,8 @@ bool IsHtmlName(std::string_view name) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower == ".html" || lower == ".htm";
 }
+
+namespace {
 
 std::string Joined(const std::string& folder, const std::string& relative) {
     return folder.empty() || folder.back() == '/' ? folder + relative : folder + "/" + relative;

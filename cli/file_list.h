@@ -23,6 +23,9 @@ struct TFileItem {
     bool Backup = false;  // found in a folder with the other files: a page's NAME.BAK, never taken
 };
 
+// A name a walk takes for a page: it ends in .html or .htm, in any case.
+bool IsHtmlName(std::string_view name);
+
 // With `otherFiles`, a folder also yields every other regular file below it (and every link),
 // except the program's own temporary files.
 std::vector<TFileItem> ListFiles(const std::vector<std::string>& paths, bool recursive, bool otherFiles = false);

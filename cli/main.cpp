@@ -18,7 +18,7 @@
 namespace {
 
 int RunCommand(int argc, char** argv) {
-    CLI::App app{"Puts a password on HTML pages, tells protected pages, and restores them.", "zor"};
+    CLI::App app{"Puts a password on HTML pages, tells protected pages, restores them, and makes share links.", "zor"};
     app.set_version_flag("--version", "zor " + std::string(zor::Version));
     // At most one command; none at all is told after the parse, so that a misspelt command is
     // reported as such rather than as a missing one.
@@ -28,6 +28,7 @@ int RunCommand(int argc, char** argv) {
     commands.push_back(zor::cli::MakeProtectCommand(app));
     commands.push_back(zor::cli::MakeCheckCommand(app));
     commands.push_back(zor::cli::MakeRestoreCommand(app));
+    commands.push_back(zor::cli::MakeLinkCommand(app));
 
     try {
         app.parse(argc, argv);
@@ -42,7 +43,7 @@ int RunCommand(int argc, char** argv) {
         return zor::cli::EndingSignal() != 0 ? zor::cli::FinishStoppedRun() : status;
     }
     static_cast<void>(
-        std::fputs("zor: a command is needed: protect, check or restore\nRun with --help for more information.\n", stderr));
+        std::fputs("zor: a command is needed: protect, check, restore or link\nRun with --help for more information.\n", stderr));
     return zor::cli::ExitWrongUsage;
 }
 

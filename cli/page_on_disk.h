@@ -6,6 +6,7 @@
 
 #include "zor/detector.h"
 #include "zor/file_system.h"
+#include "zor/restore.h"
 
 namespace zor::cli {
 
@@ -18,6 +19,10 @@ TDetectedFormat ProtectedPageFormatOnDisk(const std::string& path);
 // Stated, and read by the page parser as a protected page: markers alone (a comment holding them)
 // do not make a page protected.
 bool HoldsProtectedPage(const std::string& path);
+
+// Reads a page file to look at it only: opened read-only (never waiting on a FIFO), of at most
+// the size a page can have; false with the refusal's message and cause otherwise.
+bool ReadPageToLook(const std::string& path, std::string& page, TRestoreOutcome& refusal);
 
 // Why `zor restore` refuses the file before it asks for a password (not a page, a damaged page,
 // unreadable), in its words, or nothing. `needsPassword` is false for an "only crypt" page.

@@ -20,7 +20,9 @@
 #include "password_source.h"
 #include "report.h"
 #include "site_copy.h"
+#include "site_salt.h"
 #include "stale_temporaries.h"
+#include "zor/content_buffer.h"
 #include "zor/file_system.h"
 #include "zor/problem.h"
 #include "zor/password_strength.h"
@@ -141,11 +143,17 @@ public:
         CLI::Option* classic = c.add_flag("--classic", Classic,
                                           "Write the classic page (keeps casual visitors out only) instead of "
                                           "the strong one (AES-256-GCM)");
-        c.add_option("--iterations", Iterations,
+        IterationsOption = c.add_option("--iterations", Iterations,
                      "PBKDF2 iterations of the strong page's key (fewer than 600000 warn: easier to guess)")
             ->type_name("N")
             ->check(CLI::Range(StrongMinimumIterations, StrongMaximumIterations))
             ->capture_default_str()
+            ->excludes(classic)
+            ->excludes(onlyCrypt);
+        c.add_option("--site", SiteFilePath,
+                     "Keep the strong pages' salt and iterations in FILE (made on first use, no secret in it), "
+                     "so that the pages of one site protected in separate runs open with one unlock")
+            ->type_name("FILE")
             ->excludes(classic)
             ->excludes(onlyCrypt);
         // The strong page's prompt: its language and the owner's words.
@@ -218,8 +226,11 @@ public:
         if (!CompleteSettings()) return ExitWrongUsage;
         Password.RandomFormat = Settings.Format;
         TPasswordSource passwords(Password, TPromptKind::Twice);
-        const auto files = ListSiteFiles(Options.Paths, Options.Recursive, OutputFolder);
+        const auto files = ListSiteFiles(Options.Paths, Options.Recursive, OutputFolder, SiteFilePath);
         TReport report(Options.Quiet, files.size());
+        if (!SiteFilePath.empty()) {
+            if (const int status = UseSiteFile(report); status != ExitAllDone) return status;
+        }
         if (!Settings.OnlyCrypt && !Classic && Iterations < StrongRecommendedIterations) {
             report.Note("warning: " + WithThousands(Iterations) +
                         " iterations make the pages easier to guess than the recommended " +
@@ -267,7 +278,7 @@ public:
                 return false;
             }
             if (!settings.OnlyCrypt && passwords.Obtained()) WarnOfWeakPassword(passwords, settings, report);
-            if (UsesStrongPage(settings) && passwords.Obtained()) UseStrongKey(passwords, settings);
+            if (UsesStrongPage(settings) && passwords.Obtained()) UseStrongKey(passwords, settings, files, report);
             if (OutputFolder.empty()) {
                 ProtectInPlace(file, place, settings, report, run);
             } else {
@@ -335,15 +346,59 @@ private:
         if (warning) report.Note("warning: " + *warning);
     }
 
+    // The site file's salt and iterations for every strong page of the run; the file is made on
+    // first use. A file that is no site file stops the run before anything is written.
+    int UseSiteFile(TReport& report) {
+        TSiteFile site;
+        bool created = false;
+        std::string problem;
+        if (!LoadOrCreateSiteFile(SiteFilePath, Iterations, site, created, problem)) {
+            report.Refusal("zor: " + problem + "; nothing was written");
+            return ExitSomeFileFailed;
+        }
+        if (!created && IterationsOption->count() > 0 && Iterations != site.Iterations) {
+            report.Refusal("zor: the site file " + SiteFilePath + " keeps " + std::to_string(site.Iterations) +
+                           " iterations for its pages; leave out --iterations or give that number");
+            return ExitWrongUsage;
+        }
+        if (created) report.Note(SiteFilePath + ": a new site file; protect every page of this site with --site " +
+                                 SiteFilePath);
+        Iterations = site.Iterations;
+        Site = site;
+        return ExitAllDone;
+    }
+
     // One derivation for the whole run: every page shares the salt and key, each draws its nonce.
-    void UseStrongKey(TPasswordSource& passwords, TProtectSettings& settings) {
+    void UseStrongKey(TPasswordSource& passwords, TProtectSettings& settings, const std::vector<TFileItem>& files,
+                      TReport& report) {
         if (!StrongKey) {
             std::string typed, problem;
             // Obtained already, so this cannot fail; an empty password is left to the job to refuse.
             if (!passwords.GetTyped(typed, problem) || typed.empty()) return;
-            StrongKey = DeriveStrongKey(typed, Iterations);
+            StrongKey = Site ? DeriveStrongKey(typed, Site->Iterations, Site->Salt) : KeyJoiningFolder(typed, files, report);
         }
         settings.StrongKey = StrongKey;
+    }
+
+    // Without a site file, pages written where strong pages stand already join their site when
+    // the password opens them (their salt and iterations: one unlock opens all), and are said to
+    // form a site of their own when it does not.
+    TStrongKey KeyJoiningFolder(const std::string& typed, const std::vector<TFileItem>& files, TReport& report) const {
+        const std::optional<TSitePage> found = FindSitePage(files, OutputFolder);
+        if (!found) return DeriveStrongKey(typed, Iterations);
+        const TStrongPage& page = found->Page;
+        if (IterationsOption->count() == 0 || Iterations == page.Iterations) {
+            TStrongKey key = DeriveStrongKey(typed, page.Iterations, page.Salt);
+            auto plain = std::make_unique<TContentBuffer>();
+            std::size_t length = 0;
+            if (OpenStrongPage(page, key, *plain, length)) {
+                report.Note("the pages join the site of " + found->Path +
+                            ", which opens with the same password: one unlock opens them all");
+                return key;
+            }
+        }
+        report.Note(found->Path + " opens with another password or iteration count: these pages form a site of their own");
+        return DeriveStrongKey(typed, Iterations);
     }
 
     // A done page is told once it stands at its name.
@@ -516,6 +571,9 @@ private:
     bool StrengthTold = false;
     bool BackupsKept = false;  // a page was written in place beside its NAME.BAK
     std::uint32_t Iterations = StrongDefaultIterations;
+    CLI::Option* IterationsOption = nullptr;
+    std::string SiteFilePath;
+    std::optional<TSiteFile> Site;
     std::optional<TStrongKey> StrongKey;
 };
 

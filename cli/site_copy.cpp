@@ -6,6 +6,8 @@
 #include <memory>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "zor/problem.h"
 
 namespace zor::cli {
@@ -37,7 +39,7 @@ bool IsBelow(const std::string& relative, const std::string& folder) {
 }  // namespace
 
 std::vector<TFileItem> ListSiteFiles(const std::vector<std::string>& paths, bool recursive,
-                                     const std::string& outputFolder) {
+                                     const std::string& outputFolder, const std::string& siteFile) {
     if (outputFolder.empty() || !recursive) return ListFiles(paths, recursive);
     std::vector<TFileItem> files = ListFiles(paths, recursive, true);
     std::vector<std::pair<std::string, std::string>> inside;  // root, the output folder below it
@@ -45,7 +47,13 @@ std::vector<TFileItem> ListSiteFiles(const std::vector<std::string>& paths, bool
         const std::string below = OutputBelow(path, outputFolder);
         if (!below.empty()) inside.emplace_back(path, below);
     }
+    struct stat site {};
+    const bool haveSite = !siteFile.empty() && ::stat(siteFile.c_str(), &site) == 0;
     std::erase_if(files, [&](const TFileItem& file) {
+        if (haveSite && file.Other && file.Listed && file.Listed->Device == site.st_dev &&
+            file.Listed->Inode == site.st_ino) {
+            return true;
+        }
         return std::any_of(inside.begin(), inside.end(), [&](const auto& root) {
             return file.Root == root.first && IsBelow(file.Relative, root.second);
         });

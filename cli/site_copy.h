@@ -14,11 +14,11 @@
 
 namespace zor::cli {
 
-// The files of a run: with an output folder and -r, the other files of each folder too, and
+// The files of a run: with an output folder and -r, the other files of each folder too, but
 // nothing from an output folder that lies inside a folder given (a second run would otherwise
-// copy the copy into itself).
+// copy the copy into itself), nor the site file, where one is named (it belongs to the sources).
 std::vector<TFileItem> ListSiteFiles(const std::vector<std::string>& paths, bool recursive,
-                                     const std::string& outputFolder);
+                                     const std::string& outputFolder, const std::string& siteFile = {});
 
 // What the copies share with the pages of a run written into the same folder.
 struct TOutputFolderState {

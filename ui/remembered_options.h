@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The choices the window keeps between runs, beside the last folder: "strong encryption".
 #include <QSettings>

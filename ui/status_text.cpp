@@ -52,6 +52,14 @@ QString DerivingKeyText() { return u"Working: deriving the key from the password
 
 QString RestoringText(const QString& path) { return u"Working: restoring %1\u2026"_s.arg(ShownFileName(path)); }
 
+QString LinkCopiedText(const QString& path) {
+    return u"Share link to %1 copied: it opens the page and its site without the password"_s.arg(ShownFileName(path));
+}
+
+QString NoLinkText(const QString& path, const QString& reason) {
+    return u"No share link copied: %1"_s.arg(path.isEmpty() ? reason : ShownFileName(path) + u": "_s + reason);
+}
+
 QString EngineErrorText(const QString& what, const QString& reason) { return u"%1: %2"_s.arg(what, reason); }
 
 QString RestoredText(const QString& path, const QString& backupPath) {

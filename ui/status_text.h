@@ -24,6 +24,9 @@ QString RestoringText(const QString& path);
 // "Error!" for an engine error: what was not done, and why.
 QString EngineErrorText(const QString& what, const QString& reason);
 QString RestoredText(const QString& path, const QString& backupPath);
+// "Copy share link": the link is on the clipboard, or why there is none.
+QString LinkCopiedText(const QString& path);
+QString NoLinkText(const QString& path, const QString& reason);
 QString NotRestoredText(const QString& path, const QString& message, const QString& reason);
 
 // "MESSAGE (REASON)", or the message alone when there is no reason.

@@ -362,6 +362,7 @@ void TZor::CreateMenus() {
 
     PM1 = Named(new QMenu(this), u"PM1"_s);
     open1 = Named(PM1->addAction(u"open"_s), u"open1"_s);
+    copyLink1 = Named(PM1->addAction(u"Copy share link"_s), u"copyLink1"_s);
     N1 = Named(PM1->addSeparator(), u"N1"_s);
     about1 = Named(PM1->addAction(u"about"_s), u"about1"_s);
     N2 = Named(PM1->addSeparator(), u"N2"_s);

@@ -57,6 +57,7 @@ public:
     void gounClick();
     void goKeyPress();
     void testhtmlKeyPress();
+    void copyLink1Click();
 
     // Steps of the two workers, run on the user-interface thread.
     void FinishProgress();
@@ -152,6 +153,7 @@ public:
     QAction* about2;
     QMenu* PM1;
     QAction* open1;
+    QAction* copyLink1;
     QAction* N1;
     QAction* about1;
     QAction* N2;

@@ -39,6 +39,7 @@ QString NewWindowCaption(bool onlyCrypt) {
 void TZor::ConnectHandlers() {
     Hook(OpenFileButton, &QAbstractButton::clicked, this, &TZor::OpenFileButtonClick);
     Hook(open1, &QAction::triggered, this, &TZor::OpenFileButtonClick);
+    Hook(copyLink1, &QAction::triggered, this, &TZor::copyLink1Click);
     Hook(CommentsCheck, &QAbstractButton::toggled, this, &TZor::CommentsCheckClick);
     Hook(cryptCheck, &QAbstractButton::toggled, this, &TZor::cryptCheckClick);
     Hook(strongCheck, &QAbstractButton::toggled, this, &TZor::strongCheckClick);

@@ -8,25 +8,25 @@ _zor() {
     local command="" word
     for word in "${words[@]:1:cword-1}"; do
         case "$word" in
-            protect | check | restore) command=$word; break ;;
+            protect | check | restore | link) command=$word; break ;;
         esac
     done
 
     local common="-r --recursive -q --quiet -h --help"
     case "$command" in
         "")
-            COMPREPLY=($(compgen -W "protect check restore -h --help --version" -- "$cur"))
+            COMPREPLY=($(compgen -W "protect check restore link -h --help --version" -- "$cur"))
             return
             ;;
         protect)
             case "$prev" in
-                --password-file | --comments-file) _filedir; return ;;
+                --password-file | --comments-file | --site) _filedir; return ;;
                 -o | --output) _filedir -d; return ;;
                 --width | --height | --comments | --timer | --timer-url | --iterations) return ;;
                 --title | --instructions | --button) return ;;
                 --lang) COMPREPLY=($(compgen -W "ar de en es fr he it ja ko nl pl pt ru tr uk zh-Hans" -- "$cur")); return ;;
             esac
-            local options="$common --password-file --random-password --only-crypt --classic --iterations
+            local options="$common --password-file --random-password --only-crypt --classic --iterations --site
                 --lang --title --instructions --button --new-window
                 --width --height --toolbar --location --status --menubar --scrollbars --resizable
                 --fullscreen --comments --comments-file --no-context-menu --no-selection
@@ -40,6 +40,13 @@ _zor() {
                 --password-file) _filedir; return ;;
             esac
             local options="$common --password-file --no-backup"
+            ;;
+        link)
+            case "$prev" in
+                --password-file) _filedir; return ;;
+                --base) return ;;
+            esac
+            local options="--password-file --base -h --help"
             ;;
     esac
 

@@ -1,27 +1,30 @@
 # SPDX-License-Identifier: MIT
 # fish completion for zor: its commands, each command's options, and files.
 
-set -l commands protect check restore
+set -l commands protect check restore link
+set -l file_commands protect check restore
 complete -c zor -f
 complete -c zor -n "not __fish_seen_subcommand_from $commands" -a protect -d 'Put a password on each page'
 complete -c zor -n "not __fish_seen_subcommand_from $commands" -a check -d 'Tell protected pages'
 complete -c zor -n "not __fish_seen_subcommand_from $commands" -a restore -d 'Write the original page back'
+complete -c zor -n "not __fish_seen_subcommand_from $commands" -a link -d 'Print a share link for each strong page'
 complete -c zor -n "not __fish_seen_subcommand_from $commands" -s h -l help -d 'Print the commands and exit'
 complete -c zor -n "not __fish_seen_subcommand_from $commands" -l version -d 'Print the version and exit'
 
-# Every command: pages or folders, -r, -q, --help.
+# Every command: pages (or folders, with -r), --help.
 complete -c zor -n "__fish_seen_subcommand_from $commands" -F
-complete -c zor -n "__fish_seen_subcommand_from $commands" -s r -l recursive -d 'Go through folders'
-complete -c zor -n "__fish_seen_subcommand_from $commands" -s q -l quiet -d 'Print nothing for files that went well'
+complete -c zor -n "__fish_seen_subcommand_from $file_commands" -s r -l recursive -d 'Go through folders'
+complete -c zor -n "__fish_seen_subcommand_from $file_commands" -s q -l quiet -d 'Print nothing for files that went well'
 complete -c zor -n "__fish_seen_subcommand_from $commands" -s h -l help -d 'Print the options and exit'
 
-complete -c zor -n "__fish_seen_subcommand_from protect restore" -l password-file -r -F -d 'Read the password from FILE'
+complete -c zor -n "__fish_seen_subcommand_from protect restore link" -l password-file -r -F -d 'Read the password from FILE'
 complete -c zor -n "__fish_seen_subcommand_from protect restore" -l no-backup -d 'Keep no copy under NAME.BAK'
 
 complete -c zor -n "__fish_seen_subcommand_from protect" -l random-password -d 'Make a password and print it once'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l only-crypt -d 'No password: the page decodes itself'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l classic -d 'Write the classic page instead of the strong one'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l iterations -x -d "PBKDF2 iterations of the strong page's key"
+complete -c zor -n "__fish_seen_subcommand_from protect" -l site -r -F -d "Keep the strong pages' salt and iterations in FILE"
 complete -c zor -n "__fish_seen_subcommand_from protect" -l any-name -d 'Also protect a named file not ending in .html or .htm'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l lang -x -a "ar de en es fr he it ja ko nl pl pt ru tr uk zh-Hans" -d "The prompt's language"
 complete -c zor -n "__fish_seen_subcommand_from protect" -l title -x -d "The prompt's title and heading"
@@ -47,3 +50,4 @@ complete -c zor -n "__fish_seen_subcommand_from protect" -l timer -x -d 'Leave t
 complete -c zor -n "__fish_seen_subcommand_from protect" -l timer-url -x -d 'Where the page goes when the time is up'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l keep-date -d 'Give the page the date the file had'
 complete -c zor -n "__fish_seen_subcommand_from protect" -s o -l output -x -a '(__fish_complete_directories)' -d 'Write the pages, with -r the whole site, into DIR'
+complete -c zor -n "__fish_seen_subcommand_from link" -l base -x -d 'The address the current folder is published at'

@@ -43,7 +43,7 @@ fish_offers() {
 }
 
 man_page="$source_dir/doc/zor.1.scd"
-for command in protect check restore; do
+for command in protect check restore link; do
     expected="$(help_options "$command")"
     [ -n "$expected" ] || fail "no options read from zor $command --help"
 

@@ -167,6 +167,20 @@ TEST_F(SiteCopyTest, OutputFolderInsideTheSiteIsNotCopiedIntoItself) {
     }
 }
 
+// The site file kept with the sources is no part of the site to publish.
+TEST_F(SiteCopyTest, SiteFileKeptInTheSiteIsNotCopied) {
+    const std::vector<std::string> args{"protect", "-q", "--iterations", "100000", "--site", "site/zor-site",
+                                        "-r", "-o", "public", "site"};
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE("run " + std::to_string(round));
+        const TRun run = ZorWithPassword(args, Password);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_TRUE(Exists("site/zor-site"));
+        EXPECT_FALSE(Exists("public/zor-site"));
+        EXPECT_TRUE(Exists("public/css/style.css"));
+    }
+}
+
 // A file written to after it was copied and before the copy takes its name (while zor waits for
 // the password at the first page behind it) is left out, and the output keeps no trace of it.
 TEST_F(SiteCopyTest, FileChangedWhileCopiedIsLeftOut) {

@@ -2,6 +2,7 @@
 // zor and the strong page: the default with a password, --classic and --only-crypt beside it,
 // --iterations, one derivation shared by a batch, check --format, and restore.
 #include "cli_fixture.h"
+#include "strong_test_support.h"
 #include "zor/restore.h"
 #include "zor/strong_page.h"
 
@@ -9,21 +10,6 @@ namespace zor::clitest {
 namespace {
 
 using StrongTest = CliTest;
-
-// The fewest iterations zor takes keep these runs quick.
-const std::vector<std::string> Quick = {"--iterations", "100000"};
-
-std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
-TStrongPage ParsedStrong(const std::string& page) {
-    TStrongPage parsed;
-    std::string message;
-    EXPECT_TRUE(ParseStrongPage(page, parsed, message)) << message;
-    return parsed;
-}
 
 TEST_F(StrongTest, APasswordGivesTheStrongPageUnlessClassicOrOnlyCryptIsAsked) {
     struct TCase {

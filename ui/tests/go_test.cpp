@@ -14,14 +14,10 @@ class GoTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        Dir = std::make_unique<QTemporaryDir>();
-        Path = Dir->filePath(u"page.html"_s);
-        WriteFile(Path, OrdinaryPage);
-        Fixture.Create();
+        Fixture.Create(u"page.html"_s);
     }
     void cleanup() {
         Fixture.Destroy();
-        Dir.reset();
     }
 
     void refusalShowsOneErrorBoxAndChangesNothingElse_data() {
@@ -42,8 +38,8 @@ private slots:
         QFETCH(bool, emptyComments);
         QFETCH(bool, backupTaken);
         QFETCH(QString, message);
-        if (backupTaken) WriteFile(Path + u".BAK"_s, "an earlier backup");
-        if (choose) Fixture.Choose(Path);
+        if (backupTaken) WriteFile(Fixture.Path + u".BAK"_s, "an earlier backup");
+        if (choose) Fixture.Choose(Fixture.Path);
         if (emptyComments) {
             TWindowFixture::ClickCheck(Zor->CommentsCheck);
             Zor->comments->clear();
@@ -67,13 +63,13 @@ private slots:
         QCOMPARE(Zor->PB->Position(), position);
         QCOMPARE(!Zor->GB1->isHidden() && !Zor->fileinfoold->isHidden(), groupsShown);
         QCOMPARE(zor::ChosenFileDate(), date);
-        QCOMPARE(ReadFile(Path), OrdinaryPage);
-        if (backupTaken) QCOMPARE(ReadFile(Path + u".BAK"_s), QByteArray("an earlier backup"));
+        QCOMPARE(ReadFile(Fixture.Path), OrdinaryPage);
+        if (backupTaken) QCOMPARE(ReadFile(Fixture.Path + u".BAK"_s), QByteArray("an earlier backup"));
         QCOMPARE(Fixture.Desktop->Messages.size(), 1);
     }
 
     void doneShowsSizeStatedAndDateThenTheBarRunsAndTestAppears() {
-        Fixture.Choose(Path);
+        Fixture.Choose(Fixture.Path);
         QCOMPARE(Zor->PB->Position(), 100);
         TWindowFixture::ShowPageOf(Zor->pswEdit);
         QTest::keyClicks(Zor->pswEdit, u"secret"_s);
@@ -86,14 +82,14 @@ private slots:
         QVERIFY(Zor->testhtml->isHidden());
         QCOMPARE(bar.count(), 0);
         QVERIFY(Fixture.Desktop->Messages.isEmpty());
-        QCOMPARE(Zor->filesizenew->text(), QString::number(QFileInfo(Path).size()));
+        QCOMPARE(Zor->filesizenew->text(), QString::number(QFileInfo(Fixture.Path).size()));
         QVERIFY(Zor->fileinfoold->isHidden());
         QVERIFY(!Zor->fileinfonew->isHidden());
         QCOMPARE(Zor->zorstatednew->text(), u"stated"_s);
-        QCOMPARE(zor::ChosenFileDate(), FileStamp(Path));
-        QCOMPARE(Zor->datetimenew->text(), DosDateTimeText(FileStamp(Path)));
+        QCOMPARE(zor::ChosenFileDate(), FileStamp(Fixture.Path));
+        QCOMPARE(Zor->datetimenew->text(), DosDateTimeText(FileStamp(Fixture.Path)));
         QVERIFY(Zor->GB1->isHidden());
-        QCOMPARE(ReadFile(Path + u".BAK"_s), OrdinaryPage);
+        QCOMPARE(ReadFile(Fixture.Path + u".BAK"_s), OrdinaryPage);
 
         QVERIFY(TWindowFixture::WaitForWorkers());
         QCOMPARE(bar.count(), 100);  // once through the range: 1, 2, ..., 100
@@ -106,23 +102,23 @@ private slots:
     void keptDateIsShownAndStamped() {
         const QDateTime old(QDate(2019, 3, 4), QTime(5, 6, 8));
         {
-            QFile file(Path);
+            QFile file(Fixture.Path);
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
         }
-        Fixture.Choose(Path);
+        Fixture.Choose(Fixture.Path);
         const std::uint32_t chosen = zor::ChosenFileDate();
         TWindowFixture::ClickCheck(Zor->datecheck);
         TWindowFixture::ClickCheck(Zor->BAKcheck);
         QTest::keyClicks(Zor->pswEdit, u"secret"_s);
         TWindowFixture::ClickButton(Zor->go);
-        QCOMPARE(FileStamp(Path), chosen);
+        QCOMPARE(FileStamp(Fixture.Path), chosen);
         QCOMPARE(Zor->datetimenew->text(), DosDateTimeText(chosen));
         QCOMPARE(Zor->datetimenew->text(), Zor->datetimeold->text());
     }
 
     void failureAfterTheReadIsReportedAndStillFinishes() {
-        Fixture.Choose(Path);
+        Fixture.Choose(Fixture.Path);
         QTest::keyClicks(Zor->pswEdit, u"secret"_s);
         TWindowFixture::ClickCheck(Zor->BAKcheck);
         // The report is modal: had the handler shown it itself, the finishing step would run
@@ -144,16 +140,16 @@ private slots:
         QVERIFY(Zor->fileinfonew->isHidden());
         QVERIFY(TWindowFixture::WaitForWorkers());
         QVERIFY(!Zor->testhtml->isHidden());
-        QCOMPARE(ReadFile(Path), OrdinaryPage);
+        QCOMPARE(ReadFile(Fixture.Path), OrdinaryPage);
     }
 
     void goStaysDisabledUntilTheNextChoice() {
-        Fixture.Choose(Path);
+        Fixture.Choose(Fixture.Path);
         QTest::keyClicks(Zor->pswEdit, u"secret"_s);
         TWindowFixture::ClickButton(Zor->go);
         QVERIFY(TWindowFixture::WaitForWorkers());
         QVERIFY(!Zor->go->isEnabled());
-        const QString other = Dir->filePath(u"other.html"_s);
+        const QString other = Fixture.Dir->filePath(u"other.html"_s);
         WriteFile(other, OrdinaryPage);
         Fixture.Choose(other);
         QVERIFY(Zor->go->isEnabled());
@@ -162,9 +158,7 @@ private slots:
     }
 
 private:
-    TWindowFixture Fixture;
-    std::unique_ptr<QTemporaryDir> Dir;
-    QString Path;
+    TPageFixture Fixture;
 };
 
 QTEST_MAIN(GoTest)

@@ -39,27 +39,23 @@ class KeyboardAndDropTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        Dir = std::make_unique<QTemporaryDir>();
-        Path = Dir->filePath(u"page.html"_s);
-        WriteFile(Path, OrdinaryPage);
-        Fixture.Create();
+        Fixture.Create(u"page.html"_s);
         QApplication::setActiveWindow(Zor);
         QVERIFY(QTest::qWaitForWindowActive(Zor));
     }
     void cleanup() {
         Fixture.Destroy();
-        Dir.reset();
     }
 
     // Shortcuts work wherever the focus is in the window, also in an edit.
     void ctrlOChoosesAFile() {
-        Fixture.Desktop->DialogAnswers.append(Path);
+        Fixture.Desktop->DialogAnswers.append(Fixture.Path);
         TWindowFixture::ShowPageOf(Zor->pswEdit);
         Zor->pswEdit->setFocus();
         QTest::keyClick(Zor->pswEdit, Qt::Key_O, Qt::ControlModifier);
         QVERIFY(TWindowFixture::WaitForWorkers());
         QCOMPARE(Fixture.Desktop->Filters.size(), 1);
-        QCOMPARE(Zor->PathFile->text(), Path);
+        QCOMPARE(Zor->PathFile->text(), Fixture.Path);
         QCOMPARE(Zor->zorstatedold->text(), u"not stated"_s);
         QVERIFY(Zor->pswEdit->text().isEmpty());
     }
@@ -80,7 +76,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(QString, focus);
-        Fixture.Choose(Path);
+        Fixture.Choose(Fixture.Path);
         TWindowFixture::ShowPageOf(Zor->pswEdit);
         Zor->pswEdit->setFocus();
         QTest::keyClicks(Zor->pswEdit, u"secret"_s);
@@ -96,7 +92,7 @@ private slots:
         QVERIFY(TWindowFixture::WaitForWorkers());
         QVERIFY(Fixture.Desktop->Messages.isEmpty());
         QCOMPARE(Zor->zorstatednew->text(), u"stated"_s);
-        QVERIFY(ReadFile(Path) != OrdinaryPage);
+        QVERIFY(ReadFile(Fixture.Path) != OrdinaryPage);
         QVERIFY(!Zor->go->isEnabled());
     }
 
@@ -110,31 +106,31 @@ private slots:
     void ctrlEnterDoesNothingWhereGoCannotBeClicked() {
         QFETCH(QString, state);
         if (state == u"after a job"_s) {
-            Fixture.Choose(Path);
+            Fixture.Choose(Fixture.Path);
             QTest::keyClicks(Zor->pswEdit, u"secret"_s);
             TWindowFixture::ClickButton(Zor->go);
             QVERIFY(TWindowFixture::WaitForWorkers());
             QVERIFY(!Zor->go->isEnabled());
         } else {
-            MakeProtectedPage(Path);
-            const QString other = Dir->filePath(u"other.html"_s);
+            MakeProtectedPage(Fixture.Path);
+            const QString other = Fixture.Dir->filePath(u"other.html"_s);
             MakeProtectedPage(other, true);
-            Fixture.Choose(Path);
+            Fixture.Choose(Fixture.Path);
             Fixture.Choose(other);
             QVERIFY(Zor->go->isEnabled());
             QVERIFY(!Zor->Zorpc1->TabShown(Zor->Zorpanel4));
         }
-        const QByteArray before = ReadFile(Path);
+        const QByteArray before = ReadFile(Fixture.Path);
         const QString status = Zor->InfoBar->currentMessage();
         QTest::keyClick(Zor, Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(TWindowFixture::WaitForWorkers());
-        QCOMPARE(ReadFile(Path), before);
+        QCOMPARE(ReadFile(Fixture.Path), before);
         QVERIFY(Fixture.Desktop->Messages.isEmpty());
         QCOMPARE(Zor->InfoBar->currentMessage(), status);
     }
 
     void ctrlTOpensThePageOnlyOnceTestIsShown() {
-        Fixture.Choose(Path);
+        Fixture.Choose(Fixture.Path);
         QTest::keyClick(Zor, Qt::Key_T, Qt::ControlModifier);
         QVERIFY(Fixture.Desktop->Opened.isEmpty());
         QTest::keyClicks(Zor->pswEdit, u"secret"_s);
@@ -142,7 +138,7 @@ private slots:
         QVERIFY(TWindowFixture::WaitForWorkers());
         QVERIFY(!Zor->testhtml->isHidden());
         QTest::keyClick(Zor, Qt::Key_T, Qt::ControlModifier);
-        QCOMPARE(Fixture.Desktop->Opened, QStringList{Path});
+        QCOMPARE(Fixture.Desktop->Opened, QStringList{Fixture.Path});
     }
 
     void f1ShowsTheAboutBoxAndEnterClosesIt_data() {
@@ -185,10 +181,10 @@ private slots:
         if (auto* scroll = qobject_cast<QAbstractScrollArea*>(widget)) widget = scroll->viewport();
         Zor->pswEdit->setText(u"typed before"_s);
         const QString memo = Zor->comments->Text();
-        const auto data = UrlsData({QUrl::fromLocalFile(Path)});
+        const auto data = UrlsData({QUrl::fromLocalFile(Fixture.Path)});
         QVERIFY(DragAndDrop(widget, data.get()));
         QVERIFY(TWindowFixture::WaitForWorkers());
-        QCOMPARE(Zor->PathFile->text(), Path);
+        QCOMPARE(Zor->PathFile->text(), Fixture.Path);
         QVERIFY(Zor->pswEdit->text().isEmpty());
         QCOMPARE(Zor->comments->Text(), memo);
         QCOMPARE(Zor->zorstatedold->text(), u"not stated"_s);
@@ -201,8 +197,8 @@ private slots:
     }
 
     void droppingAProtectedPageOffersTheRestore() {
-        MakeProtectedPage(Path);
-        const auto data = UrlsData({QUrl::fromLocalFile(Path)});
+        MakeProtectedPage(Fixture.Path);
+        const auto data = UrlsData({QUrl::fromLocalFile(Fixture.Path)});
         QVERIFY(DragAndDrop(Zor->centralWidget(), data.get()));
         QVERIFY(TWindowFixture::WaitForWorkers());
         QCOMPARE(Zor->zorstatedold->text(), u"stated"_s);
@@ -219,19 +215,19 @@ private slots:
     }
     void anythingElseDroppedIsIgnored() {
         QFETCH(QString, what);
-        const QString text = Dir->filePath(u"notes.txt"_s);
+        const QString text = Fixture.Dir->filePath(u"notes.txt"_s);
         WriteFile(text, "notes");
-        const QString other = Dir->filePath(u"other.htm"_s);
+        const QString other = Fixture.Dir->filePath(u"other.htm"_s);
         WriteFile(other, OrdinaryPage);
-        QDir(Dir->path()).mkdir(u"folder.html"_s);
+        QDir(Fixture.Dir->path()).mkdir(u"folder.html"_s);
         std::unique_ptr<QMimeData> data;
         if (what == u"text"_s) data = UrlsData({QUrl::fromLocalFile(text)});
-        if (what == u"two"_s) data = UrlsData({QUrl::fromLocalFile(Path), QUrl::fromLocalFile(other)});
-        if (what == u"folder"_s) data = UrlsData({QUrl::fromLocalFile(Dir->filePath(u"folder.html"_s))});
+        if (what == u"two"_s) data = UrlsData({QUrl::fromLocalFile(Fixture.Path), QUrl::fromLocalFile(other)});
+        if (what == u"folder"_s) data = UrlsData({QUrl::fromLocalFile(Fixture.Dir->filePath(u"folder.html"_s))});
         if (what == u"web"_s) data = UrlsData({QUrl(u"https://example.org/page.html"_s)});
         if (what == u"plain"_s) {
             data = std::make_unique<QMimeData>();
-            data->setText(Path);
+            data->setText(Fixture.Path);
         }
         QVERIFY(!DragAndDrop(Zor->centralWidget(), data.get()));
         QVERIFY(TWindowFixture::WaitForWorkers());
@@ -241,9 +237,7 @@ private slots:
     }
 
 private:
-    TWindowFixture Fixture;
-    std::unique_ptr<QTemporaryDir> Dir;
-    QString Path;
+    TPageFixture Fixture;
 };
 
 QTEST_MAIN(KeyboardAndDropTest)

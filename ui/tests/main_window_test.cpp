@@ -475,7 +475,7 @@ private slots:
         QCOMPARE(Zor->findChild<QMenuBar*>(u"MainMenu1"_s), Zor->menuBar());
         QCOMPARE(Zor->findChild<QMenu*>(u"file1"_s), Zor->file1);
         QCOMPARE(Zor->findChild<QMenu*>(u"PM1"_s), Zor->PM1);
-        const QList<std::pair<QString, QAction*>> items = {{u"about2"_s, Zor->about2}, {u"open1"_s, Zor->open1},
+        const QList<std::pair<QString, QAction*>> items = {{u"about2"_s, Zor->about2}, {u"open1"_s, Zor->open1}, {u"copyLink1"_s, Zor->copyLink1},
                                                            {u"N1"_s, Zor->N1},         {u"about1"_s, Zor->about1},
                                                            {u"N2"_s, Zor->N2},         {u"exit1"_s, Zor->exit1}};
         for (const auto& [name, item] : items) QCOMPARE(Zor->findChild<QAction*>(name), item);
@@ -485,8 +485,9 @@ private slots:
         QCOMPARE(Zor->file1->actions(), QList<QAction*>{Zor->about2});
         QCOMPARE(Zor->about2->text(), u"about"_s);
         const QList<QAction*> popup = Zor->PM1->actions();
-        QCOMPARE(popup, (QList<QAction*>{Zor->open1, Zor->N1, Zor->about1, Zor->N2, Zor->exit1}));
+        QCOMPARE(popup, (QList<QAction*>{Zor->open1, Zor->copyLink1, Zor->N1, Zor->about1, Zor->N2, Zor->exit1}));
         QCOMPARE(Zor->open1->text(), u"open"_s);
+        QCOMPARE(Zor->copyLink1->text(), u"Copy share link"_s);
         QVERIFY(Zor->N1->isSeparator());
         QCOMPARE(Zor->about1->text(), u"about"_s);
         QVERIFY(Zor->N2->isSeparator());

@@ -18,15 +18,11 @@ class StatusBarTest : public QObject {
 private slots:
     void init() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Dir = std::make_unique<QTemporaryDir>();
-        Path = Dir->filePath(u"index.html"_s);
-        WriteFile(Path, OrdinaryPage);
-        Fixture.Create();
+        Fixture.Create(u"index.html"_s);
     }
     void cleanup() {
         Fixture.Destroy();
         QLocale::setDefault(QLocale::c());
-        Dir.reset();
     }
 
     void inspectionTellsSizeAndState_data() {
@@ -39,12 +35,12 @@ private slots:
         QFETCH(bool, isProtected);
         QFETCH(QString, state);
         if (isProtected) {
-            MakeProtectedPage(Path);
+            MakeProtectedPage(Fixture.Path);
         } else {
-            WriteFile(Path, QByteArray(47820, 'x'));
+            WriteFile(Fixture.Path, QByteArray(47820, 'x'));
         }
-        Fixture.Choose(Path);
-        const QString size = QLocale().toString(QFileInfo(Path).size());
+        Fixture.Choose(Fixture.Path);
+        const QString size = QLocale().toString(QFileInfo(Fixture.Path).size());
         QCOMPARE(Zor->InfoBar->currentMessage(), u"index.html: "_s + size + u" bytes, "_s + state);
         if (!isProtected) QCOMPARE(Zor->InfoBar->currentMessage(), u"index.html: 47,820 bytes, not protected"_s);
     }
@@ -61,14 +57,14 @@ private slots:
         QFETCH(QString, problem);
         QFETCH(QString, status);
         std::optional<zor::fs::TFile> lock = MakeProblem(problem);
-        Fixture.Choose(Path);
+        Fixture.Choose(Fixture.Path);
         QCOMPARE(Zor->PathFile->text(), u"not possible open file"_s);
         QCOMPARE(Zor->InfoBar->currentMessage(), status);
         QVERIFY(Fixture.Desktop->Messages.isEmpty());
     }
 
     void aCancelledChoiceClearsTheStatus() {
-        Fixture.Choose(Path);
+        Fixture.Choose(Fixture.Path);
         QVERIFY(!Zor->InfoBar->currentMessage().isEmpty());
         Fixture.Choose(std::nullopt);
         QVERIFY(Zor->InfoBar->currentMessage().isEmpty());
@@ -83,27 +79,27 @@ private slots:
     void protectingTellsWhereTheOriginalIsKept() {
         QFETCH(bool, makeBak);
         QFETCH(QString, status);
-        Fixture.Choose(Path);
+        Fixture.Choose(Fixture.Path);
         if (!makeBak) TWindowFixture::ClickCheck(Zor->BAKcheck);
-        TypePassword(u"x3/Kp9-ZqR2mWv8/Lt4c"_s);
+        TWindowFixture::TypePassword(u"x3/Kp9-ZqR2mWv8/Lt4c"_s);
         TWindowFixture::ClickButton(Zor->go);
         QCOMPARE(Zor->InfoBar->currentMessage(), status);
         QVERIFY(TWindowFixture::WaitForWorkers());
         QCOMPARE(Zor->InfoBar->currentMessage(), status);  // the finishing step leaves it
-        QCOMPARE(QFileInfo::exists(Path + u".BAK"_s), makeBak);
+        QCOMPARE(QFileInfo::exists(Fixture.Path + u".BAK"_s), makeBak);
     }
 
     // Through a symbolic link the original is kept beside the file the link names, so the
     // status bar names that backup with its folder.
     void aBackupBesideALinksTargetIsNamedWithItsFolder() {
-        const QString elsewhere = Dir->filePath(u"pages"_s);
+        const QString elsewhere = Fixture.Dir->filePath(u"pages"_s);
         QVERIFY(QDir().mkpath(elsewhere));
         const QString target = elsewhere + u"/real.html"_s;
         WriteFile(target, OrdinaryPage);
-        QFile::remove(Path);
-        QVERIFY(QFile::link(target, Path));
-        Fixture.Choose(Path);
-        TypePassword(u"x3/Kp9-ZqR2mWv8/Lt4c"_s);
+        QFile::remove(Fixture.Path);
+        QVERIFY(QFile::link(target, Fixture.Path));
+        Fixture.Choose(Fixture.Path);
+        TWindowFixture::TypePassword(u"x3/Kp9-ZqR2mWv8/Lt4c"_s);
         TWindowFixture::ClickButton(Zor->go);
         QVERIFY(TWindowFixture::WaitForWorkers());
         QCOMPARE(ReadFile(target + u".BAK"_s), OrdinaryPage);
@@ -135,11 +131,11 @@ private slots:
         QFETCH(QString, problem);
         QFETCH(QString, password);
         QFETCH(QString, status);
-        if (problem == u"too big"_s) WriteFile(Path, QByteArray(655360, 'x'));
-        if (problem != u"none"_s) Fixture.Choose(Path);
+        if (problem == u"too big"_s) WriteFile(Fixture.Path, QByteArray(655360, 'x'));
+        if (problem != u"none"_s) Fixture.Choose(Fixture.Path);
         std::optional<zor::fs::TFile> lock = MakeProblem(problem);
-        if (problem == u"backup taken"_s) WriteFile(Path + u".BAK"_s, "an earlier backup");
-        TypePassword(password);
+        if (problem == u"backup taken"_s) WriteFile(Fixture.Path + u".BAK"_s, "an earlier backup");
+        TWindowFixture::TypePassword(password);
         TWindowFixture::ClickButton(Zor->go);
         QCOMPARE(Fixture.Desktop->Messages.size(), 1);  // the message box stays as it was
         QCOMPARE(Fixture.Desktop->Messages.at(0).Caption, u"Error!"_s);
@@ -149,8 +145,8 @@ private slots:
     }
 
     void aFailureIsToldWithTheSystemsText() {
-        Fixture.Choose(Path);
-        TypePassword(u"secret"_s);
+        Fixture.Choose(Fixture.Path);
+        TWindowFixture::TypePassword(u"secret"_s);
         TWindowFixture::ClickCheck(Zor->BAKcheck);
         // No file of this process may grow past 100 bytes: writing the page fails.
         TWindowFixture::ClickWithFileSizeLimit(Zor->go, 100);
@@ -174,25 +170,25 @@ private slots:
         QFETCH(bool, protectWithBackup);
         QFETCH(bool, keepPage);
         QFETCH(QString, status);
-        Fixture.Choose(Path);
+        Fixture.Choose(Fixture.Path);
         if (!protectWithBackup) TWindowFixture::ClickCheck(Zor->BAKcheck);
-        TypePassword(u"secret"_s);
+        TWindowFixture::TypePassword(u"secret"_s);
         TWindowFixture::ClickButton(Zor->go);
         QVERIFY(TWindowFixture::WaitForWorkers());
-        Fixture.Choose(Path);
+        Fixture.Choose(Fixture.Path);
         if (!keepPage) TWindowFixture::ClickCheck(Zor->unBAKcheck);
         Fixture.Desktop->PasswordAnswers.append(u"secret"_s);
         TWindowFixture::ClickButton(Zor->goun);
         QVERIFY(TWindowFixture::WaitForWorkers());
-        QCOMPARE(ReadFile(Path), OrdinaryPage);
+        QCOMPARE(ReadFile(Fixture.Path), OrdinaryPage);
         // Told once the file has been inspected again, in place of what the inspection found.
         QCOMPARE(Zor->InfoBar->currentMessage(), status);
         QCOMPARE(Zor->zorstatedold->text(), u"not stated"_s);
     }
 
     void aRestoreRefusedIsToldWithItsMessage() {
-        MakeProtectedPage(Path);
-        Fixture.Choose(Path);
+        MakeProtectedPage(Fixture.Path);
+        Fixture.Choose(Fixture.Path);
         Fixture.Desktop->PasswordAnswers.append(u"wrong"_s);
         TWindowFixture::ClickButton(Zor->goun);
         QCOMPARE(Fixture.Desktop->Messages.size(), 1);
@@ -200,26 +196,18 @@ private slots:
     }
 
 private:
-    void TypePassword(const QString& password) {
-        TWindowFixture::ShowPageOf(Zor->pswEdit);
-        Zor->pswEdit->clear();
-        QTest::keyClicks(Zor->pswEdit, password);
-    }
-
-    // Makes Path missing, read-only, or held by "another program" (the lock returned).
+    // Makes Fixture.Path missing, read-only, or held by "another program" (the lock returned).
     std::optional<zor::fs::TFile> MakeProblem(const QString& problem) {
-        if (problem == u"missing"_s) QFile::remove(Path);
-        if (problem == u"read-only"_s) ::chmod(QFile::encodeName(Path).constData(), 0444);
+        if (problem == u"missing"_s) QFile::remove(Fixture.Path);
+        if (problem == u"read-only"_s) ::chmod(QFile::encodeName(Fixture.Path).constData(), 0444);
         if (problem != u"locked"_s) return std::nullopt;
         std::error_code error;
-        auto lock = zor::fs::TFile::Open(Path.toStdString(), zor::fs::TOpenMode::ReadOnlyExclusive, error);
-        if (!lock) qFatal("cannot lock %s", qPrintable(Path));
+        auto lock = zor::fs::TFile::Open(Fixture.Path.toStdString(), zor::fs::TOpenMode::ReadOnlyExclusive, error);
+        if (!lock) qFatal("cannot lock %s", qPrintable(Fixture.Path));
         return lock;
     }
 
-    TWindowFixture Fixture;
-    std::unique_ptr<QTemporaryDir> Dir;
-    QString Path;
+    TPageFixture Fixture;
 };
 
 QTEST_MAIN(StatusBarTest)

@@ -19,12 +19,6 @@ namespace {
 
 const QString StrongPassword = u"x3/Kp9-ZqR2mWv8/Lt4c"_s;
 
-void TypePassword(const QString& password) {
-    TWindowFixture::ShowPageOf(Zor->pswEdit);
-    Zor->pswEdit->clear();
-    QTest::keyClicks(Zor->pswEdit, password);
-}
-
 void FailingSource(std::uint8_t*, std::size_t) { throw std::runtime_error("the random source failed"); }
 
 }  // namespace
@@ -33,14 +27,10 @@ class StrongFirstTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        Dir = std::make_unique<QTemporaryDir>();
-        Path = Dir->filePath(u"index.html"_s);
-        WriteFile(Path, OrdinaryPage);
-        Fixture.Create();
+        Fixture.Create(u"index.html"_s);
     }
     void cleanup() {
         Fixture.Destroy();
-        Dir.reset();
     }
 
     void strongEncryptionIsTickedAtStartAndRemembered() {
@@ -70,24 +60,24 @@ private slots:
     void theStatusBarNamesTheFormat() {
         QFETCH(bool, strong);
         QFETCH(QString, status);
-        Fixture.Choose(Path);
+        Fixture.Choose(Fixture.Path);
         if (!strong) TWindowFixture::ClickCheck(Zor->strongCheck);
-        TypePassword(StrongPassword);
+        TWindowFixture::TypePassword(StrongPassword);
         TWindowFixture::ClickButton(Zor->go);
         QCOMPARE(Zor->InfoBar->currentMessage(), status);
         QVERIFY(Fixture.Desktop->Messages.isEmpty());
-        QCOMPARE(ReadFile(Path).contains("zor-strong:"), strong);
+        QCOMPARE(ReadFile(Fixture.Path).contains("zor-strong:"), strong);
     }
 
     void aWeakPasswordIsWarnedOfAfterGoAndHintedWhileTyped() {
-        Fixture.Choose(Path);
-        TypePassword(u"sunshine"_s);
+        Fixture.Choose(Fixture.Path);
+        TWindowFixture::TypePassword(u"sunshine"_s);
         QVERIFY2(Zor->pswEdit->toolTip().startsWith(u"password strength: weak: about 10^"_s),
                  qPrintable(Zor->pswEdit->toolTip()));
-        TypePassword(StrongPassword);
+        TWindowFixture::TypePassword(StrongPassword);
         QVERIFY2(Zor->pswEdit->toolTip().startsWith(u"password strength: strong: about 10^"_s),
                  qPrintable(Zor->pswEdit->toolTip()));
-        TypePassword(u"sunshine"_s);
+        TWindowFixture::TypePassword(u"sunshine"_s);
         TWindowFixture::ClickButton(Zor->go);
         const QString status = Zor->InfoBar->currentMessage();
         QVERIFY2(status.startsWith(u"index.html protected (strong); the original is kept as index.html.BAK; warning: "
@@ -96,7 +86,7 @@ private slots:
         QVERIFY2(status.contains(u"for one graphics card at 600,000 iterations"_s), qPrintable(status));
         QVERIFY(!status.contains(u"sunshine"_s));
         QVERIFY(Fixture.Desktop->Messages.isEmpty());  // a warning, not a refusal: the page is written
-        QVERIFY(ReadFile(Path).contains("zor-strong:"));
+        QVERIFY(ReadFile(Fixture.Path).contains("zor-strong:"));
         Zor->pswEdit->clear();
         QVERIFY(Zor->pswEdit->toolTip().isEmpty());
     }
@@ -127,9 +117,9 @@ private slots:
     }
 
     void aFailingRandomSourceShowsErrorAndChangesNothing() {
-        Fixture.Choose(Path);
+        Fixture.Choose(Fixture.Path);
         Zor->RandomSource = FailingSource;
-        TypePassword(StrongPassword);
+        TWindowFixture::TypePassword(StrongPassword);
 
         TWindowFixture::ClickButton(Zor->SpeedButton1);
         QCOMPARE(Zor->pswEdit->text(), StrongPassword);
@@ -142,8 +132,8 @@ private slots:
         QCOMPARE(Fixture.Desktop->Messages.size(), 2);
         QCOMPARE(Fixture.Desktop->Messages.at(1).Caption, u"Error!"_s);
         QCOMPARE(Fixture.Desktop->Messages.at(1).Text, u"index.html not protected: the random source failed"_s);
-        QCOMPARE(ReadFile(Path), OrdinaryPage);
-        QVERIFY(!QFileInfo::exists(Path + u".BAK"_s));
+        QCOMPARE(ReadFile(Fixture.Path), OrdinaryPage);
+        QVERIFY(!QFileInfo::exists(Fixture.Path + u".BAK"_s));
         QVERIFY(Zor->go->isEnabled());
         QVERIFY(Zor->isEnabled());
         QVERIFY(TWindowFixture::WaitForWorkers());
@@ -162,9 +152,9 @@ private slots:
         settings.StrongKey = key;
         settings.MakeBak = false;
         std::uint32_t date = 0;
-        QVERIFY(zor::ProtectFile(Path.toStdString(), settings, date).Kind == zor::TOutcomeKind::Done);
-        const QByteArray page = ReadFile(Path);
-        Fixture.Choose(Path);
+        QVERIFY(zor::ProtectFile(Fixture.Path.toStdString(), settings, date).Kind == zor::TOutcomeKind::Done);
+        const QByteArray page = ReadFile(Fixture.Path);
+        Fixture.Choose(Fixture.Path);
         QVERIFY(Zor->goun->isEnabled());
 
         int ticks = 0;
@@ -192,13 +182,11 @@ private slots:
         QVERIFY(!Zor->Working());
         QCOMPARE(Fixture.Desktop->Messages.size(), 1);
         QCOMPARE(Fixture.Desktop->Messages.at(0).Caption, u"Error!"_s);
-        QCOMPARE(ReadFile(Path), page);
+        QCOMPARE(ReadFile(Fixture.Path), page);
     }
 
 private:
-    TWindowFixture Fixture;
-    std::unique_ptr<QTemporaryDir> Dir;
-    QString Path;
+    TPageFixture Fixture;
 };
 
 QTEST_MAIN(StrongFirstTest)

@@ -14,14 +14,10 @@ class UninstallTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        Dir = std::make_unique<QTemporaryDir>();
-        Path = Dir->filePath(u"page.html"_s);
-        WriteFile(Path, OrdinaryPage);
-        Fixture.Create();
+        Fixture.Create(u"page.html"_s);
     }
     void cleanup() {
         Fixture.Destroy();
-        Dir.reset();
     }
 
     void restoreGivesBackTheOriginal_data() {
@@ -56,7 +52,7 @@ private slots:
         QCOMPARE(Fixture.Desktop->PasswordQuestions, onlyCrypt ? 0 : 1);
         QVERIFY2(Fixture.Desktop->Messages.isEmpty(),
                  qPrintable(Fixture.Desktop->Messages.value(0).Text));
-        QCOMPARE(ReadFile(Path), OrdinaryPage);
+        QCOMPARE(ReadFile(Fixture.Path), OrdinaryPage);
         QCOMPARE(Zor->zorstatedold->text(), u"not stated"_s);
         QCOMPARE(Zor->filesizeold->text(), QString::number(OrdinaryPage.size()));
         QVERIFY(Zor->install->isChecked());
@@ -80,7 +76,7 @@ private slots:
         QFETCH(bool, makeBak);
         QFETCH(bool, keepPage);
         ProtectInTheWindow(false, QString(), u"secret"_s);
-        const QByteArray protectedPage = ReadFile(Path);
+        const QByteArray protectedPage = ReadFile(Fixture.Path);
         if (makeBak) TWindowFixture::ClickCheck(Zor->BAKcheck);  // ticked again, as at start
         QCOMPARE(Zor->BAKcheck->isChecked(), makeBak);
         QVERIFY(Zor->unBAKcheck->isChecked());  // ticked at start
@@ -91,10 +87,10 @@ private slots:
         Fixture.Desktop->PasswordAnswers.append(u"secret"_s);
         TWindowFixture::ClickButton(Zor->goun);
         QVERIFY(TWindowFixture::WaitForWorkers());
-        QCOMPARE(ReadFile(Path), OrdinaryPage);
-        QCOMPARE(QFileInfo::exists(Path + u".BAK"_s), keepPage);
-        if (keepPage) QCOMPARE(ReadFile(Path + u".BAK"_s), protectedPage);
-        QCOMPARE(QDir(Dir->path()).entryList(QDir::Files).size(), keepPage ? 2 : 1);
+        QCOMPARE(ReadFile(Fixture.Path), OrdinaryPage);
+        QCOMPARE(QFileInfo::exists(Fixture.Path + u".BAK"_s), keepPage);
+        if (keepPage) QCOMPARE(ReadFile(Fixture.Path + u".BAK"_s), protectedPage);
+        QCOMPARE(QDir(Fixture.Dir->path()).entryList(QDir::Files).size(), keepPage ? 2 : 1);
     }
 
     void theUninstallPageHoldsItsBoxBesideRestoreOriginal() {
@@ -110,24 +106,24 @@ private slots:
     // With the window's defaults (both backup boxes ticked) protecting leaves the original
     // as page.html.BAK, and the restore keeps the protected page beside it under a numbered name.
     void restoreWithDefaultBackupsAfterProtectingWithThem() {
-        Fixture.Choose(Path);
+        Fixture.Choose(Fixture.Path);
         QVERIFY(Zor->BAKcheck->isChecked());
         QVERIFY(Zor->unBAKcheck->isChecked());
         for (const QChar c : u"secret"_s)
             QTest::sendKeyEvent(QTest::Click, Zor->pswEdit, Qt::Key_unknown, QString(c), Qt::NoModifier);
         TWindowFixture::ClickButton(Zor->go);
         QVERIFY(TWindowFixture::WaitForWorkers());
-        const QByteArray protectedPage = ReadFile(Path);
-        Fixture.Choose(Path);
+        const QByteArray protectedPage = ReadFile(Fixture.Path);
+        Fixture.Choose(Fixture.Path);
         QCOMPARE(Zor->zorstatedold->text(), u"stated"_s);
 
         Fixture.Desktop->PasswordAnswers.append(u"secret"_s);
         TWindowFixture::ClickButton(Zor->goun);
         QVERIFY(TWindowFixture::WaitForWorkers());
         QVERIFY2(Fixture.Desktop->Messages.isEmpty(), qPrintable(Fixture.Desktop->Messages.value(0).Text));
-        QCOMPARE(ReadFile(Path), OrdinaryPage);
-        QCOMPARE(ReadFile(Path + u".BAK"_s), OrdinaryPage);
-        QCOMPARE(ReadFile(Path + u".1.BAK"_s), protectedPage);
+        QCOMPARE(ReadFile(Fixture.Path), OrdinaryPage);
+        QCOMPARE(ReadFile(Fixture.Path + u".BAK"_s), OrdinaryPage);
+        QCOMPARE(ReadFile(Fixture.Path + u".1.BAK"_s), protectedPage);
         QCOMPARE(Zor->zorstatedold->text(), u"not stated"_s);
     }
 
@@ -139,7 +135,7 @@ private slots:
     void wrongPasswordChangesNothing() {
         QFETCH(bool, strong);
         ProtectInTheWindow(false, QString(), u"secret"_s, strong);
-        const QByteArray protectedPage = ReadFile(Path);
+        const QByteArray protectedPage = ReadFile(Fixture.Path);
         QVERIFY(Zor->unBAKcheck->isChecked());  // not even a backup is made
         Fixture.Desktop->PasswordAnswers.append(u"Secret"_s);
         TWindowFixture::ClickButton(Zor->goun);
@@ -148,34 +144,34 @@ private slots:
         QCOMPARE(Fixture.Desktop->Messages.at(0).Caption, u"Error!"_s);
         QVERIFY(Fixture.Desktop->Messages.at(0).Text.contains(u"password"_s));
         QVERIFY(Fixture.Desktop->Messages.at(0).Icon == toolkit::TMessageIcon::Error);
-        QCOMPARE(ReadFile(Path), protectedPage);
-        QVERIFY(!QFileInfo::exists(Path + u".BAK"_s));
+        QCOMPARE(ReadFile(Fixture.Path), protectedPage);
+        QVERIFY(!QFileInfo::exists(Fixture.Path + u".BAK"_s));
         QCOMPARE(Zor->zorstatedold->text(), u"stated"_s);
         QVERIFY(Zor->goun->isEnabled());
     }
 
     void cancelledPasswordQuestionChangesNothing() {
         ProtectInTheWindow(false, QString(), u"secret"_s);
-        const QByteArray protectedPage = ReadFile(Path);
+        const QByteArray protectedPage = ReadFile(Fixture.Path);
         Fixture.Desktop->PasswordAnswers.append(std::nullopt);
         TWindowFixture::ClickButton(Zor->goun);
         QCOMPARE(Fixture.Desktop->PasswordQuestions, 1);
         QVERIFY(Fixture.Desktop->Messages.isEmpty());
-        QCOMPARE(ReadFile(Path), protectedPage);
+        QCOMPARE(ReadFile(Fixture.Path), protectedPage);
         QCOMPARE(Zor->zorstatedold->text(), u"stated"_s);
     }
 
     void restoreIsOfferedOnlyForAProtectedPage() {
-        Fixture.Choose(Path);
+        Fixture.Choose(Fixture.Path);
         QVERIFY(!Zor->goun->isEnabled());
         ProtectInTheWindow(false, QString(), u"secret"_s);
         QVERIFY(Zor->goun->isEnabled());
     }
 
 private:
-    // The original at Path protected through the window and chosen again, so it shows "stated".
+    // The original at Fixture.Path protected through the window and chosen again, so it shows "stated".
     void ProtectInTheWindow(bool onlyCrypt, const QString& addOn, const QString& password, bool strong = false) {
-        Fixture.Choose(Path);
+        Fixture.Choose(Fixture.Path);
         // "strong encryption" is ticked at start; "only crypt" is offered once it is unticked.
         if (Zor->strongCheck->isChecked() != strong) TWindowFixture::ClickCheck(Zor->strongCheck);
         if (onlyCrypt) TWindowFixture::ClickCheck(Zor->cryptCheck);
@@ -192,17 +188,15 @@ private:
         TWindowFixture::ClickButton(Zor->go);
         QVERIFY2(Fixture.Desktop->Messages.isEmpty(), qPrintable(Fixture.Desktop->Messages.value(0).Text));
         QVERIFY(TWindowFixture::WaitForWorkers());
-        QVERIFY(ReadFile(Path) != OrdinaryPage);
-        QCOMPARE(ReadFile(Path).contains("var zorStrong = "), strong);
-        Fixture.Choose(Path);
+        QVERIFY(ReadFile(Fixture.Path) != OrdinaryPage);
+        QCOMPARE(ReadFile(Fixture.Path).contains("var zorStrong = "), strong);
+        Fixture.Choose(Fixture.Path);
         QCOMPARE(Zor->zorstatedold->text(), u"stated"_s);
         QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel5));
         QVERIFY(Zor->goun->isEnabled());
     }
 
-    TWindowFixture Fixture;
-    std::unique_ptr<QTemporaryDir> Dir;
-    QString Path;
+    TPageFixture Fixture;
 };
 
 QTEST_MAIN(UninstallTest)

@@ -77,6 +77,13 @@ public:
         std::signal(SIGXFSZ, previousHandler);
     }
 
+    // The password typed into its field as a user types it, over what was there.
+    static void TypePassword(const QString& password) {
+        ShowPageOf(Zor->pswEdit);
+        Zor->pswEdit->clear();
+        QTest::keyClicks(Zor->pswEdit, password);
+    }
+
     static void ShowPageOf(QWidget* widget) {
         for (QWidget* page : {Zor->Zorpanel1, Zor->Zorpanel2, Zor->Zorpanel3, Zor->Zorpanel4, Zor->Zorpanel5}) {
             if (page->isAncestorOf(widget)) Zor->Zorpc1->setCurrentWidget(page);
@@ -138,3 +145,21 @@ inline void MakeProtectedPage(const QString& path, bool onlyCrypt = false) {
     const zor::ProtectOutcome outcome = zor::ProtectFile(path.toStdString(), settings, date);
     if (outcome.Kind != zor::TOutcomeKind::Done) qFatal("cannot protect %s", qPrintable(path));
 }
+
+// The windows, and a folder of the test's own holding one ordinary page at `Path`, to be chosen.
+class TPageFixture : public TWindowFixture {
+public:
+    void Create(const QString& name) {
+        Dir = std::make_unique<QTemporaryDir>();
+        Path = Dir->filePath(name);
+        WriteFile(Path, OrdinaryPage);
+        TWindowFixture::Create();
+    }
+    void Destroy() {
+        TWindowFixture::Destroy();
+        Dir.reset();
+    }
+
+    std::unique_ptr<QTemporaryDir> Dir;
+    QString Path;
+};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Long work (a key derivation) on a thread of its own while the caller's event loop goes on,
 // so that its windows keep painting; the caller waits for the result as for a plain call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How hard a password is to guess, as zxcvbn estimates it, and what that means in words.
 #include <cstdint>

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: MIT
+// One site across runs (--site, and strong pages already in the folder) and zor link.
+#include "cli_fixture.h"
+#include "strong_test_support.h"
+#include "zor/share_link.h"
+#include "zor/site_file.h"
+#include "zor/strong_page.h"
+
+namespace zor::clitest {
+namespace {
+
+using SiteTest = CliTest;
+using LinkTest = CliTest;
+
+const std::string OtherPassword = "Zq8/vT3-mK6wPn2/Rb9e";
+
+TEST_F(SiteTest, ASiteFileGivesRunsOneSaltAndIsMadeOnFirstUse) {
+    Write("site/a.html", SamplePage);
+    Write("site/b.html", SamplePage);
+    const TRun first = ZorWithPassword(Args({"protect", "--no-backup", "--site", "site.zor"}, Args(Quick, {"site/a.html"})),
+                                       GoodPassword);
+    ASSERT_EQ(first.Status, 0) << first.Err;
+    EXPECT_NE(first.Err.find("zor: site.zor: a new site file; protect every page of this site with --site site.zor\n"),
+              std::string::npos)
+        << first.Err;
+    TSiteFile site;
+    std::string problem;
+    const std::string text = Read("site.zor");
+    ASSERT_TRUE(ParseSiteFile(text, site, problem)) << problem;
+    EXPECT_EQ(site.Iterations, 100000U);
+    EXPECT_EQ(text.find(GoodPassword), std::string::npos);
+
+    // A later run takes the file's salt and count, without being told the count again.
+    const TRun second = ZorWithPassword({"protect", "--no-backup", "--site", "site.zor", "site/b.html"}, GoodPassword);
+    ASSERT_EQ(second.Status, 0) << second.Err;
+    EXPECT_EQ(second.Err.find("a new site file"), std::string::npos) << second.Err;
+    for (const char* name : {"site/a.html", "site/b.html"}) {
+        const TStrongPage page = ParsedStrong(Read(name));
+        EXPECT_EQ(page.Salt, site.Salt) << name;
+        EXPECT_EQ(page.Iterations, 100000U) << name;
+    }
+    EXPECT_EQ(Read("site.zor"), text);
+}
+
+TEST_F(SiteTest, AFileThatIsNoSiteFileStopsTheRunBeforeAnythingIsWritten) {
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        std::vector<std::string> More;
+        int Status;
+        std::string Err;
+    };
+    const std::string good = "salt=AAECAwQFBgcICQoLDA0ODw==\niterations=100000\n";
+    const TCase cases[] = {
+        {"damaged", "salt=AAECAwQFBgcICQoLDA0ODw==\niterations=many\n", {}, 1,
+         "zor: site.zor is not a site file (line 2: the iterations are not a number from 100000 to 10000000); "
+         "nothing was written\n"},
+        {"a page", "<html>\n<p>Hello</p>\n", {}, 1, "zor: site.zor is not a site file (line 1 is not key=value); nothing was written\n"},
+        {"another count", good, {"--iterations", "200000"}, 2,
+         "zor: the site file site.zor keeps 100000 iterations for its pages; leave out --iterations or give that "
+         "number\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Write("site.zor", c.Text);
+        Write("page.html", SamplePage);
+        const TRun run = ZorWithPassword(Args({"protect", "--site", "site.zor", "page.html"}, c.More), GoodPassword);
+        EXPECT_EQ(run.Status, c.Status);
+        EXPECT_EQ(run.Err, c.Err);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(Read("page.html"), SamplePage);
+        EXPECT_EQ(Read("site.zor"), c.Text);
+        EXPECT_EQ(Files(), (std::vector<std::string>{"page.html", "site.zor"}));
+    }
+}
+
+TEST_F(SiteTest, PagesWrittenBesideTheSitesStrongPagesJoinItWhenThePasswordOpensThem) {
+    Write("site/old.html", SamplePage);
+    ASSERT_EQ(ZorWithPassword(Args({"protect", "--no-backup", "-r"}, Args(Quick, {"site"})), GoodPassword).Status, 0);
+    const TStrongPage old = ParsedStrong(Read("site/old.html"));
+
+    // The same password: the new pages take the old pages' salt and count, and zor says so.
+    Write("site/sub/new.html", SamplePage);
+    const TRun same = ZorWithPassword({"protect", "--no-backup", "-r", "site"}, GoodPassword);
+    ASSERT_EQ(same.Status, 0) << same.Err;
+    EXPECT_NE(same.Err.find("zor: the pages join the site of site/old.html, which opens with the same password: one "
+                            "unlock opens them all\n"),
+              std::string::npos)
+        << same.Err;
+    const TStrongPage joined = ParsedStrong(Read("site/sub/new.html"));
+    EXPECT_EQ(joined.Salt, old.Salt);
+    EXPECT_EQ(joined.Iterations, old.Iterations);
+
+    // Another password: a fresh salt, and the pages are said to form a site of their own.
+    Write("site/other.html", SamplePage);
+    const TRun other = ZorWithPassword(Args({"protect", "--no-backup", "-r"}, Args(Quick, {"site"})), OtherPassword);
+    ASSERT_EQ(other.Status, 0) << other.Err;
+    EXPECT_NE(other.Err.find("opens with another password or iteration count: these pages form a site of their own"),
+              std::string::npos)
+        << other.Err;
+    EXPECT_NE(ParsedStrong(Read("site/other.html")).Salt, old.Salt);
+
+    // Into an output folder, the pages already there decide: a site rebuilt and protected again keeps its salt.
+    Write("build/index.html", SamplePage);
+    ASSERT_EQ(ZorWithPassword({"protect", "-r", "-o", "public", "build"}, GoodPassword).Status, 0);
+    const TStrongPage published = ParsedStrong(Read("public/index.html"));
+    Write("build/index.html", SamplePage + "<p>rebuilt</p>");
+    const TRun again = ZorWithPassword({"protect", "-r", "-o", "public", "build"}, GoodPassword);
+    ASSERT_EQ(again.Status, 0) << again.Err;
+    EXPECT_EQ(ParsedStrong(Read("public/index.html")).Salt, published.Salt);
+}
+
+TEST_F(LinkTest, EachPageThePasswordOpensGetsOneLine) {
+    Write("site/index.html", SamplePage);
+    Write("site/a b/page.html", SamplePage);
+    ASSERT_EQ(ZorWithPassword(Args({"protect", "--no-backup", "-r"}, Args(Quick, {"site"})), GoodPassword).Status, 0);
+    const TStrongPage page = ParsedStrong(Read("site/index.html"));
+    const std::string key = ShareLinkKey(DeriveStrongKey(GoodPassword, page.Iterations, page.Salt).Key);
+
+    const TRun based =
+        ZorWithPassword({"link", "--base", "https://example.org/docs", "site/index.html", "site/a b/page.html"}, GoodPassword);
+    ASSERT_EQ(based.Status, 0) << based.Err;
+    EXPECT_EQ(based.Out, "https://example.org/docs/site/index.html#zor-key=" + key +
+                             "\nhttps://example.org/docs/site/a%20b/page.html#zor-key=" + key + "\n");
+    EXPECT_EQ(based.Err, "");
+
+    const TRun local = ZorWithPassword({"link", "site/index.html"}, GoodPassword);
+    ASSERT_EQ(local.Status, 0) << local.Err;
+    EXPECT_EQ(local.Out, FileAddress((Folder / "site/index.html").string()) + "#zor-key=" + key + "\n");
+}
+
+TEST_F(LinkTest, NoLinkForAWrongPasswordOrAPageThatIsNotStrong) {
+    Write("strong.html", SamplePage);
+    Write("classic.html", SamplePage);
+    Write("plain.html", SamplePage);
+    ASSERT_EQ(ZorWithPassword(Args({"protect", "--no-backup"}, Args(Quick, {"strong.html"})), GoodPassword).Status, 0);
+    ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "--classic", "classic.html"}, GoodPassword).Status, 0);
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Password;
+        std::string Err;
+    };
+    const TCase cases[] = {
+        {{"strong.html"}, OtherPassword, "strong.html: the password does not open the page; no link\n"},
+        {{"classic.html"}, GoodPassword,
+         "classic.html: not a strong page: a share link opens strong pages only; no link\n"},
+        {{"plain.html"}, GoodPassword, "plain.html: not a strong page: a share link opens strong pages only; no link\n"},
+        {{"missing.html"}, GoodPassword, "missing.html: no such file; no link\n"},
+        {{"--base", "https://example.org", "../outside.html"}, GoodPassword,
+         "../outside.html: the page is not below the current folder, which --base names; no link\n"},
+    };
+    for (const TCase& c : cases) {
+        const TRun run = ZorWithPassword(Args({"link"}, c.Args), c.Password);
+        EXPECT_EQ(run.Status, 1) << c.Err;
+        EXPECT_EQ(run.Out, "") << c.Err;
+        EXPECT_EQ(run.Err, c.Err);
+    }
+    // The pages a password opens still get their line beside one it does not.
+    const TRun mixed = ZorWithPassword({"link", "strong.html", "plain.html"}, GoodPassword);
+    EXPECT_EQ(mixed.Status, 1);
+    EXPECT_NE(mixed.Out.find("strong.html#zor-key="), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zor::clitest

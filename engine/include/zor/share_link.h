@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Share links: a strong page's address with its derived key in the fragment,
+// "ADDRESS#zor-key=KEY", KEY the 32 key bytes in base64url without padding. The page takes the
+// key out of the address before it shows anything and keeps it as a typed password's key.
+#include <string>
+#include <string_view>
+
+#include "zor/strong_key.h"
+
+namespace zor {
+
+// The fragment's key: base64url (RFC 4648, section 5) of the key bytes, no padding.
+std::string ShareLinkKey(const TStrongKeyBytes& key);
+
+// "file://" and the absolute path, each byte outside RFC 3986's unreserved set and "/" percent-encoded.
+std::string FileAddress(std::string_view absolutePath);
+
+// `base` joined with a relative path ('/' between names), its names percent-encoded; one '/' between them.
+std::string JoinedAddress(std::string_view base, std::string_view relativePath);
+
+std::string ShareLink(std::string_view pageAddress, const TStrongKeyBytes& key);
+
+struct TShareLinkOutcome {
+    bool Done = false;
+    std::string Key;      // Done: the fragment's key
+    std::string Problem;  // not Done: why no link, in words for the user
+};
+
+// The key of a share link for `page` (the file's text) if `passwordUtf8` opens it: the page is
+// read as a strong page, the key derived (through `keys`, once per salt) and tried on the
+// sealed content. A page that is not strong, or that the password does not open, gets no link.
+TShareLinkOutcome ShareLinkKeyFor(std::string_view page, std::string_view passwordUtf8, TStrongKeyCache& keys);
+
+}  // namespace zor

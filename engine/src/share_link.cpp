@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// Share links: the address of a strong page with its key in the fragment.
+#include "zor/share_link.h"
+
+#include <memory>
+
+#include "zor/content_buffer.h"
+#include "zor/strong_page.h"
+
+namespace zor {
+
+namespace {
+
+bool IsUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+std::string PercentEncoded(std::string_view path) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (const char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (IsUnreserved(c) || c == '/') {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(Hex[c >> 4]);
+            out.push_back(Hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ShareLinkKey(const TStrongKeyBytes& key) {
+    std::string text = Base64Encode(key.data(), key.size());
+    for (char& c : text) {
+        if (c == '+') c = '-';
+        if (c == '/') c = '_';
+    }
+    while (!text.empty() && text.back() == '=') text.pop_back();
+    return text;
+}
+
+std::string FileAddress(std::string_view absolutePath) { return "file://" + PercentEncoded(absolutePath); }
+
+std::string JoinedAddress(std::string_view base, std::string_view relativePath) {
+    std::string address(base);
+    while (!relativePath.empty() && relativePath.front() == '/') relativePath.remove_prefix(1);
+    if (address.empty() || address.back() != '/') address.push_back('/');
+    return address + PercentEncoded(relativePath);
+}
+
+std::string ShareLink(std::string_view pageAddress, const TStrongKeyBytes& key) {
+    return std::string(pageAddress) + "#zor-key=" + ShareLinkKey(key);
+}
+
+TShareLinkOutcome ShareLinkKeyFor(std::string_view page, std::string_view passwordUtf8, TStrongKeyCache& keys) {
+    TShareLinkOutcome outcome;
+    TStrongPage parsed;
+    std::string message;
+    if (!ParseStrongPage(page, parsed, message)) {
+        outcome.Problem = IsStrongPageText(page) ? message : "not a strong page: a share link opens strong pages only";
+        return outcome;
+    }
+    const TStrongKey key = keys.KeyFor(passwordUtf8, parsed.Iterations, parsed.Salt);
+    auto plain = std::make_unique<TContentBuffer>();
+    std::size_t length = 0;
+    if (!OpenStrongPage(parsed, key, *plain, length)) {
+        outcome.Problem = "the password does not open the page";
+        return outcome;
+    }
+    outcome.Done = true;
+    outcome.Key = ShareLinkKey(key.Key);
+    return outcome;
+}
+
+}  // namespace zor

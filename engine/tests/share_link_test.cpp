@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+// Share links and site files: the key in the fragment, the addresses, and the site file's text.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "zor/page_writer.h"
+#include "zor/settings.h"
+#include "zor/share_link.h"
+#include "zor/site_file.h"
+#include "zor/strong_page.h"
+
+namespace zor {
+namespace {
+
+constexpr std::uint32_t TestIterations = 1000;
+const std::string SamplePage = "<html><body><p>Hello</p></body></html>";
+
+std::string StrongPageOf(std::string_view password) {
+    TProtectSettings settings;
+    settings.Password = std::string(password);
+    settings.Format = TPageFormat::Strong;
+    settings.StrongKey = DeriveStrongKey(password, TestIterations);
+    return ProtectToString(SamplePage, settings);
+}
+
+TEST(ShareLink, KeyIsBase64UrlOfTheKeyBytesWithoutPadding) {
+    TStrongKeyBytes key{};
+    std::iota(key.begin(), key.end(), std::uint8_t{0xe0});  // bytes that give '+' and '/' in plain Base64
+    const std::string text = ShareLinkKey(key);
+    EXPECT_EQ(text, "4OHi4-Tl5ufo6err7O3u7_Dx8vP09fb3-Pn6-_z9_v8");
+    EXPECT_EQ(text.find_first_of("+/="), std::string::npos);
+}
+
+TEST(ShareLink, AddressesAreEscapedAndJoined) {
+    struct TCase {
+        std::string Base;
+        std::string Path;
+        std::string Address;
+    };
+    const TCase cases[] = {
+        {"https://example.org/site", "a/index.html", "https://example.org/site/a/index.html"},
+        {"https://example.org/site/", "/a/index.html", "https://example.org/site/a/index.html"},
+        {"https://example.org", "my page#1?.html", "https://example.org/my%20page%231%3F.html"},
+        {"https://example.org/", "caf\xc3\xa9.html", "https://example.org/caf%C3%A9.html"},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(JoinedAddress(c.Base, c.Path), c.Address) << c.Path;
+    EXPECT_EQ(FileAddress("/home/ann/my site/index.html"), "file:///home/ann/my%20site/index.html");
+    TStrongKeyBytes key{};
+    EXPECT_EQ(ShareLink("file:///p.html", key), "file:///p.html#zor-key=" + ShareLinkKey(key));
+}
+
+TEST(ShareLink, OnlyAStrongPageThePasswordOpensGetsALink) {
+    const std::string page = StrongPageOf("right horse battery");
+    TStrongKeyCache keys;
+    const TShareLinkOutcome right = ShareLinkKeyFor(page, "right horse battery", keys);
+    ASSERT_TRUE(right.Done) << right.Problem;
+    TStrongPage parsed;
+    std::string message;
+    ASSERT_TRUE(ParseStrongPage(page, parsed, message));
+    EXPECT_EQ(right.Key, ShareLinkKey(DeriveStrongKey("right horse battery", parsed.Iterations, parsed.Salt).Key));
+
+    const TShareLinkOutcome wrong = ShareLinkKeyFor(page, "wrong horse battery", keys);
+    EXPECT_FALSE(wrong.Done);
+    EXPECT_EQ(wrong.Problem, "the password does not open the page");
+
+    TProtectSettings classic;
+    classic.Password = "pw";
+    for (const std::string& other : {ProtectToString(SamplePage, classic), SamplePage}) {
+        const TShareLinkOutcome none = ShareLinkKeyFor(other, "pw", keys);
+        EXPECT_FALSE(none.Done);
+        EXPECT_NE(none.Problem.find("not a strong page"), std::string::npos) << none.Problem;
+    }
+}
+
+TEST(SiteFile, WrittenTextReadsBack) {
+    const TSiteFile site = NewSiteFile(700000);
+    TSiteFile read;
+    std::string problem;
+    ASSERT_TRUE(ParseSiteFile(SiteFileText(site), read, problem)) << problem;
+    EXPECT_EQ(read.Salt, site.Salt);
+    EXPECT_EQ(read.Iterations, 700000U);
+    EXPECT_NE(NewSiteFile(700000).Salt, site.Salt);
+}
+
+TEST(SiteFile, OnlyAWholeSiteFileIsTaken) {
+    const std::string salt = "salt=AAECAwQFBgcICQoLDA0ODw==";
+    struct TCase {
+        std::string Text;
+        std::string Problem;  // empty: taken
+    };
+    const TCase cases[] = {
+        {salt + "\niterations=600000\n", ""},
+        {"# a comment\r\n\r\n" + salt + "\r\niterations=100000", ""},
+        {"iterations=600000\n", "it has no salt"},
+        {salt + "\n", "it has no iterations"},
+        {"salt=AAEC\niterations=600000\n", "line 1: the salt is not Base64 of 16 bytes"},
+        {salt + "\niterations=99999\n", "line 2: the iterations are not a number from 100000 to 10000000"},
+        {salt + "\niterations=6e5\n", "line 2: the iterations are not a number from 100000 to 10000000"},
+        {salt + "\niterations=600000\nsalt=AAECAwQFBgcICQoLDA0ODw==\n", "line 3: salt is given twice"},
+        {salt + "\niterations=600000\npassword=secret\n", "line 3: password is not a key of a site file"},
+        {"<html>\n", "line 1 is not key=value"},
+        {std::string(SiteFileMaxSize + 1, '#'), "it is larger than a site file"},
+    };
+    for (const TCase& c : cases) {
+        TSiteFile site;
+        std::string problem;
+        EXPECT_EQ(ParseSiteFile(c.Text, site, problem), c.Problem.empty()) << c.Text;
+        EXPECT_EQ(problem, c.Problem) << c.Text;
+    }
+}
+
+}  // namespace
+}  // namespace zor
