@@ -634,8 +634,12 @@ void WalkFolder(int folderFd, const std::string& relative, const std::function<b
         ThrowErrno("open folder");
     }
     std::vector<std::string> subfolders;
-    errno = 0;
-    while (const dirent* entry = ::readdir(folder.get())) {
+    for (;;) {
+        // Cleared before each read: an entry passed over below (gone meanwhile) leaves its errno,
+        // which must not read as a failure of the listing that ends after it.
+        errno = 0;
+        const dirent* entry = ::readdir(folder.get());
+        if (entry == nullptr) break;
         if (IsDotName(entry->d_name)) continue;
         const std::string name = entry->d_name;
         const std::string below = relative.empty() ? name : std::string(relative).append("/").append(name);
@@ -650,7 +654,6 @@ void WalkFolder(int folderFd, const std::string& relative, const std::function<b
             const bool toFolder = ::fstatat(folderFd, entry->d_name, &pointed, 0) == 0 && S_ISDIR(pointed.st_mode);
             if (toFolder || wanted(name)) entries.push_back({TTreeEntryKind::SymbolicLink, below, {}, {}});
         }
-        errno = 0;
     }
     if (errno != 0) ThrowErrno("read folder");
     for (const std::string& name : subfolders) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <thread>
@@ -394,6 +395,31 @@ TEST(ReplacementBatchTest, NothingMovesBeforeTheCommitAndAnAbandonedBatchLeavesN
     EXPECT_EQ(ReadFile(folder.Path("a.html")), "new a");
     EXPECT_EQ(ReadFile(folder.Path("b.html")), "new b");
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.html", "b.html"}));
+}
+
+// Names that come and go while a folder is walked (another run's temporary files) are passed
+// over: the walk itself never fails for them, whichever entry of the folder vanished.
+TEST(WalkTreeTest, NamesThatVanishMeanwhileDoNotFailTheWalk) {
+    TTempFolder folder;
+    WriteFile(folder.Path("a.html"), "a");
+    WriteFile(folder.Path("b.html"), "b");
+    std::atomic<bool> stop = false;
+    std::thread churn([&] {
+        for (int i = 0; !stop; ++i) {
+            const std::string name = folder.Path("t" + std::to_string(i % 8));
+            WriteFile(name, "t");
+            ::unlink(name.c_str());
+        }
+    });
+    int failures = 0;
+    for (int walk = 0; walk < 3000; ++walk) {
+        for (const TTreeEntry& entry : WalkTree(folder.Path(""), [](std::string_view) { return true; })) {
+            if (entry.Kind == TTreeEntryKind::Unreadable) ++failures;
+        }
+    }
+    stop = true;
+    churn.join();
+    EXPECT_EQ(failures, 0);
 }
 
 // A copy: its own file with the source's bytes, bits and dates, in place only at the commit;
