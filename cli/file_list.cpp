@@ -26,10 +26,27 @@ std::string Joined(const std::string& folder, const std::string& relative) {
     return folder.empty() || folder.back() == '/' ? folder + relative : folder + "/" + relative;
 }
 
-void AddFolder(const std::string& folder, std::vector<TFileItem>& items) {
+// NAME.BAK in any case: a page as it was before it was protected (or restored), never published.
+bool IsBackupName(std::string_view name) {
+    constexpr std::string_view Suffix = ".bak";
+    if (name.size() <= Suffix.size()) return false;
+    const std::string_view end = name.substr(name.size() - Suffix.size());
+    return std::equal(end.begin(), end.end(), Suffix.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+bool IsOwnTemporary(std::string_view name) {
+    long pid = 0;
+    return fs::IsTemporaryName(name, pid);
+}
+
+void AddFolder(const std::string& folder, bool otherFiles, std::vector<TFileItem>& items) {
     std::vector<TFileItem> found;
     std::vector<TFileItem> problems;
-    for (fs::TTreeEntry& entry : fs::WalkTree(folder, IsHtmlName)) {
+    const auto wanted = [otherFiles](std::string_view name) {
+        return otherFiles ? !IsOwnTemporary(name) : IsHtmlName(name);
+    };
+    for (fs::TTreeEntry& entry : fs::WalkTree(folder, wanted)) {
         TFileItem item;
         item.Path = entry.Relative.empty() ? folder : Joined(folder, entry.Relative);
         item.Relative = entry.Relative;
@@ -38,6 +55,10 @@ void AddFolder(const std::string& folder, std::vector<TFileItem>& items) {
         switch (entry.Kind) {
             case fs::TTreeEntryKind::File:
                 item.Listed = entry.Identity;
+                if (otherFiles && !IsHtmlName(stdfs::path(entry.Relative).filename().string())) {
+                    item.Backup = IsBackupName(entry.Relative);
+                    item.Other = !item.Backup;
+                }
                 found.push_back(std::move(item));
                 break;
             case fs::TTreeEntryKind::SymbolicLink:
@@ -59,13 +80,13 @@ void AddFolder(const std::string& folder, std::vector<TFileItem>& items) {
 
 }  // namespace
 
-std::vector<TFileItem> ListFiles(const std::vector<std::string>& paths, bool recursive) {
+std::vector<TFileItem> ListFiles(const std::vector<std::string>& paths, bool recursive, bool otherFiles) {
     std::vector<TFileItem> items;
     for (const std::string& path : paths) {
         std::error_code error;
         if (stdfs::is_directory(path, error)) {
             if (recursive) {
-                AddFolder(path, items);
+                AddFolder(path, otherFiles, items);
             } else {
                 items.push_back({path, {}, "is a folder (use -r to go through it)", false, false, {}, {}});
             }

@@ -19,12 +19,16 @@ struct TFileItem {
     bool SymbolicLink = false;  // found in a folder: a link, left alone
     std::string Root;           // found in a folder: the folder given
     std::optional<fs::TFileIdentity> Listed;  // found in a folder: the file as the walk saw it
+    bool Other = false;   // found in a folder with the other files: no page, taken as it is
+    bool Backup = false;  // found in a folder with the other files: a page's NAME.BAK, never taken
 };
 
 // A name a walk takes for a page: it ends in .html or .htm, in any case.
 bool IsHtmlName(std::string_view name);
 
-std::vector<TFileItem> ListFiles(const std::vector<std::string>& paths, bool recursive);
+// With `otherFiles`, a folder also yields every other regular file below it (and every link),
+// except the program's own temporary files.
+std::vector<TFileItem> ListFiles(const std::vector<std::string>& paths, bool recursive, bool otherFiles = false);
 
 // Where a file is worked on. A file found in a folder is reached through the handle of its own
 // folder, opened below the folder given without following a link, so that nothing renamed or

@@ -19,6 +19,7 @@
 #include "page_on_disk.h"
 #include "password_source.h"
 #include "report.h"
+#include "site_copy.h"
 #include "site_salt.h"
 #include "stale_temporaries.h"
 #include "zor/content_buffer.h"
@@ -237,7 +238,8 @@ public:
         c.add_flag("--keep-date", Settings.KeepDateTime, "Give the page the date and time the file had");
         c.add_flag("--any-name", AnyName, "Also protect a named file whose name does not end in .html or .htm");
         c.add_option("-o,--output", OutputFolder,
-                     "Write the pages into DIR under the same names; the files stay as they are, no .BAK")
+                     "Write the pages into DIR under the same names; with -r every other file too, as it is (no "
+                     ".BAK, no link), so that DIR can be published; the files stay as they are")
             ->type_name("DIR");
     }
 
@@ -245,7 +247,7 @@ public:
         if (!CompleteSettings()) return ExitWrongUsage;
         Password.RandomFormat = Settings.Format;
         TPasswordSource passwords(Password, TPromptKind::Twice);
-        const auto files = ListFiles(Options.Paths, Options.Recursive);
+        const auto files = ListSiteFiles(Options.Paths, Options.Recursive, OutputFolder, SiteFilePath);
         TReport report(Options.Quiet, files.size());
         if (!SiteFilePath.empty()) {
             if (const int status = UseSiteFile(report); status != ExitAllDone) return status;
@@ -262,6 +264,10 @@ public:
                 Tell(file.Path, "skipped (symbolic link)", false);
                 return true;
             }
+            if (file.Backup) {
+                Tell(file.Path, "left out (a backup)", false);
+                return true;
+            }
             if (!AnyName && !file.FoundInFolder && !LooksLikeHtmlName(file.Path) && Exists(file.Path)) {
                 report.Refusal(file.Path + " does not look like an HTML page (use --any-name)");
                 return true;
@@ -273,6 +279,7 @@ public:
                 report.Problem(file.Path, problem);
                 return true;
             }
+            if (file.Other) return CopyInto(file, place, report, run, outputsUsed);
             if (OutputFolder.empty()) {
                 Stale.SweepBeside(place.Path, report, place.Folder ? file.Path : std::string());
                 // Another run working in the folder would protect the same files with another password.
@@ -280,6 +287,8 @@ public:
             }
             // The window offers no "go!" for a page that is protected already; markers alone are not a page.
             if (HoldsProtectedPage(place.Path)) {
+                // A copy of the site takes it as it is.
+                if (file.FoundInFolder && !OutputFolder.empty()) return CopyInto(file, place, report, run, outputsUsed);
                 Tell(file.Path, "skipped (already protected)", false);
                 return true;
             }
@@ -300,6 +309,10 @@ public:
             return true;
         });
         Commit(run, report);
+        if (BackupsKept) {
+            report.Note("the unprotected originals are kept beside the pages as NAME.BAK; do not publish them "
+                        "(use -o DIR to write a copy of the site to publish)");
+        }
         if (!finished) return ExitWrongUsage;
         return report.ExitStatus();
     }
@@ -439,11 +452,26 @@ private:
             if (error) {
                 report.Problem(line.Path, error.message());
             } else {
+                // In place, every page written has its backup.
+                if (line.HasPage && Settings.MakeBak) BackupsKept = true;
                 report.Done(line.Path, line.Text);
             }
         }
         Waiting.clear();
         Locks.ReleaseAll();
+    }
+
+    // A file that is no page to write goes into the output folder as it is.
+    bool CopyInto(const TFileItem& file, const TWorkPlace& place, TReport& report, TProtectRun& run,
+                  std::set<std::string>& outputsUsed) {
+        TOutputFolderState state{Stale, Locks, outputsUsed};
+        TWorkPlace output;
+        std::string shown;
+        if (CopyIntoFolder(file, place, OutputFolder, state, report, run, output, shown)) {
+            Tell(file.Path, "copied into " + shown, true, output);
+            if (run.Waiting() >= PagesPerCommit) Commit(run, report);
+        }
+        return true;
     }
 
     // A file named on the command line is the user's choice even where it is a link: said so.
@@ -562,6 +590,7 @@ private:
     bool Classic = false;
     bool AnyName = false;
     bool StrengthTold = false;
+    bool BackupsKept = false;  // a page was written in place beside its NAME.BAK
     std::uint32_t Iterations = StrongDefaultIterations;
     CLI::Option* IterationsOption = nullptr;
     std::string SiteFilePath;

@@ -77,7 +77,7 @@ bool LoadOrCreateSiteFile(const std::string& path, std::uint32_t iterations, TSi
 std::optional<TSitePage> FindSitePage(const std::vector<TFileItem>& files, const std::string& outputFolder) {
     if (!outputFolder.empty()) return FindInOutputFolder(outputFolder);
     for (const TFileItem& file : files) {
-        if (file.SymbolicLink || !file.Problem.empty()) continue;
+        if (file.SymbolicLink || file.Other || file.Backup || !file.Problem.empty()) continue;
         TWorkPlace place;
         std::string problem;
         if (!OpenWorkPlace(file, place, problem)) continue;

@@ -51,5 +51,5 @@ complete -c zor -n "__fish_seen_subcommand_from protect" -l no-status-text -d 'T
 complete -c zor -n "__fish_seen_subcommand_from protect" -l timer -x -d 'Leave the page after M:S'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l timer-url -x -d 'Where the page goes when the time is up'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l keep-date -d 'Give the page the date the file had'
-complete -c zor -n "__fish_seen_subcommand_from protect" -s o -l output -x -a '(__fish_complete_directories)' -d 'Write the pages into DIR'
+complete -c zor -n "__fish_seen_subcommand_from protect" -s o -l output -x -a '(__fish_complete_directories)' -d 'Write the pages, with -r the whole site, into DIR'
 complete -c zor -n "__fish_seen_subcommand_from link" -l base -x -d 'The address the current folder is published at'

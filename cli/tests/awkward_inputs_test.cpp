@@ -186,7 +186,7 @@ TEST_F(AwkwardInputTest, OneNameOfAFileWithSeveralIsProtectedAndTheOthersAreTold
     const TRun run = ZorWithPassword({"protect", "page.html"}, GoodPassword);
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, "page.html: protected\n");
-    EXPECT_EQ(run.Err, "zor: page.html has 1 other name (a hard link), which keeps the unprotected file\n");
+    EXPECT_EQ(run.Err, "zor: page.html has 1 other name (a hard link), which keeps the unprotected file\n" + BackupReminder);
     EXPECT_EQ(Read("copy.html"), SamplePage);
     EXPECT_EQ(Read("page.html.BAK"), SamplePage);
 }

@@ -20,6 +20,10 @@ namespace zor::clitest {
 
 namespace stdfs = std::filesystem;
 
+const std::string BackupReminder =
+    "zor: the unprotected originals are kept beside the pages as NAME.BAK; do not publish them "
+    "(use -o DIR to write a copy of the site to publish)\n";
+
 const std::string SamplePage =
     "<html><head><title>Sample</title></head>\r\n<body><p id=\"t\">Hello, \"world\" &amp; all</p>\r\n"
     "<script>var x = '<\\/b>';</script></body></html>\r\n";
@@ -58,6 +62,25 @@ std::vector<std::string> CliTest::Files() const {
         if (entry.is_regular_file()) names.push_back(entry.path().lexically_relative(Folder).string());
     }
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::map<std::string, std::string> CliTest::Tree(const std::string& folder) const {
+    std::map<std::string, std::string> names;
+    const stdfs::path root = Folder / folder;
+    std::error_code error;
+    for (auto walk = stdfs::recursive_directory_iterator(root, error); !error && walk != stdfs::recursive_directory_iterator();
+         walk.increment(error)) {
+        const std::string name = walk->path().lexically_relative(root).string();
+        const stdfs::file_status status = walk->symlink_status();
+        if (stdfs::is_symlink(status)) {
+            names[name] = "-> " + stdfs::read_symlink(walk->path()).string();
+        } else if (stdfs::is_regular_file(status)) {
+            names[name] = Read((stdfs::path(folder) / name).string());
+        } else {
+            names[name] = stdfs::is_directory(status) ? "(folder)" : "(other)";
+        }
+    }
     return names;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ public:
     bool Exists(const std::string& name) const;
     // Every file below the folder, relative names, sorted.
     std::vector<std::string> Files() const;
+    // Every name below `folder` (relative to the test's folder) with its content, a link's target
+    // ("-> TARGET") or its kind, links not followed.
+    std::map<std::string, std::string> Tree(const std::string& folder) const;
 
     // zor run in the test's folder.
     TRun Zor(const std::vector<std::string>& args, TRunOptions options = {}) const;
@@ -35,6 +39,9 @@ public:
 
 // A password zxcvbn finds no weakness in: runs that test something else print no warning for it.
 inline const std::string GoodPassword = "x3/Kp9-ZqR2mWv8/Lt4c";
+
+// The line, on standard error, that follows a run which protected pages in place beside their backups.
+extern const std::string BackupReminder;
 
 // An ordinary page with bytes of every kind a page may hold.
 extern const std::string SamplePage;

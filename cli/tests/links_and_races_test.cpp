@@ -410,7 +410,14 @@ TEST_F(LinksAndRacesTest, TwoRunsAtOnceOnOneFolder) {
             }
         }
         for (const TRun& run : runs) {
-            std::istringstream problems(run.Err);
+            // Once, at the end, from a run that put a page beside its backup.
+            std::string err = run.Err;
+            const bool reminds = backups && run.Out.find(": protected\n") != std::string::npos;
+            if (reminds) {
+                ASSERT_TRUE(err.ends_with(BackupReminder)) << err;
+                err.resize(err.size() - BackupReminder.size());
+            }
+            std::istringstream problems(err);
             for (std::string line; std::getline(problems, line);) {
                 EXPECT_TRUE(line.ends_with(": in use by another zor run")) << line;
             }

@@ -114,7 +114,7 @@ TEST_F(ProtectTest, EveryOptionReachesThePageAsTheWindowWouldWriteIt) {
         const TRun run = ZorWithPassword(args, GoodPassword);
         ASSERT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Out, "page.html: protected\n");
-        EXPECT_EQ(run.Err, "");
+        EXPECT_EQ(run.Err, BackupReminder);
 
         TProtectSettings expected;
         expected.Password = GoodPassword;
@@ -339,7 +339,7 @@ TEST_F(ProtectTest, EachRefusalIsReportedAndTheNextFileIsStillProtected) {
             EXPECT_EQ(run.Out, "");
         } else {
             // The work goes on with the next file.
-            EXPECT_EQ(run.Err, test.Path + ": " + test.Message + "\n");
+            EXPECT_EQ(run.Err, test.Path + ": " + test.Message + "\n" + BackupReminder);
             EXPECT_EQ(run.Out, "next.html: protected\n");
             EXPECT_TRUE(Exists("next.html.BAK"));
         }
@@ -462,7 +462,7 @@ TEST_F(ProtectTest, QuietPrintsOnlyProblems) {
     const TRun run = ZorWithPassword({"protect", "-q", "a.html", "missing.html"}, GoodPassword);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "missing.html: no such file\n");
+    EXPECT_EQ(run.Err, "missing.html: no such file\n" + BackupReminder);
 }
 
 }  // namespace

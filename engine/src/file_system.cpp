@@ -63,6 +63,7 @@ public:
             case TFileError::ChangedMeanwhile: return "changed while being protected; left as it is";
             case TFileError::SymbolicLink: return "a symbolic link";
             case TFileError::InUse: return "in use by another zor run";
+            case TFileError::CopyChangedMeanwhile: return "changed while being copied; left out";
         }
         return "file error";
     }
@@ -561,7 +562,7 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
                 TFileIdentity now;
                 std::error_code watchError;
                 if (!IdentityOfName(file.Watched, now, watchError) || !(now == file.Expected)) {
-                    throw std::system_error(MakeError(TFileError::ChangedMeanwhile));
+                    throw std::system_error(MakeError(file.WhenChanged));
                 }
             }
             if (::rename(file.Temporary.Name.c_str(), file.Target.c_str()) != 0) ThrowErrno("rename");
@@ -633,8 +634,12 @@ void WalkFolder(int folderFd, const std::string& relative, const std::function<b
         ThrowErrno("open folder");
     }
     std::vector<std::string> subfolders;
-    errno = 0;
-    while (const dirent* entry = ::readdir(folder.get())) {
+    for (;;) {
+        // Cleared before each read: an entry passed over below (gone meanwhile) leaves its errno,
+        // which must not read as a failure of the listing that ends after it.
+        errno = 0;
+        const dirent* entry = ::readdir(folder.get());
+        if (entry == nullptr) break;
         if (IsDotName(entry->d_name)) continue;
         const std::string name = entry->d_name;
         const std::string below = relative.empty() ? name : std::string(relative).append("/").append(name);
@@ -649,7 +654,6 @@ void WalkFolder(int folderFd, const std::string& relative, const std::function<b
             const bool toFolder = ::fstatat(folderFd, entry->d_name, &pointed, 0) == 0 && S_ISDIR(pointed.st_mode);
             if (toFolder || wanted(name)) entries.push_back({TTreeEntryKind::SymbolicLink, below, {}, {}});
         }
-        errno = 0;
     }
     if (errno != 0) ThrowErrno("read folder");
     for (const std::string& name : subfolders) {

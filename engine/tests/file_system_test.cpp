@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <thread>
@@ -394,6 +395,90 @@ TEST(ReplacementBatchTest, NothingMovesBeforeTheCommitAndAnAbandonedBatchLeavesN
     EXPECT_EQ(ReadFile(folder.Path("a.html")), "new a");
     EXPECT_EQ(ReadFile(folder.Path("b.html")), "new b");
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.html", "b.html"}));
+}
+
+// Names that come and go while a folder is walked (another run's temporary files) are passed
+// over: the walk itself never fails for them, whichever entry of the folder vanished.
+TEST(WalkTreeTest, NamesThatVanishMeanwhileDoNotFailTheWalk) {
+    TTempFolder folder;
+    WriteFile(folder.Path("a.html"), "a");
+    WriteFile(folder.Path("b.html"), "b");
+    std::atomic<bool> stop = false;
+    std::thread churn([&] {
+        for (int i = 0; !stop; ++i) {
+            const std::string name = folder.Path("t" + std::to_string(i % 8));
+            WriteFile(name, "t");
+            ::unlink(name.c_str());
+        }
+    });
+    int failures = 0;
+    for (int walk = 0; walk < 3000; ++walk) {
+        for (const TTreeEntry& entry : WalkTree(folder.Path(""), [](std::string_view) { return true; })) {
+            if (entry.Kind == TTreeEntryKind::Unreadable) ++failures;
+        }
+    }
+    stop = true;
+    churn.join();
+    EXPECT_EQ(failures, 0);
+}
+
+// A copy: its own file with the source's bytes, bits and dates, in place only at the commit;
+// a source that changes meanwhile is left out, and a link or FIFO is never read through.
+TEST(PrepareCopyTest, CopyIsItsOwnFileAndTakesItsNameOnlyAtTheCommit) {
+    TTempFolder folder;
+    const std::string bytes = SampleBytes(3 * 1024 * 1024 + 17);
+    WriteFile(folder.Path("image.png"), bytes);
+    WriteFile(folder.Path("style.css"), "a { }");
+    ASSERT_EQ(::chmod(folder.Path("image.png").c_str(), 0604), 0);
+    ASSERT_EQ(::mkdir(folder.Path("out").c_str(), 0755), 0);
+    WriteFile(folder.Path("out/image.png"), "an older copy");
+    ASSERT_EQ(::chmod(folder.Path("out/image.png").c_str(), 0640), 0);
+
+    TReplacementBatch batch;
+    TFileIdentity listed;
+    std::error_code error;
+    ASSERT_TRUE(IdentityOfName(folder.Path("image.png"), listed, error));
+    batch.Add(PrepareCopy(folder.Path("image.png"), folder.Path("out/image.png"), &listed));
+    batch.Add(PrepareCopy(folder.Path("style.css"), folder.Path("out/style.css"), nullptr));
+    batch.Add(PrepareCopy(folder.Path("style.css"), folder.Path("out/again.css"), nullptr));
+    EXPECT_EQ(ReadFile(folder.Path("out/image.png")), "an older copy");
+    EXPECT_EQ(folder.Names().size(), 3u);  // nothing in the folder given but "out"
+    WriteFile(folder.Path("style.css"), "a { color: red }");
+    const std::vector<std::error_code> errors = batch.Commit();
+    EXPECT_FALSE(errors[0]);
+    EXPECT_EQ(errors[1], MakeError(TFileError::CopyChangedMeanwhile));
+    EXPECT_EQ(errors[2], MakeError(TFileError::CopyChangedMeanwhile));
+    EXPECT_EQ(errors[1].message(), "changed while being copied; left out");
+
+    EXPECT_EQ(ReadFile(folder.Path("out/image.png")), bytes);
+    EXPECT_EQ(PermissionBits(folder.Path("out/image.png")), 0640u) << "the bits of the file replaced win";
+    struct stat source {};
+    struct stat copy {};
+    ASSERT_EQ(::stat(folder.Path("image.png").c_str(), &source), 0);
+    ASSERT_EQ(::stat(folder.Path("out/image.png").c_str(), &copy), 0);
+    EXPECT_NE(source.st_ino, copy.st_ino);
+    EXPECT_EQ(copy.st_mtim.tv_sec, source.st_mtim.tv_sec);
+    EXPECT_EQ(copy.st_mtim.tv_nsec, source.st_mtim.tv_nsec);
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"image.png", "out", "style.css"}));
+
+    // Another file than the one listed, a link and a FIFO: refused, nothing made, nothing waited on.
+    const auto refusal = [&](const std::string& from, const TFileIdentity* expected) {
+        try {
+            static_cast<void>(PrepareCopy(from, folder.Path("out/new"), expected));
+        } catch (const std::system_error& failure) {
+            return failure.code();
+        }
+        return std::error_code();
+    };
+    TFileIdentity other;
+    ASSERT_TRUE(IdentityOfName(folder.Path("style.css"), other, error));
+    EXPECT_EQ(refusal(folder.Path("image.png"), &other), MakeError(TFileError::CopyChangedMeanwhile));
+    ASSERT_EQ(::symlink("image.png", folder.Path("link.png").c_str()), 0);
+    EXPECT_EQ(refusal(folder.Path("link.png"), nullptr), MakeError(TFileError::SymbolicLink));
+    ASSERT_EQ(::mkfifo(folder.Path("pipe").c_str(), 0600), 0);
+    EXPECT_EQ(refusal(folder.Path("pipe"), nullptr), MakeError(TFileError::NotRegularFile));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("out/new")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("out")), {}), 1);
 }
 
 TEST(FdSink, WritesEverythingThroughAPipe) {

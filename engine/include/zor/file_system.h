@@ -64,6 +64,7 @@ enum class TFileError {
     ChangedMeanwhile,  // the file changed between being read and being replaced
     SymbolicLink,      // a symbolic link where only a file or a folder of the tree is taken
     InUse,             // another run of this program works on the same folder
+    CopyChangedMeanwhile,  // the same, for a file copied as it is rather than protected
 };
 std::error_code MakeError(TFileError error);
 
@@ -157,6 +158,7 @@ struct TPreparedFile {
     std::string Watched;
     TFileIdentity Expected;
     std::string RemoveOnFailure;
+    TFileError WhenChanged = TFileError::ChangedMeanwhile;  // the error for a Watched file that changed
 };
 
 // Writes a new file beside the file at `path` (links followed, so a link stays a link) through
@@ -164,6 +166,15 @@ struct TPreparedFile {
 // does not exist. On failure the temporary file is removed and the exception raised.
 TPreparedFile PrepareReplacement(const std::string& path, const std::string& permissionsFrom,
                                  const std::function<void(TBufferedWriter&)>& write);
+
+// A copy of the regular file at `source` (a link there is refused, never followed), written
+// beside `target` to replace it in a TReplacementBatch: the file's blocks shared where the file
+// system can (a reflink, so that a later change of either file leaves the other as it is), else
+// copied. It gets the owner and permission bits of an existing regular file at `target`, else
+// those of the source, and the source's dates. With `listed` the source must still be that
+// file. A source that changes while it is copied, or afterwards until the copy takes its name,
+// is left out (TFileError::CopyChangedMeanwhile). Throws std::system_error; nothing is left then.
+TPreparedFile PrepareCopy(const std::string& source, const std::string& target, const TFileIdentity* listed);
 
 // Files that replace their targets together: their bytes are made durable in one pass, then each
 // is renamed over its target and each folder synced once. Until then the targets are untouched;

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# `zor protect -r -o OUT SITE` of a site with its assets, beside `cp -r SITE COPY && sync` of the
+# same site on the same disk, in the same run: the 1,000 pages of make_site.py, and in each of
+# their ten folders a style sheet, a script, ten images of 64 KB and one of 4 MB (about 47 MB
+# that are copied as they are). Each figure is the best of ROUNDS runs (default 3).
+# Usage: bench/copy_site_beside_cp.sh [BUILD_DIR] [WORK_FOLDER]  (the folder decides the disk)
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${1:-$ROOT/build}"
+ZOR="$BUILD/cli/zor"
+ROUNDS="${ROUNDS:-3}"
+WORK="$(mktemp -d "${2:-$BUILD}/zor-copy-bench-XXXXXX")"
+trap 'rm -rf "$WORK"' EXIT
+# A password zor finds no weakness in: the run measures the work, not a warning.
+export ZOR_PASSWORD='x3/Kp9-ZqR2mWv8/Lt4c'
+
+[ -x "$ZOR" ] || { echo "build zor first: $ZOR is missing" >&2; exit 1; }
+
+python3 "$ROOT/bench/make_site.py" "$WORK/site"
+for part in "$WORK"/site/part*; do
+    head -c 20000 /dev/urandom | base64 > "$part/style.css"
+    head -c 60000 /dev/urandom | base64 > "$part/app.js"
+    mkdir -p "$part/img"
+    for i in $(seq 10); do head -c 65536 /dev/urandom > "$part/img/photo$i.jpg"; done
+    head -c 4194304 /dev/urandom > "$part/img/large.png"
+done
+files=$(find "$WORK/site" -type f | wc -l)
+bytes=$(du -sb "$WORK/site" | cut -f1)
+sync
+
+seconds() { local start end; start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N); echo "$end - $start" | bc -l; }
+smaller() { echo "if ($1 < $2) $1 else $2" | bc -l; }
+ratio() { echo "$1 / $2" | bc -l | xargs printf "%.2f"; }
+
+# best COMMAND...: the best time of COMMAND, OUT and COPY removed (and that made durable) before each.
+best() {
+    local best=1000000 t
+    for _ in $(seq "$ROUNDS"); do
+        rm -rf "$WORK/out" "$WORK/copy"; sync
+        t=$(seconds "$@")
+        best=$(smaller "$t" "$best")
+    done
+    echo "$best"
+}
+
+t_cp=$(best sh -c "cp -r '$WORK/site' '$WORK/copy' && sync")
+t_classic=$(best "$ZOR" protect -q --classic -r -o "$WORK/out" "$WORK/site")
+t_strong=$(best "$ZOR" protect -q -r -o "$WORK/out" "$WORK/site")
+
+printf '%-46s %8s %10s\n' "$files files, $((bytes / 1048576)) MB (1,000 pages)" "seconds" "x cp+sync"
+printf '%-46s %8.2f %10s\n' "cp -r SITE COPY && sync" "$t_cp" "1.00"
+printf '%-46s %8.2f %10s\n' "zor protect --classic -r -o OUT SITE" "$t_classic" "$(ratio "$t_classic" "$t_cp")"
+printf '%-46s %8.2f %10s\n' "zor protect -r -o OUT SITE (strong)" "$t_strong" "$(ratio "$t_strong" "$t_cp")"
