@@ -4,28 +4,18 @@
 #   1,000 pages of 20 KB protected in place with backups, and into an output folder;
 #   `zor restore` of the largest page zor can write, beside `cp` of that page (and a sync).
 # Usage: bench/compare_with_cp.sh [BUILD_DIR] [WORK_FOLDER]  (the folder decides the disk)
-set -euo pipefail
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="${1:-$ROOT/build}"
-ZOR="$BUILD/cli/zor"
-WORK="$(mktemp -d "${2:-$BUILD}/zor-compare-XXXXXX")"
-trap 'rm -rf "$WORK"' EXIT
-export ZOR_PASSWORD=benchmark
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" compare "$@"
 
 # The figure another tool of this kind was measured at for such a tree (files per second, on an
 # idle machine); zor aims at five times it. Quoted, not measured here.
 REFERENCE_FILES_PER_SECOND=350
 TARGET_FILES_PER_SECOND=$((5 * REFERENCE_FILES_PER_SECOND))
 
-[ -x "$ZOR" ] || { echo "build zor first: $ZOR is missing" >&2; exit 1; }
-
 python3 "$ROOT/bench/make_site.py" "$WORK/site"
 sync
 
-seconds() { local start end; start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N); echo "$end - $start" | bc -l; }
 fresh() { rm -rf "$WORK/work" "$WORK/out" "$WORK/copy"; cp -r "$WORK/site" "$WORK/work"; sync; }
 rate() { echo "1000 / $1" | bc -l | xargs printf "%.0f"; }
-ratio() { echo "$1 / $2" | bc -l | xargs printf "%.2f"; }
 
 fresh; t_cp=$(seconds sh -c "cp -r '$WORK/site' '$WORK/copy' && sync")
 fresh; t_bak=$(seconds "$ZOR" protect -q -r "$WORK/work")

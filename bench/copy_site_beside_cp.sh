@@ -5,17 +5,7 @@
 # their ten folders a style sheet, a script, ten images of 64 KB and one of 4 MB (about 47 MB
 # that are copied as they are). Each figure is the best of ROUNDS runs (default 3).
 # Usage: bench/copy_site_beside_cp.sh [BUILD_DIR] [WORK_FOLDER]  (the folder decides the disk)
-set -euo pipefail
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="${1:-$ROOT/build}"
-ZOR="$BUILD/cli/zor"
-ROUNDS="${ROUNDS:-3}"
-WORK="$(mktemp -d "${2:-$BUILD}/zor-copy-bench-XXXXXX")"
-trap 'rm -rf "$WORK"' EXIT
-# A password zor finds no weakness in: the run measures the work, not a warning.
-export ZOR_PASSWORD='x3/Kp9-ZqR2mWv8/Lt4c'
-
-[ -x "$ZOR" ] || { echo "build zor first: $ZOR is missing" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" copy-bench "$@"
 
 python3 "$ROOT/bench/make_site.py" "$WORK/site"
 for part in "$WORK"/site/part*; do
@@ -28,10 +18,6 @@ done
 files=$(find "$WORK/site" -type f | wc -l)
 bytes=$(du -sb "$WORK/site" | cut -f1)
 sync
-
-seconds() { local start end; start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N); echo "$end - $start" | bc -l; }
-smaller() { echo "if ($1 < $2) $1 else $2" | bc -l; }
-ratio() { echo "$1 / $2" | bc -l | xargs printf "%.2f"; }
 
 # best COMMAND...: the best time of COMMAND, OUT and COPY removed (and that made durable) before each.
 best() {

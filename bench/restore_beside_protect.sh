@@ -5,23 +5,9 @@
 # times protect: one key derivation per password and salt, its originals made durable in batches.
 # Each figure is the best of ROUNDS runs (default 3), each on a fresh copy of the pages.
 # Usage: bench/restore_beside_protect.sh [BUILD_DIR] [WORK_FOLDER]  (the folder decides the disk)
-set -euo pipefail
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="${1:-$ROOT/build}"
-ZOR="$BUILD/cli/zor"
-ROUNDS="${ROUNDS:-3}"
-WORK="$(mktemp -d "${2:-$BUILD}/zor-restore-bench-XXXXXX")"
-trap 'rm -rf "$WORK"' EXIT
-# A password zor finds no weakness in: the run measures the work, not a warning.
-export ZOR_PASSWORD='x3/Kp9-ZqR2mWv8/Lt4c'
-
-[ -x "$ZOR" ] || { echo "build zor first: $ZOR is missing" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" restore-bench "$@"
 
 python3 "$ROOT/bench/make_site.py" "$WORK/site"
-
-seconds() { local start end; start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N); echo "$end - $start" | bc -l; }
-smaller() { echo "if ($1 < $2) $1 else $2" | bc -l; }
-ratio() { echo "$1 / $2" | bc -l | xargs printf "%.2f"; }
 
 # The pages of one format, protected once: what each restore round starts from.
 protect_once() {
