@@ -3,6 +3,9 @@
 //   - as the original page, loaded directly (no protection at all),
 //   - as a second page of a site unlocked on another page (the kept key, no derivation),
 //   - from a share link in a fresh browser context (the key in the link, no derivation),
+//   - as the first page of a visit: the password typed as soon as the prompt shows, in a fresh
+//     context; the derivation alone is timed beside it in the same browser, and what the page
+//     takes beyond the derivation is set against the original,
 // side by side in one run, in Chromium and Firefox, over http from 127.0.0.1. Each time runs
 // from the start of the navigation to the content's last script, taken inside the page. Not a
 // test: run it by hand, with the browser tests' packages installed (`npm ci` in tests/e2e) and
@@ -10,7 +13,8 @@
 //
 //   ZOR_BUILD_DIR=build node bench/browser_site.mjs [runs]
 //
-// Prints, per browser, each kind's median and its ratio to the original's. The target is 1.2.
+// Prints, per browser, each kind's median and its ratio to the original's (for the first page,
+// of the time beyond the derivation). The target is 1.2.
 import { spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -66,6 +70,30 @@ async function shownAfter(page, url) {
   return page.evaluate(() => window.zorShown);
 }
 
+// The first page: from the start of the navigation to the content, the password given by the
+// test as soon as the prompt is there (its round trips count against the page).
+async function firstShown(page, url) {
+  await page.goto(url);
+  await page.waitForFunction(() => !document.getElementById('zor-unlock').hidden, null, { timeout: 30_000 });
+  await page.fill('#zor-password', PASSWORD);
+  await page.click('#zor-open');
+  await page.waitForFunction(() => typeof window.zorShown === 'number', null, { timeout: 60_000 });
+  return page.evaluate(() => window.zorShown);
+}
+
+// The derivation alone, as the page asks the browser for it.
+function derivationTime(page) {
+  return page.evaluate(async ({ password, salt, iterations }) => {
+    const subtle = window.crypto.subtle;
+    const bytes = Uint8Array.from(atob(salt), (c) => c.charCodeAt(0));
+    const started = performance.now();
+    const k = await subtle.importKey('raw', new TextEncoder().encode(password), 'PBKDF2', false, ['deriveKey']);
+    await subtle.deriveKey({ name: 'PBKDF2', salt: bytes, iterations, hash: 'SHA-256' }, k,
+      { name: 'AES-GCM', length: 256 }, false, ['decrypt']);
+    return performance.now() - started;
+  }, { password: PASSWORD, salt, iterations: Number(iterations) });
+}
+
 function median(times) {
   const sorted = [...times].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
@@ -73,7 +101,7 @@ function median(times) {
 
 for (const [name, launch] of [['chromium', launchChromium], ['firefox', launchFirefox]]) {
   const browser = await launch();
-  const times = { original: [], second: [], link: [] };
+  const times = { original: [], second: [], link: [], first: [], derivation: [] };
   // The first page unlocked once with the password; every run then opens the second page.
   const site = await browser.newContext();
   const page = await site.newPage();
@@ -88,6 +116,11 @@ for (const [name, launch] of [['chromium', launchChromium], ['firefox', launchFi
     const fresh = await browser.newContext();
     times.link.push(await shownAfter(await fresh.newPage(), `${base}/site/second.html#zor-key=${key}`));
     await fresh.close();
+    const visit = await browser.newContext();
+    const visitor = await visit.newPage();
+    times.first.push(await firstShown(visitor, `${base}/site/first.html`));
+    times.derivation.push(await derivationTime(visitor));
+    await visit.close();
   }
   const original = median(times.original);
   console.log(`${name}: original ${original.toFixed(0)} ms`);
@@ -96,6 +129,10 @@ for (const [name, launch] of [['chromium', launchChromium], ['firefox', launchFi
     console.log(`${name}: ${kind === 'second' ? 'second page' : 'share link'} ${taken.toFixed(0)} ms `
       + `(${(taken / original).toFixed(2)}x the original; runs ${times[kind].map((t) => t.toFixed(0)).join(', ')})`);
   }
+  const first = median(times.first);
+  const derivation = median(times.derivation);
+  console.log(`${name}: first page ${first.toFixed(0)} ms = derivation ${derivation.toFixed(0)} ms + `
+    + `${((first - derivation) / original).toFixed(2)}x the original (runs ${times.first.map((t) => t.toFixed(0)).join(', ')})`);
   await site.close();
   await browser.close();
 }

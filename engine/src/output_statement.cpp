@@ -25,6 +25,11 @@ constexpr std::string_view DecodeBeforeEncoding =
     "if (typeof TextDecoder=='undefined'||typeof Uint8Array=='undefined') return b;\r\n"
     "a=new Uint8Array(n);for (p=0;p<n;p++) a[p]=b.charCodeAt(p);\r\n"
     "try{return new TextDecoder(l).decode(a);}catch(x){return b;}})(htmN,'";
+// The strong page's form of the same: the bytes as they are; one character per byte where
+// TextDecoder lacks the encoding, in slices small enough for fromCharCode's argument count.
+constexpr std::string_view DecodeBytesBeforeEncoding =
+    "htmN=(function(a,l){var s='',i;try{return new TextDecoder(l).decode(a);}catch(x){}\r\n"
+    "for (i=0;i<a.length;i+=8192) s+=String.fromCharCode.apply(null,a.subarray(i,i+8192));return s;})(htmN,'";
 constexpr std::string_view DecodeAfterEncoding = "');\r\n";
 // The page itself is rewritten from a task of its own: an "only crypt" page decodes inside its
 // load event, and a document opened there never gets a load event of its own.
@@ -35,18 +40,25 @@ constexpr std::string_view WriteNewWindow =
     "if (w) {w.document.write(htmN);w.document.close();}"
     "else{(function(t){setTimeout(function(){document.write(t);document.close();},0);})(htmN);}}";
 
-}  // namespace
-
-std::string OutputStatement(bool newWindow, std::string_view contentEncoding) {
+std::string Statement(std::string_view decode, bool newWindow, std::string_view contentEncoding) {
     // Only a name from the encodings' own list reaches the script string.
     std::string_view encoding = EncodingForLabel(contentEncoding);
     if (encoding.empty()) encoding = FallbackContentEncoding;
     const std::string_view write = newWindow ? WriteNewWindow : WriteSameWindow;
     std::string text;
-    text.reserve(Open.size() + DecodeBeforeEncoding.size() + encoding.size() + DecodeAfterEncoding.size() +
-                 write.size());
-    text.append(Open).append(DecodeBeforeEncoding).append(encoding).append(DecodeAfterEncoding).append(write);
+    text.reserve(Open.size() + decode.size() + encoding.size() + DecodeAfterEncoding.size() + write.size());
+    text.append(Open).append(decode).append(encoding).append(DecodeAfterEncoding).append(write);
     return text;
+}
+
+}  // namespace
+
+std::string OutputStatement(bool newWindow, std::string_view contentEncoding) {
+    return Statement(DecodeBeforeEncoding, newWindow, contentEncoding);
+}
+
+std::string BytesOutputStatement(bool newWindow, std::string_view contentEncoding) {
+    return Statement(DecodeBytesBeforeEncoding, newWindow, contentEncoding);
 }
 
 }  // namespace zor

@@ -26,6 +26,21 @@ inline constexpr std::string_view HeadBeforeTitle =
     "\">\r\n"
     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
     "<meta name=\"generator\" content=\"Zor-html\">\r\n";
+// The store of kept keys, opened from the head, so that opening it (the slowest step of a page
+// that opens with a kept key) runs while the browser is still reading the sealed text. Only a page
+// that keeps keys opens it on load (KeysOpenOnLoad); the unlocking opens it later otherwise.
+// One connection serves the page's whole life; it gives way to a newer version of the store.
+inline constexpr std::string_view KeysScript =
+    "<script>\r\n"
+    "function zorOpenKeys(){return new Promise(function(done,fail){var r=indexedDB.open('zor-html',1);"
+    "r.onupgradeneeded=function(){r.result.createObjectStore('keys');};"
+    "r.onerror=function(e){e.preventDefault();fail(r.error);};"
+    "r.onsuccess=function(){var d=r.result;d.onversionchange=function(){d.close();};done(d);};});}\r\n"
+    "var zorKeys=null;\r\n";
+inline constexpr std::string_view KeysOpenOnLoad =
+    "if (window.Promise&&window.indexedDB&&window.crypto&&window.crypto.subtle) "
+    "try{zorKeys=zorOpenKeys();zorKeys.then(null,function(){});}catch(x){zorKeys=null;}\r\n";
+inline constexpr std::string_view KeysScriptEnd = "</script>\r\n";
 inline constexpr std::string_view Style =
     "<style>\r\n"
     ":root{color-scheme:light dark}\r\n"
@@ -116,12 +131,12 @@ inline constexpr std::string_view UnlockScript =
     "function working(on){button.disabled=on;button.textContent=on?form.getAttribute('data-opening'):caption;form.setAttribute('aria-busy',on?'true':'false');}\r\n"
     "function ask(t){form.hidden=false;if (t) message.textContent=t;field.focus();}\r\n"
     "function wrong(){working(false);message.textContent=form.getAttribute('data-wrong');field.setAttribute('aria-invalid','true');field.focus();field.select();}\r\n"
-    "function show(p){var t=[],h=new Array(p.length),i;for (i=0;i<256;i++) t[i]=(i<16?'%0':'%')+i.toString(16);for (i=0;i<p.length;i++) h[i]=t[p[i]];field.value='';zorWrite(h.join(''));setTimeout(listen,0);}\r\n"
+    "function show(p){field.value='';zorWrite(p);setTimeout(listen,0);}\r\n"
     "function listen(){window.addEventListener('hashchange',function(){var h=location.hash;if (h=='#zor-forget'||h.indexOf('#zor-key=')==0) location.reload();});}\r\n"
     "function sound(f){var d=document.documentElement.outerHTML,v='var zor';return f[0]=='zor-strong'&&(f[1]=='1'&&f.length==5||f[1]=='2'&&f.length==7&&/^(off|session|[1-9][0-9]{0,2})$/.test(f[5])&&!(f[5]>365)&&/^(0|[1-9][0-9]{0,6})$/.test(f[6])&&f[6]<=655360)&&/^[1-9][0-9]{0,7}$/.test(f[2])&&f[2]<=10000000&&/^[A-Za-z0-9+\\/]{22}==$/.test(f[3])&&/^[A-Za-z0-9+\\/]{16}$/.test(f[4])&&d.split(v+'Strong = \"').length==2&&d.split(v+'Sealed = \"').length==2;}\r\n"
     "function unseal(key){return subtle.decrypt({name:'AES-GCM',iv:bytes(f[4]),additionalData:text.encode(zorStrong),tagLength:128},key,bytes(zorSealed));}\r\n"
     "function clean(){var here=location.href.split('#')[0];try{history.replaceState(history.state,'',here);}catch(x){location.replace('#');}}\r\n"
-    "function store(how,job){return new Promise(function(done,fail){var r=indexedDB.open('zor-html',1);r.onupgradeneeded=function(){r.result.createObjectStore('keys');};r.onerror=function(e){e.preventDefault();fail(r.error);};r.onsuccess=function(){var d=r.result,t,q;try{t=d.transaction('keys',how);q=job(t.objectStore('keys'));}catch(x){d.close();fail(x);return;}t.oncomplete=function(){d.close();done(q&&q.result);};t.onabort=function(e){e.preventDefault();d.close();fail(t.error);};};});}\r\n"
+    "function store(how,job){return (zorKeys||(zorKeys=zorOpenKeys())).then(function(d){return new Promise(function(done,fail){var t,q;try{t=d.transaction('keys',how);q=job(t.objectStore('keys'));}catch(x){fail(x);return;}t.oncomplete=function(){done(q&&q.result);};t.onabort=function(e){e.preventDefault();fail(t.error);};});});}\r\n"
     "function cookie(){try{var m=/(?:^|;\\s*)zor-session=([0-9a-f]{32})(?:;|$)/.exec(document.cookie);return m?m[1]:'';}catch(x){return '';}}\r\n"
     "function session(make){var s=cookie(),a,i;try{s=s||sessionStorage.getItem('zor-session')||'';}catch(x){}if (s||!make) return s;a=new Uint8Array(16);crypto.getRandomValues(a);for (i=0;i<16;i++) s+=(a[i]<16?'0':'')+a[i].toString(16);try{document.cookie='zor-session='+s+'; path=/; SameSite=Strict';}catch(x){}if (cookie()!=s) try{sessionStorage.setItem('zor-session',s);}catch(x){}return s;}\r\n"
     "function forget(){return store('readwrite',function(s){s['delete'](site);});}\r\n"

@@ -109,7 +109,7 @@ bool WriteStrongPage(TBufferedWriter& out, TContentBuffer& buffer, std::size_t f
         out.Write(WindowFeatures(settings));
         out.WriteLine(page_text::NewWindowEnd);
     }
-    out.Write(OutputStatement(settings.NewWindow, encoding));
+    out.Write(BytesOutputStatement(settings.NewWindow, encoding));
     out.Write(strong_text::PageEnd);
     return true;
 }

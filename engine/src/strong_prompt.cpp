@@ -64,6 +64,9 @@ std::string StrongPrompt(const TProtectSettings& settings, std::string_view cont
     page += declaredEncoding;
     page += HeadBeforeTitle;
     page += "<title" + Marked(TPromptText::Title, ownTitle) + ">" + title + "</title>\r\n";
+    page += KeysScript;
+    if (settings.Remember != TRememberMode::Off) page += KeysOpenOnLoad;
+    page += KeysScriptEnd;
     page += Style;
     page += "<noscript><p" + Marked(TPromptText::NoScript, false) + ">" + text(TPromptText::NoScript) +
             "</p></noscript>\r\n";

@@ -34,6 +34,9 @@ std::string WindowFeatures(const TProtectSettings& settings);
 // itself when the browser refused that window), then closes it. Any page format that
 // deciphers into `htmN` inside `if (opa==1)` can end with it.
 std::string OutputStatement(bool newWindow, std::string_view contentEncoding);
+// The same statement for a page whose script hands over the content's bytes (a Uint8Array)
+// rather than "%xx" escapes: they are decoded as they are, with the same encoding and fallback.
+std::string BytesOutputStatement(bool newWindow, std::string_view contentEncoding);
 
 // The page around the `length` bytes of the file in `content`, as the protection job writes it:
 // draws a key and mixes the password into it, appends the add-ons to the content, enciphers it
