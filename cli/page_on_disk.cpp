@@ -17,18 +17,6 @@ TDetectedFormat ProtectedPageFormatOnDisk(const std::string& path) {
     return DetectProtectedPageFile(path, size, {}, {});
 }
 
-bool ReadPageToLook(const std::string& path, std::string& page, TRestoreOutcome& refusal) {
-    std::error_code error;
-    auto file = fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error);
-    if (!file) {
-        refusal.Kind = TRestoreKind::Failed;
-        refusal.Message = "cannot read the file";
-        refusal.Cause = error;
-        return false;
-    }
-    return ReadPageFromOpenFile(*file, page, refusal);
-}
-
 bool HoldsProtectedPage(const std::string& path) {
     if (!IsProtectedPageOnDisk(path)) return false;
     std::string page;

@@ -20,10 +20,6 @@ TDetectedFormat ProtectedPageFormatOnDisk(const std::string& path);
 // do not make a page protected.
 bool HoldsProtectedPage(const std::string& path);
 
-// Reads a page file to look at it only: opened read-only (never waiting on a FIFO), of at most
-// the size a page can have; false with the refusal's message and cause otherwise.
-bool ReadPageToLook(const std::string& path, std::string& page, TRestoreOutcome& refusal);
-
 // Why `zor restore` refuses the file before it asks for a password (not a page, a damaged page,
 // unreadable), in its words, or nothing. `needsPassword` is false for an "only crypt" page.
 std::string RestoreRefusalOnDisk(const std::string& path, bool& needsPassword);

@@ -21,10 +21,10 @@ void TZor::copyLink1Click() {
         InfoBar->showMessage(NoLinkText(path, u"choose a strong page first"_s));
         return;
     }
-    // Read as `zor restore` reads it: a regular file of a page's size at most.
+    // Only read: a regular file of a page's size at most, read-only ones too.
     std::string page;
     zor::TRestoreOutcome refusal;
-    if (!zor::ReadPageFile(toolkit::NativePath(path), page, refusal)) {
+    if (!zor::ReadPageToLook(toolkit::NativePath(path), page, refusal)) {
         InfoBar->showMessage(NoLinkText(path, toolkit::FromEngineText(refusal.Message)));
         return;
     }

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // One site across runs (--site, and strong pages already in the folder) and zor link.
+#include <sys/stat.h>
+
 #include "cli_fixture.h"
 #include "strong_test_support.h"
 #include "zor/share_link.h"
@@ -116,6 +118,8 @@ TEST_F(LinkTest, EachPageThePasswordOpensGetsOneLine) {
     ASSERT_EQ(ZorWithPassword(Args({"protect", "--no-backup", "-r"}, Args(Quick, {"site"})), GoodPassword).Status, 0);
     const TStrongPage page = ParsedStrong(Read("site/index.html"));
     const std::string key = ShareLinkKey(DeriveStrongKey(GoodPassword, page.Iterations, page.Salt).Key);
+    // The pages are only read: a read-only one gives its link as well.
+    ASSERT_EQ(::chmod(PathOf("site/a b/page.html").c_str(), 0444), 0);
 
     const TRun based =
         ZorWithPassword({"link", "--base", "https://example.org/docs", "site/index.html", "site/a b/page.html"}, GoodPassword);

@@ -221,6 +221,17 @@ bool ReadPageFile(const std::string& path, std::string& page, TRestoreOutcome& r
     return true;
 }
 
+bool ReadPageToLook(const std::string& path, std::string& page, TRestoreOutcome& refusal) {
+    page.clear();
+    std::error_code error;
+    auto file = fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error);
+    if (!file) {
+        refusal = Outcome(TRestoreKind::Failed, "cannot read the file", error);
+        return false;
+    }
+    return ReadPageFromOpenFile(*file, page, refusal);
+}
+
 bool ReadPageFromOpenFile(fs::TFile& file, std::string& page, TRestoreOutcome& refusal, fs::TFileIdentity* identity) {
     page.clear();
     try {

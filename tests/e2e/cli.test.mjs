@@ -12,6 +12,7 @@ import {
   nextWindow,
   submitPassword,
   textOf,
+  unlockStrong,
   useBrowser,
   writeFile,
 } from './harness.mjs';
@@ -41,11 +42,6 @@ function zor(args, { password, input = '' } = {}) {
 
 // The fewest iterations zor takes keep the strong pages quick to open here.
 const QUICK = ['--iterations', '100000'];
-
-async function unlockStrong(page, password) {
-  await page.fill('#zor-password', password);
-  await page.click('#zor-open');
-}
 
 describe('pages written by zor protect', () => {
   it('a non-ASCII password from the environment opens the page; a wrong one is refused; the comments show', async () => {

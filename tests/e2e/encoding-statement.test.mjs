@@ -7,6 +7,7 @@ import { describe, it } from 'node:test';
 import {
   WAIT_MS,
   forEachBrowser,
+  openStrongWithPassword,
   openWithPassword,
   submitPassword,
   textOf,
@@ -50,21 +51,27 @@ forEachBrowser((browserName, browserTest) => describe('every form of the output 
 describe('chromium: the decoder\'s fallbacks', () => {
   const browserTest = useBrowser();
 
-  it('a browser without TextDecoder still gets one character per byte', async () => {
-    const test = browserTest();
-    await test.context.addInitScript(() => {
-      delete window.TextDecoder;
+  // Long enough that the strong page's fallback joins several slices of bytes.
+  const latin = 'Grüße aus Köln: façade, naïve. '.repeat(400);
+  for (const { format, open } of [
+    { format: 'classic', open: openWithPassword },
+    { format: 'strong', open: openStrongWithPassword },
+  ]) {
+    it(`a browser without TextDecoder still gets one character per byte (${format} page)`, async () => {
+      const test = browserTest();
+      await test.context.addInitScript(() => {
+        delete window.TextDecoder;
+      });
+      const protectedPage = writeProtectedPage(
+        pageBytes({ head: '<meta charset="iso-8859-1">', title: 'T', text: latin, encode: windows1252 }),
+        { password: 'enc-4', strong: format === 'strong' },
+      );
+      const page = await test.newPage();
+      await open(page, protectedPage.url, 'enc-4');
+      assert.equal(await page.evaluate(() => typeof TextDecoder), 'undefined');
+      assert.equal(await textOf(page, 't'), latin);
     });
-    const latin = 'Grüße aus Köln: façade, naïve';
-    const protectedPage = writeProtectedPage(
-      pageBytes({ head: '<meta charset="iso-8859-1">', title: 'T', text: latin, encode: windows1252 }),
-      { password: 'enc-4' },
-    );
-    const page = await test.newPage();
-    await openWithPassword(page, protectedPage.url, 'enc-4');
-    assert.equal(await page.evaluate(() => typeof TextDecoder), 'undefined');
-    assert.equal(await textOf(page, 't'), latin);
-  });
+  }
 
   it('a charset declared by the content neither reloads nor re-decodes the page', async () => {
     // The content declares UTF-8 again, behind the protected page's own declaration.

@@ -290,6 +290,26 @@ export async function openWithPassword(page, url, password) {
   await page.waitForFunction(() => !document.forms.intpsw, null, { timeout: WAIT_MS });
 }
 
+// The strong page's prompt, once its script has shown it.
+export async function waitForStrongPrompt(page) {
+  await page.waitForFunction(() => !document.getElementById('zor-unlock').hidden, null, { timeout: WAIT_MS });
+}
+
+// Types the password into the strong page's prompt and unlocks with the button, or with Enter.
+export async function unlockStrong(page, password, how = 'button') {
+  await page.fill('#zor-password', password);
+  if (how === 'enter') await page.press('#zor-password', 'Enter');
+  else await page.click('#zor-open');
+}
+
+// Opens a strong page and unlocks it; resolves once the prompt is gone.
+export async function openStrongWithPassword(page, url, password) {
+  await page.goto(url);
+  await waitForStrongPrompt(page);
+  await unlockStrong(page, password);
+  await page.waitForFunction(() => !document.getElementById('zor-unlock'), null, { timeout: WAIT_MS });
+}
+
 // The text of the element with id `id` once it exists.
 export async function textOf(page, id) {
   const element = await page.waitForSelector(`#${id}`, { state: 'attached', timeout: WAIT_MS });

@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { it } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { WAIT_MS, forEachBrowser, openWithPassword, textOf, writeFile } from './harness.mjs';
+import { WAIT_MS, forEachBrowser, openStrongWithPassword, openWithPassword, textOf, writeFile } from './harness.mjs';
 
 const FIXTURES = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'engine', 'tests', 'fixtures');
 
@@ -26,10 +26,7 @@ async function unlock(page, url, { password, strong }) {
     await openWithPassword(page, url, password);
     return;
   }
-  await page.goto(url);
-  await page.waitForFunction(() => !document.getElementById('zor-unlock').hidden, null, { timeout: WAIT_MS });
-  await page.fill('#zor-password', password);
-  await page.click('#zor-open');
+  await openStrongWithPassword(page, url, password);
 }
 
 forEachBrowser((browserName, browserTest) => {

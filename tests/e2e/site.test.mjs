@@ -15,7 +15,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { pathToFileURL } from 'node:url';
-import { BROWSERS, BrowserTest, WAIT_MS, forEachBrowser, launchWithProfile } from './harness.mjs';
+import { BROWSERS, BrowserTest, WAIT_MS, forEachBrowser, launchWithProfile, unlockStrong } from './harness.mjs';
 
 const root = fs.mkdtempSync(path.join(os.tmpdir(), 'zor-site-'));
 process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
@@ -127,8 +127,7 @@ async function waitFor(page, expected) {
 async function unlock(page, site, { remember = false } = {}) {
   await waitFor(page, 'prompt');
   if (remember) await page.click('#zor-remember');
-  await page.fill('#zor-password', site.password);
-  await page.click('#zor-open');
+  await unlockStrong(page, site.password);
 }
 
 // The page's own navigation, started from a task so that the evaluation returns first. The
@@ -257,6 +256,18 @@ forEachBrowser((browserName, browserTest) => {
     await navigate(page, 'reload');
     await waitFor(page, 'prompt');
     assert.deepEqual((await storedEntries(page)).map((stored) => stored.key).sort(), [SITE.entry, OTHER.entry].sort());
+  });
+
+  it('an `off` page neither opens nor makes the store of kept keys', async () => {
+    const test = browserTest();
+    const page = await test.newPage();
+    const databases = () => page.evaluate(async () => (await indexedDB.databases()).map((database) => database.name));
+    await page.goto(url(OFF, 'index.html'));
+    await waitFor(page, 'prompt');
+    assert.deepEqual(await databases(), []);
+    await unlock(page, OFF);
+    await waitFor(page, 'Off home');
+    assert.deepEqual(await databases(), []);
   });
 
   it('a kept key that does not open the page is dropped without a word', async () => {

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { before, describe, it } from 'node:test';
-import { WAIT_MS, forEachBrowser, writeFile, writeProtectedPage } from './harness.mjs';
+import { WAIT_MS, forEachBrowser, unlockStrong, waitForStrongPrompt, writeFile, writeProtectedPage } from './harness.mjs';
 
 // Sets only its text colour: every other colour is the browser's own for the page's scheme.
 const DARK_ORIGINAL = '<!DOCTYPE html><html><head><meta charset="utf-8"><title>Plain</title>'
@@ -13,15 +13,6 @@ const DARK_ORIGINAL = '<!DOCTYPE html><html><head><meta charset="utf-8"><title>P
   + '<p><a href="#x">a link</a> <input value="a field"> <button>a button</button></p></body></html>';
 
 const CONTENT = '<html><head><meta charset="utf-8"><title>Tight</title></head><body><p id="t">Kept</p></body></html>';
-
-async function waitForPrompt(page) {
-  await page.waitForFunction(() => !document.getElementById('zor-unlock').hidden, null, { timeout: WAIT_MS });
-}
-
-async function unlock(page, password) {
-  await page.fill('#zor-password', password);
-  await page.click('#zor-open');
-}
 
 // The colours that the page's colour scheme decides, as the browser computes them.
 function coloursOf(page) {
@@ -55,8 +46,8 @@ forEachBrowser((browserName, browserTest) => describe('dark mode', () => {
     const page = await test.newPage();
     if (browserName === 'chromium') await page.emulateMedia({ colorScheme: 'dark' });
     await page.goto(protectedPage.url);
-    await waitForPrompt(page);
-    await unlock(page, 'dark');
+    await waitForStrongPrompt(page);
+    await unlockStrong(page, 'dark');
     await page.waitForFunction(() => document.getElementById('t'), null, { timeout: WAIT_MS });
     assert.deepEqual(await coloursOf(page), expected);
   });
@@ -68,10 +59,10 @@ forEachBrowser((browserName, browserTest) => describe('the typed password', () =
     const protectedPage = writeProtectedPage(CONTENT, { strong: true, password: 'same window' });
     const page = await test.newPage();
     await page.goto(protectedPage.url);
-    await waitForPrompt(page);
+    await waitForStrongPrompt(page);
     // The window object outlives the document written over the prompt, and so does the field.
     await page.evaluate(() => { window.keptField = document.getElementById('zor-password'); });
-    await unlock(page, 'same window');
+    await unlockStrong(page, 'same window');
     await page.waitForFunction(() => document.getElementById('t'), null, { timeout: WAIT_MS });
     assert.equal(await page.evaluate(() => window.keptField.value), '');
   });
@@ -82,9 +73,9 @@ forEachBrowser((browserName, browserTest) => describe('the typed password', () =
       width: '400 ', height: '300 ' });
     const page = await test.newPage();
     await page.goto(protectedPage.url);
-    await waitForPrompt(page);
+    await waitForStrongPrompt(page);
     const opened = test.nextWindow();
-    await unlock(page, 'new window');
+    await unlockStrong(page, 'new window');
     const shown = await opened;
     assert.ok(shown, 'no new window opened');
     await shown.waitForFunction(() => document.getElementById('t'), null, { timeout: WAIT_MS });
@@ -140,8 +131,8 @@ forEachBrowser((browserName, browserTest) => describe('a damaged header', () => 
   async function messageFor(text, timeout) {
     const page = await browserTest().newPage();
     await page.goto(writeFile('damaged.html', Buffer.from(text, 'latin1')).url);
-    await waitForPrompt(page);
-    await unlock(page, password);
+    await waitForStrongPrompt(page);
+    await unlockStrong(page, password);
     await page.waitForFunction(() => document.getElementById('zor-message').textContent !== '', null, { timeout });
     return page.evaluate(() => document.getElementById('zor-message').textContent);
   }

@@ -12,6 +12,8 @@ import {
   contentRoom,
   forEachBrowser,
   textOf,
+  unlockStrong,
+  waitForStrongPrompt,
   writeFile,
   writeProtectedPage,
 } from './harness.mjs';
@@ -23,20 +25,10 @@ function strongPage(content, options) {
   return writeProtectedPage(content, { strong: true, ...options });
 }
 
-// Types the password and unlocks with the button, or with Enter in the field.
-async function unlock(page, password, how = 'button') {
-  await page.fill('#zor-password', password);
-  if (how === 'enter') {
-    await page.press('#zor-password', 'Enter');
-  } else {
-    await page.click('#zor-open');
-  }
-}
-
 async function openStrong(page, url, password, how) {
   await page.goto(url);
-  await page.waitForFunction(() => !document.getElementById('zor-unlock').hidden, null, { timeout: WAIT_MS });
-  await unlock(page, password, how);
+  await waitForStrongPrompt(page);
+  await unlockStrong(page, password, how);
 }
 
 async function waitForWrongPassword(page) {
@@ -94,7 +86,7 @@ forEachBrowser((browserName, browserTest) => {
     assert.deepEqual(await promptState(page),
       { focused: 'zor-password', invalid: 'true', disabled: false, caption: 'Open page' });
     assert.equal(await page.locator('#t').count(), 0);
-    await unlock(page, 'right');
+    await unlockStrong(page, 'right');
     assert.equal(await textOf(page, 't'), 'Secret text: привет, 日本語');
     assert.deepEqual(test.dialogs, []);
   });
@@ -106,7 +98,7 @@ forEachBrowser((browserName, browserTest) => {
     await openStrong(page, protectedPage.url, 'nope', 'enter');
     await waitForWrongPassword(page);
     assert.equal(page.url(), protectedPage.url);
-    await unlock(page, 'enter-key', 'enter');
+    await unlockStrong(page, 'enter-key', 'enter');
     assert.equal(await textOf(page, 't'), 'Secret text: привет, 日本語');
     assert.equal(page.url(), protectedPage.url);
   });
@@ -117,7 +109,7 @@ forEachBrowser((browserName, browserTest) => {
     const protectedPage = strongPage(CONTENT, { password: 'slow', iterations: '1500000' });
     const page = await test.newPage();
     await page.goto(protectedPage.url);
-    await page.waitForFunction(() => !document.getElementById('zor-unlock').hidden, null, { timeout: WAIT_MS });
+    await waitForStrongPrompt(page);
     // The state is recorded by the page itself at its first change, so a derivation that ends
     // before the test could look cannot hide it.
     await page.evaluate(() => {
@@ -129,7 +121,7 @@ forEachBrowser((browserName, browserTest) => {
       });
       observer.observe(form, { attributes: true, subtree: true, childList: true, characterData: true });
     });
-    await unlock(page, 'not it');
+    await unlockStrong(page, 'not it');
     await waitForWrongPassword(page);
     assert.deepEqual(await page.evaluate(() => window.zorWorking), { disabled: true, caption: 'Opening\u2026', busy: 'true' });
     assert.equal((await promptState(page)).disabled, false);
@@ -147,11 +139,11 @@ forEachBrowser((browserName, browserTest) => {
         const page = await test.newPage();
         await page.goto(protectedPage.url);
         for (const other of others) {
-          await unlock(page, other);
+          await unlockStrong(page, other);
           await waitForWrongPassword(page);
           await page.evaluate(() => { document.getElementById('zor-message').textContent = ''; });
         }
-        await unlock(page, password);
+        await unlockStrong(page, password);
         assert.equal(await textOf(page, 't'), 'Secret text: привет, 日本語');
       });
     }
@@ -181,7 +173,7 @@ forEachBrowser((browserName, browserTest) => {
       window.moveTo = (x, y) => window.zorWindowCalls.push(['moveTo', x, y]);
       window.resizeTo = (w, h) => window.zorWindowCalls.push(['resizeTo', w, h]);
     });
-    await unlock(page, 'addons');
+    await unlockStrong(page, 'addons');
     assert.equal(await textOf(page, 't'), 'Some text');
     await test.waitForDialogs(1);
     assert.deepEqual(test.dialogs, [{ type: 'alert', message: 'Hello\n"there"' }]);
@@ -253,7 +245,7 @@ for (const popupBlocking of [false, true]) {
       const page = await test.newPage();
       await page.goto(protectedPage.url);
       const opened = test.nextWindow();
-      await unlock(page, 'nw');
+      await unlockStrong(page, 'nw');
       const shown = await opened;
       assert.ok(shown, 'no new window opened');
       assert.equal(await textOf(shown, 't'), 'Secret text: привет, 日本語');
@@ -268,7 +260,7 @@ for (const popupBlocking of [false, true]) {
       const page = await test.newPage();
       await page.goto(protectedPage.url);
       await page.evaluate(() => { window.open = () => null; });
-      await unlock(page, 'nw');
+      await unlockStrong(page, 'nw');
       assert.equal(await textOf(page, 't'), 'Secret text: привет, 日本語');
       assert.equal(await page.title(), 'Strong');
     });

@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, it } from 'node:test';
-import { WAIT_MS, forEachBrowser, openWithPassword, textOf, writeFile } from './harness.mjs';
+import { forEachBrowser, openStrongWithPassword, openWithPassword, textOf, writeFile } from './harness.mjs';
 
 const PAGE = '<html><head><title>Window page</title></head>'
   + '<body><p id="t">Chosen, protected and read again.</p></body></html>';
@@ -49,11 +49,7 @@ async function openAsWritten(page, url, password, strong) {
     await openWithPassword(page, url, password);
     return;
   }
-  await page.goto(url);
-  await page.waitForFunction(() => !document.getElementById('zor-unlock').hidden, null, { timeout: WAIT_MS });
-  await page.fill('#zor-password', password);
-  await page.click('#zor-open');
-  await page.waitForFunction(() => !document.getElementById('zor-unlock'), null, { timeout: WAIT_MS });
+  await openStrongWithPassword(page, url, password);
 }
 
 forEachBrowser((browserName, browserTest) => describe('the window, from choosing a page to reading it in the browser', () => {

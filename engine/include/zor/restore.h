@@ -67,6 +67,9 @@ inline constexpr std::int64_t MaxPageFileSize = std::int64_t{8} * 1024 * 1024;
 // `identity` receives the file's identity as read.
 bool ReadPageFile(const std::string& path, std::string& page, TRestoreOutcome& refusal,
                   fs::TFileIdentity* identity = nullptr);
+// The same for a page that is only looked at (its key, its salt): opened for reading only, so that
+// a read-only page is read too.
+bool ReadPageToLook(const std::string& path, std::string& page, TRestoreOutcome& refusal);
 // The same from a file already open (for reading only, say): it stays open.
 bool ReadPageFromOpenFile(fs::TFile& file, std::string& page, TRestoreOutcome& refusal,
                           fs::TFileIdentity* identity = nullptr);
