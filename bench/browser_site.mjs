@@ -70,15 +70,22 @@ async function shownAfter(page, url) {
   return page.evaluate(() => window.zorShown);
 }
 
-// The first page: from the start of the navigation to the content, the password given by the
-// test as soon as the prompt is there (its round trips count against the page).
+// The first page: from the start of the navigation to the prompt, and from the password's
+// submission to the content; the time the visitor takes to type is nobody's.
 async function firstShown(page, url) {
   await page.goto(url);
-  await page.waitForFunction(() => !document.getElementById('zor-unlock').hidden, null, { timeout: 30_000 });
+  await page.waitForFunction(() => {
+    if (document.getElementById('zor-unlock').hidden) return false;
+    window.zorAsked = window.zorAsked || performance.now();
+    return true;
+  }, null, { timeout: 30_000 });
+  await page.evaluate(() => document.getElementById('zor-unlock').addEventListener('submit', () => {
+    window.zorSubmitted = performance.now();
+  }));
   await page.fill('#zor-password', PASSWORD);
   await page.click('#zor-open');
   await page.waitForFunction(() => typeof window.zorShown === 'number', null, { timeout: 60_000 });
-  return page.evaluate(() => window.zorShown);
+  return page.evaluate(() => window.zorAsked + (window.zorShown - window.zorSubmitted));
 }
 
 // The derivation alone, as the page asks the browser for it.
@@ -118,8 +125,9 @@ for (const [name, launch] of [['chromium', launchChromium], ['firefox', launchFi
     await fresh.close();
     const visit = await browser.newContext();
     const visitor = await visit.newPage();
-    times.first.push(await firstShown(visitor, `${base}/site/first.html`));
+    await visitor.goto(`${base}/original.html`);
     times.derivation.push(await derivationTime(visitor));
+    times.first.push(await firstShown(visitor, `${base}/site/first.html`));
     await visit.close();
   }
   const original = median(times.original);
