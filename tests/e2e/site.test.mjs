@@ -123,6 +123,19 @@ async function waitFor(page, expected) {
   }
 }
 
+// Goes to a page of a site and waits for what it shows.
+async function visit(page, site, file, expected) {
+  await page.goto(url(site, file));
+  await waitFor(page, expected);
+}
+
+// Goes to a page of a site, types its password and waits for its content.
+async function visitAndUnlock(page, site, file, expected) {
+  await page.goto(url(site, file));
+  await unlock(page, site);
+  await waitFor(page, expected);
+}
+
 // Types the site's password into the prompt (ticking "Remember me" first when asked).
 async function unlock(page, site, { remember = false } = {}) {
   await waitFor(page, 'prompt');
@@ -212,9 +225,7 @@ forEachBrowser((browserName, browserTest) => {
   it('one password opens every page: links, a subfolder, reload, back and a new tab', async () => {
     const test = browserTest();
     const page = await test.newPage();
-    await page.goto(url(SITE, 'index.html'));
-    await unlock(page, SITE);
-    await waitFor(page, 'Site home');
+    await visitAndUnlock(page, SITE, 'index.html', 'Site home');
     assert.equal(await page.evaluate(() => document.getElementById('zor-password')), null);
     await page.click('#to-a');
     await waitFor(page, 'Site A');
@@ -225,32 +236,24 @@ forEachBrowser((browserName, browserTest) => {
     await navigate(page, 'back');
     await waitFor(page, 'Site A');
     const tab = await test.newPage();
-    await tab.goto(url(SITE, 'b.html'));
-    await waitFor(tab, 'Site B');
+    await visit(tab, SITE, 'b.html', 'Site B');
   });
 
   it('another site on the same origin still asks, and `off` asks on every page', async () => {
     const test = browserTest();
     const page = await test.newPage();
-    await page.goto(url(SITE, 'a.html'));
-    await unlock(page, SITE);
-    await waitFor(page, 'Site A');
-    await page.goto(url(OTHER, 'a.html'));
-    await waitFor(page, 'prompt');
+    await visitAndUnlock(page, SITE, 'a.html', 'Site A');
+    await visit(page, OTHER, 'a.html', 'prompt');
     await page.fill('#zor-password', SITE.password);  // the first site's password opens nothing here
     await page.click('#zor-open');
     await page.waitForFunction(() => document.getElementById('zor-message').textContent === 'wrong password', null,
       { timeout: WAIT_MS });
     await unlock(page, OTHER);
     await waitFor(page, 'Other A');
-    await page.goto(url(SITE, 'b.html'));
-    await waitFor(page, 'Site B');
+    await visit(page, SITE, 'b.html', 'Site B');
 
-    await page.goto(url(OFF, 'index.html'));
-    await unlock(page, OFF);
-    await waitFor(page, 'Off home');
-    await page.goto(url(OFF, 'a.html'));
-    await waitFor(page, 'prompt');
+    await visitAndUnlock(page, OFF, 'index.html', 'Off home');
+    await visit(page, OFF, 'a.html', 'prompt');
     await unlock(page, OFF);
     await waitFor(page, 'Off A');
     await navigate(page, 'reload');
@@ -262,8 +265,7 @@ forEachBrowser((browserName, browserTest) => {
     const test = browserTest();
     const page = await test.newPage();
     const databases = () => page.evaluate(async () => (await indexedDB.databases()).map((database) => database.name));
-    await page.goto(url(OFF, 'index.html'));
-    await waitFor(page, 'prompt');
+    await visit(page, OFF, 'index.html', 'prompt');
     assert.deepEqual(await databases(), []);
     await unlock(page, OFF);
     await waitFor(page, 'Off home');
@@ -273,13 +275,10 @@ forEachBrowser((browserName, browserTest) => {
   it('a kept key that does not open the page is dropped without a word', async () => {
     const test = browserTest();
     const page = await test.newPage();
-    await page.goto(url(SITE, 'index.html'));
-    await unlock(page, SITE);
-    await waitFor(page, 'Site home');
+    await visitAndUnlock(page, SITE, 'index.html', 'Site home');
     await changeEntry(page, SITE.entry,
       "return crypto.subtle.generateKey({name:'AES-GCM',length:256},false,['decrypt']).then(k=>{e.key=k;});");
-    await page.goto(url(SITE, 'a.html'));
-    await waitFor(page, 'prompt');
+    await visit(page, SITE, 'a.html', 'prompt');
     assert.equal(await page.evaluate(() => document.getElementById('zor-message').textContent), '');
     assert.deepEqual(await keptFor(page, SITE), []);
   });
@@ -287,24 +286,17 @@ forEachBrowser((browserName, browserTest) => {
   it('#zor-forget forgets the site, from another page and from the content\'s own link', async () => {
     const test = browserTest();
     const page = await test.newPage();
-    await page.goto(url(SITE, 'index.html'));
-    await unlock(page, SITE);
-    await waitFor(page, 'Site home');
-    await page.goto(url(SITE, 'b.html#zor-forget'));
-    await waitFor(page, 'prompt');
+    await visitAndUnlock(page, SITE, 'index.html', 'Site home');
+    await visit(page, SITE, 'b.html#zor-forget', 'prompt');
     assert.equal(page.url(), url(SITE, 'b.html'));
     assert.deepEqual(await keptFor(page, SITE), []);
-    await page.goto(url(SITE, 'a.html'));
-    await waitFor(page, 'prompt');
+    await visit(page, SITE, 'a.html', 'prompt');
 
-    await page.goto(url(SITE, 'index.html'));
-    await unlock(page, SITE);
-    await waitFor(page, 'Site home');
+    await visitAndUnlock(page, SITE, 'index.html', 'Site home');
     await page.click('#out');  // index.html#zor-forget on index.html itself
     await waitFor(page, 'prompt');
     assert.equal(page.url(), url(SITE, 'index.html'));
-    await page.goto(url(SITE, 'b.html'));
-    await waitFor(page, 'prompt');
+    await visit(page, SITE, 'b.html', 'prompt');
   });
 
   it('a share link opens the site without typing and leaves its key nowhere', async () => {
@@ -320,8 +312,7 @@ forEachBrowser((browserName, browserTest) => {
     await waitFor(page, 'Site A');
     assert.equal(await page.evaluate(() => location.href), url(SITE, 'a.html'));
     const tab = await test.newPage();
-    await tab.goto(url(SITE, 'deep/c.html'));
-    await waitFor(tab, 'Site C');
+    await visit(tab, SITE, 'deep/c.html', 'Site C');
   });
 
   it('a share link whose key does not open the page shows the prompt and says so; a right one followed there opens it', async () => {
@@ -345,11 +336,8 @@ forEachBrowser((browserName, browserTest) => {
   it('the origin keeps non-extractable keys and never the password', async () => {
     const test = browserTest();
     const page = await test.newPage();
-    await page.goto(url(SITE, 'index.html'));
-    await unlock(page, SITE);
-    await waitFor(page, 'Site home');
-    await page.goto(url(DAYS, 'index.html'));
-    await waitFor(page, 'prompt');
+    await visitAndUnlock(page, SITE, 'index.html', 'Site home');
+    await visit(page, DAYS, 'index.html', 'prompt');
     assert.equal(await page.evaluate(() => document.getElementById('zor-remember').checked), false);
     await unlock(page, DAYS, { remember: true });
     await waitFor(page, 'Days home');
@@ -383,8 +371,7 @@ forEachBrowser((browserName, browserTest) => {
     const test = browserTest();
     const page = await test.newPage();
     for (const [site, offered] of [[DAYS, true], [SITE, false], [OFF, false]]) {
-      await page.goto(url(site, 'b.html'));
-      await waitFor(page, 'prompt');
+      await visit(page, site, 'b.html', 'prompt');
       assert.equal(await page.evaluate(() => {
         const box = document.getElementById('zor-remember');
         return Boolean(box && box.offsetParent && !box.checked);
@@ -456,21 +443,16 @@ describe('a browser restarted on the same profile', () => {
           await page.goto(url(DAYS, 'index.html'));
           await unlock(page, DAYS, { remember: true });
           await waitFor(page, 'Days home');
-          await page.goto(url(SITE, 'index.html'));
-          await unlock(page, SITE);
-          await waitFor(page, 'Site home');
+          await visitAndUnlock(page, SITE, 'index.html', 'Site home');
         });
         await run(async (page) => {
-          await page.goto(url(DAYS, 'deep/c.html'));
-          await waitFor(page, 'Days C');
+          await visit(page, DAYS, 'deep/c.html', 'Days C');
           await page.goto(fromDisk('b.html'));
           await waitFor(page, 'Days B');
-          await page.goto(url(SITE, 'a.html'));
-          await waitFor(page, 'prompt');
+          await visit(page, SITE, 'a.html', 'prompt');
           // Expired: the entry is deleted and the prompt shows.
           await changeEntry(page, DAYS.entry, 'e.expires = Date.now() - 1000;');
-          await page.goto(url(DAYS, 'a.html'));
-          await waitFor(page, 'prompt');
+          await visit(page, DAYS, 'a.html', 'prompt');
           assert.deepEqual(await keptFor(page, DAYS), []);
         });
       });
