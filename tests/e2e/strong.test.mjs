@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The strong page in Chromium and Firefox: WebCrypto opens it with the right password only,
 // the prompt behaves (button, Enter, inline "wrong password", working state), the content is
-// shown as the classic page shows it (add-ons, new window and its fallback), and a browser
-// without WebCrypto (a page over plain http from another host) says why it cannot open.
+// shown as the classic page shows it (add-ons), also over http from 127.0.0.1. The tests that
+// need a browser started with settings of its own are in strong-browser-settings.test.mjs.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import http from 'node:http';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import {
   WAIT_MS,
   contentRoom,
@@ -15,15 +13,8 @@ import {
   unlockStrong,
   waitForStrongPrompt,
   writeFile,
-  writeProtectedPage,
 } from './harness.mjs';
-
-const CONTENT = '<html><head><meta charset="utf-8"><title>Strong</title></head>'
-  + '<body><p id="t">Secret text: привет, 日本語</p></body></html>';
-
-function strongPage(content, options) {
-  return writeProtectedPage(content, { strong: true, ...options });
-}
+import { CONTENT, servedPage, strongPage } from './strong-fixtures.mjs';
 
 async function openStrong(page, url, password, how) {
   await page.goto(url);
@@ -44,25 +35,6 @@ function promptState(page) {
     disabled: document.getElementById('zor-open').disabled,
     caption: document.getElementById('zor-open').textContent,
   }));
-}
-
-// Serves a strong page with `password` over http on 127.0.0.1 for the tests of the enclosing
-// block; the returned function gives its address under `host`.
-function servedPage(password) {
-  let server;
-  before(async () => {
-    const protectedPage = strongPage(CONTENT, { password });
-    server = http.createServer((request, response) => {
-      if (new URL(request.url, 'http://x').pathname !== '/page.html') {
-        response.writeHead(204).end();  // the browser's question for a favicon, among others
-        return;
-      }
-      response.writeHead(200, { 'content-type': 'text/html' }).end(fs.readFileSync(protectedPage.path));
-    });
-    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  });
-  after(() => server.close());
-  return (host) => `http://${host}:${server.address().port}/page.html`;
 }
 
 forEachBrowser((browserName, browserTest) => {
@@ -234,98 +206,3 @@ forEachBrowser((browserName, browserTest) => {
     });
   });
 });
-
-// The window is opened once the key has been derived: the click's activation still stands then,
-// so the browser allows it with its popup blocker off and on.
-for (const popupBlocking of [false, true]) {
-  forEachBrowser((browserName, browserTest) => describe(`new window, popup blocker ${popupBlocking ? 'on' : 'off'}`, () => {
-    it('shows the content in the new window and leaves the prompt in place', async () => {
-      const test = browserTest();
-      const protectedPage = strongPage(CONTENT, { password: 'nw', newWindow: true, width: '400 ', height: '300 ' });
-      const page = await test.newPage();
-      await page.goto(protectedPage.url);
-      const opened = test.nextWindow();
-      await unlockStrong(page, 'nw');
-      const shown = await opened;
-      assert.ok(shown, 'no new window opened');
-      assert.equal(await textOf(shown, 't'), 'Secret text: привет, 日本語');
-      assert.equal(await shown.title(), 'Strong');
-      assert.equal(await page.locator('#zor-password').count(), 1);
-      assert.deepEqual(test.dialogs, []);
-    });
-
-    it('a refused window (open gives null) puts the content into the page itself', async () => {
-      const test = browserTest();
-      const protectedPage = strongPage(CONTENT, { password: 'nw', newWindow: true, width: '400 ', height: '300 ' });
-      const page = await test.newPage();
-      await page.goto(protectedPage.url);
-      await page.evaluate(() => { window.open = () => null; });
-      await unlockStrong(page, 'nw');
-      assert.equal(await textOf(page, 't'), 'Secret text: привет, 日本語');
-      assert.equal(await page.title(), 'Strong');
-    });
-  }), { popupBlocking });
-}
-
-// Another host name over plain http is not a secure context: WebCrypto is missing there.
-describe('not a secure context', () => {
-  const address = servedPage('insecure');
-
-  forEachBrowser((browserName, browserTest) => {
-    it('says in words why the page cannot open, and offers no password field', async () => {
-      const test = browserTest();
-      const page = await test.newPage();
-      await page.goto(address('insecure.test'));
-      const state = await page.evaluate(() => ({
-        secure: window.isSecureContext,
-        insecureShown: !document.getElementById('zor-insecure').hidden,
-        formShown: !document.getElementById('zor-unlock').hidden,
-        text: document.getElementById('zor-insecure').textContent,
-      }));
-      assert.equal(state.secure, false);
-      assert.equal(state.insecureShown, true);
-      assert.equal(state.formShown, false);
-      assert.match(state.text, /secure \(https\) connections/);
-    });
-  }, {
-    chromiumArgs: ['--host-resolver-rules=MAP insecure.test 127.0.0.1'],
-    firefoxPrefs: { 'network.dns.localDomains': 'insecure.test' },
-  });
-});
-
-// Without JavaScript the page says that it needs it.
-forEachBrowser((browserName, browserTest) => describe('JavaScript off', () => {
-  it('the noscript text is shown, and no form', async () => {
-    const test = browserTest();
-    const protectedPage = strongPage(CONTENT, { password: 'nojs' });
-    const page = await test.newPage();
-    await page.goto(protectedPage.url);
-    const state = await page.evaluate(() => ({
-      text: document.body.innerText,
-      formShown: !document.getElementById('zor-unlock').hidden,
-    }));
-    assert.match(state.text, /needs JavaScript/);
-    assert.equal(state.formShown, false);
-  });
-}), {
-  chromiumArgs: ['--blink-settings=scriptEnabled=false'],
-  firefoxPrefs: { 'javascript.enabled': false },
-});
-
-// A visitor whose system is in dark mode gets the prompt in dark colours.
-forEachBrowser((browserName, browserTest) => describe('dark mode', () => {
-  it('the prompt follows the dark colour scheme', async () => {
-    const test = browserTest();
-    const protectedPage = strongPage(CONTENT, { password: 'dark' });
-    const page = await test.newPage();
-    // Chromium is told through Playwright's media emulation, Firefox through its preference below.
-    if (browserName === 'chromium') await page.emulateMedia({ colorScheme: 'dark' });
-    await page.goto(protectedPage.url);
-    const colours = await page.evaluate(() => ({
-      dark: window.matchMedia('(prefers-color-scheme: dark)').matches,
-      body: getComputedStyle(document.body).backgroundColor,
-      main: getComputedStyle(document.querySelector('main')).backgroundColor,
-    }));
-    assert.deepEqual(colours, { dark: true, body: 'rgb(24, 24, 27)', main: 'rgb(39, 39, 42)' });
-  });
-}), { firefoxPrefs: { 'layout.css.prefers-color-scheme.content-override': 0 } });
