@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "command.h"
+#include "console.h"
 #include "ending_signals.h"
 #include "exit_status.h"
 #include "zor/version.h"
@@ -50,6 +51,7 @@ int RunCommand(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zor::cli::PrepareStandardStreams();
     int status = zor::cli::ExitSomeFileFailed;
     try {
         status = RunCommand(argc, argv);

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "report.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
+#include "console.h"
 #include "ending_signals.h"
 #include "exit_status.h"
 
@@ -48,8 +47,8 @@ std::string ForTerminal(std::string_view text, bool terminal) {
 }  // namespace
 
 TReport::TReport(bool quiet, std::size_t fileCount)
-    : Quiet(quiet), ShowProgress(!quiet && fileCount >= ProgressFromCount && ::isatty(STDERR_FILENO) == 1),
-      FileCount(fileCount), OutTerminal(::isatty(STDOUT_FILENO) == 1), ErrTerminal(::isatty(STDERR_FILENO) == 1) {}
+    : Quiet(quiet), ShowProgress(!quiet && fileCount >= ProgressFromCount && IsTerminal(stderr)),
+      FileCount(fileCount), OutTerminal(IsTerminal(stdout)), ErrTerminal(IsTerminal(stderr)) {}
 
 TReport::~TReport() { ClearProgress(); }
 

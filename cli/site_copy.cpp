@@ -6,8 +6,7 @@
 #include <memory>
 #include <system_error>
 
-#include <sys/stat.h>
-
+#include "zor/file_system.h"
 #include "zor/problem.h"
 
 namespace zor::cli {
@@ -36,6 +35,16 @@ bool IsBelow(const std::string& relative, const std::string& folder) {
                                   relative[folder.size()] == '/');
 }
 
+// The file the site file names, links followed.
+bool SiteFileIdentity(const std::string& siteFile, fs::TFileIdentity& identity) {
+    std::error_code error;
+    try {
+        return fs::IdentityOfName(fs::ResolveSymbolicLinks(siteFile), identity, error);
+    } catch (const std::system_error&) {
+        return false;  // a loop of links: no file there
+    }
+}
+
 }  // namespace
 
 std::vector<TFileItem> ListSiteFiles(const std::vector<std::string>& paths, bool recursive,
@@ -47,13 +56,10 @@ std::vector<TFileItem> ListSiteFiles(const std::vector<std::string>& paths, bool
         const std::string below = OutputBelow(path, outputFolder);
         if (!below.empty()) inside.emplace_back(path, below);
     }
-    struct stat site {};
-    const bool haveSite = !siteFile.empty() && ::stat(siteFile.c_str(), &site) == 0;
+    fs::TFileIdentity site;
+    const bool haveSite = !siteFile.empty() && SiteFileIdentity(siteFile, site);
     std::erase_if(files, [&](const TFileItem& file) {
-        if (haveSite && file.Other && file.Listed && file.Listed->Device == site.st_dev &&
-            file.Listed->Inode == site.st_ino) {
-            return true;
-        }
+        if (haveSite && file.Other && file.Listed && file.Listed->SameFileAs(site)) return true;
         return std::any_of(inside.begin(), inside.end(), [&](const auto& root) {
             return file.Root == root.first && IsBelow(file.Relative, root.second);
         });

@@ -24,7 +24,16 @@ endif()
 
 # The hardening Debian's own packages are built with. Every program links it.
 add_library(zor_hardening INTERFACE)
-if(ZOR_HARDENING)
+if(ZOR_HARDENING AND WIN32)
+  # The same for a Windows program (MinGW-w64): fortified functions and the stack protector come
+  # from libssp; address-space layout randomisation (64-bit) and no executable data are flags of
+  # the PE file. -fstack-clash-protection makes MinGW's GCC 12 fail (in its SEH unwind output),
+  # and RELRO means nothing for PE files.
+  target_compile_options(zor_hardening INTERFACE
+    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>" -fstack-protector-strong)
+  target_link_options(zor_hardening INTERFACE LINKER:--dynamicbase LINKER:--nxcompat LINKER:--high-entropy-va)
+  target_link_libraries(zor_hardening INTERFACE ssp)
+elseif(ZOR_HARDENING)
   # Level 3 needs the compiler's dynamic object sizes (GCC 12, clang 9) and glibc 2.34.
   check_cxx_source_compiles([[
     #include <cstddef>

@@ -2,6 +2,8 @@
 // MS-DOS date-time stamps and their conversion to and from local time.
 #include "zor/dos_time.h"
 
+#include "file_system_platform.h"
+
 namespace zor {
 namespace {
 
@@ -36,7 +38,7 @@ TDosFields UnpackDosDateTime(std::uint32_t stamp) {
 
 std::uint32_t DosDateTimeFromTime(std::time_t t) {
     std::tm local{};
-    if (localtime_r(&t, &local) == nullptr) {
+    if (!fs::LocalTimeOf(t, local)) {
         // Only times far outside any calendar fail here.
         return PackDosDateTime(t < 0 ? FirstMoment : LastMoment);
     }

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Password strength through zxcvbn, the estimator password managers use.
+// What a password's estimated guesses mean in words. The estimate itself comes from
+// password_strength_zxcvbn.cpp, or, in a build without zxcvbn, from password_strength_none.cpp.
 #include "zor/password_strength.h"
-
-#include <zxcvbn.h>
 
 #include <cmath>
 #include <string>
@@ -23,13 +22,6 @@ std::string WithThousands(std::uint64_t value) {
     return digits;
 }
 
-double EstimatedGuessesLog10(std::string_view passwordUtf8) {
-    const std::string password(passwordUtf8);
-    // The entropy in bits of the cheapest way zxcvbn finds to guess the password.
-    const double bits = ZxcvbnMatch(password.c_str(), nullptr, nullptr);
-    return bits * std::log10(2.0);
-}
-
 std::string DurationText(double seconds) {
     struct TUnit {
         double Seconds;
@@ -48,8 +40,10 @@ std::string DurationText(double seconds) {
 }
 
 std::optional<std::string> WeakPasswordWarning(std::string_view passwordUtf8, std::optional<std::uint32_t> iterations) {
-    const double log10Guesses = EstimatedGuessesLog10(passwordUtf8);
-    if (log10Guesses >= WeakGuessesLog10) return std::nullopt;
+    const std::optional<double> estimate = EstimatedGuessesLog10(passwordUtf8);
+    // Without an estimate nothing is known to be weak: no warning rather than a guessed one.
+    if (!estimate || *estimate >= WeakGuessesLog10) return std::nullopt;
+    const double log10Guesses = *estimate;
     std::string text = "the password is weak: " + Guesses(log10Guesses) + " guesses find it";
     if (iterations && *iterations > 0) {
         const double seconds = std::pow(10.0, log10Guesses) * *iterations / GpuIterationsPerSecond;
@@ -61,7 +55,9 @@ std::optional<std::string> WeakPasswordWarning(std::string_view passwordUtf8, st
 }
 
 std::string PasswordStrengthHint(std::string_view passwordUtf8) {
-    const double log10Guesses = EstimatedGuessesLog10(passwordUtf8);
+    const std::optional<double> estimate = EstimatedGuessesLog10(passwordUtf8);
+    if (!estimate) return std::string(NoEstimateHint);
+    const double log10Guesses = *estimate;
     return std::string(log10Guesses < WeakGuessesLog10 ? "weak" : "strong") + ": " + Guesses(log10Guesses) + " guesses";
 }
 

@@ -3,8 +3,8 @@
 """Draws the window's pictures as small PNG files: the application icon (a yellow key),
 the two decorative pictures beside the progress bar and the About box logo ("Zor" in bold,
 1 bit per pixel), and the desktop's icons in icons/: the same key as a scalable SVG and,
-smoothed, at every size the icon theme takes. Run it from this folder; the files are kept
-in the repository."""
+smoothed, at every size the icon theme takes, and those PNGs together as the Windows programs'
+icon (zor-html.ico). Run it from this folder; the files are kept in the repository."""
 import struct
 import zlib
 
@@ -149,6 +149,23 @@ def desktop_icons():
         key_icon_png(size, f"icons/zor-html-{size}.png")
 
 
+def windows_icon(path):
+    """The desktop icons' PNGs as one .ico file (Windows Vista and later read PNG entries)."""
+    images = []
+    for size in ICON_SIZES:
+        with open(f"icons/zor-html-{size}.png", "rb") as source:
+            images.append((size, source.read()))
+    offset = 6 + 16 * len(images)
+    header = struct.pack("<HHH", 0, 1, len(images))
+    entries = b""
+    for size, data in images:
+        side = size % 256  # 0 stands for 256
+        entries += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    with open(path, "wb") as out:
+        out.write(header + entries + b"".join(data for _, data in images))
+
+
 def app_icon():
     c = Canvas(32, 32)
     key(c)
@@ -235,3 +252,4 @@ if __name__ == "__main__":
     image2()
     about_logo()
     desktop_icons()
+    windows_icon("icons/zor-html.ico")

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The engine's narrow file-system layer. POSIX here; the operations are those the job and the
-// detector need, so that another platform's implementation can stand beside this one.
-// Sharing is emulated with advisory locks: a shared open takes a shared flock, an unshared
-// open an exclusive one, neither waits, and an open fails while a conflicting holder exists.
+// The engine's narrow file-system layer: the operations the job and the detector need, one
+// implementation per platform (file_system_posix.cpp, file_system_windows.cpp). Paths are UTF-8.
+// On POSIX sharing is emulated with advisory locks: a shared open takes a shared flock, an
+// unshared open an exclusive one, neither waits, and an open fails while a conflicting holder
+// exists. On Windows the share modes of the open do the same.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -65,6 +66,7 @@ enum class TFileError {
     SymbolicLink,      // a symbolic link where only a file or a folder of the tree is taken
     InUse,             // another run of this program works on the same folder
     CopyChangedMeanwhile,  // the same, for a file copied as it is rather than protected
+    LockedByAnotherProgram,  // another program holds the file open without sharing it (Windows)
 };
 std::error_code MakeError(TFileError error);
 

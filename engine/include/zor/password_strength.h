@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// How hard a password is to guess, as zxcvbn estimates it, and what that means in words.
+// How hard a password is to guess, as zxcvbn estimates it, and what that means in words. A build
+// without zxcvbn (ZOR_PASSWORD_STRENGTH=none) has no estimate: it warns of nothing.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,14 +15,20 @@ inline constexpr double WeakGuessesLog10 = 10.0;
 // million guesses a second at 1,000 iterations in published GPU benchmarks).
 inline constexpr double GpuIterationsPerSecond = 8.8e9;
 
-// log10 of the guesses zxcvbn expects an attacker to need for the password (UTF-8).
-double EstimatedGuessesLog10(std::string_view passwordUtf8);
+// The hint where this build has no estimator.
+inline constexpr std::string_view NoEstimateHint = "no estimate available";
+
+// log10 of the guesses zxcvbn expects an attacker to need for the password (UTF-8); nothing where
+// this build has no estimator.
+std::optional<double> EstimatedGuessesLog10(std::string_view passwordUtf8);
 
 // The warning for a weak password: its guesses, and with `iterations` (a strong page) the time
-// one graphics card takes for them. Nothing for a password that is not weak. Never the password.
+// one graphics card takes for them. Nothing for a password that is not weak, nor without an
+// estimate. Never the password.
 std::optional<std::string> WeakPasswordWarning(std::string_view passwordUtf8, std::optional<std::uint32_t> iterations);
 
-// A few words while the password is typed: "weak: about 10^6 guesses" or "strong: about 10^22 guesses".
+// A few words while the password is typed: "weak: about 10^6 guesses" or "strong: about 10^22 guesses";
+// NoEstimateHint without an estimator.
 std::string PasswordStrengthHint(std::string_view passwordUtf8);
 
 // 600000 as "600,000": numbers in the warnings are written with thousands separated by commas.

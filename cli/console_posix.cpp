@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "terminal_prompt.h"
-
+// The console on POSIX systems: signals, terminals, and the password typed on /dev/tty.
 #include <fcntl.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,9 +10,21 @@
 #include <cstring>
 #include <iterator>
 
+#include "console.h"
+#include "ending_signals.h"
+#include "terminal_prompt.h"
+
 namespace zor::cli {
 
 namespace {
+
+static_assert(SignalHangUp == SIGHUP && SignalInterrupt == SIGINT && SignalPipe == SIGPIPE && SignalTerminate == SIGTERM,
+              "the numbers used in messages and exit statuses are the system's own");
+
+// A closed output pipe ends the run as SIGINT does, between two files, not at the write that failed.
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+extern "C" void NoteSignal(int signalNumber) { NoteEndingSignal(signalNumber); }
 
 // What a signal handler needs to give the terminal its echo back, and to take it away again.
 int TerminalFd = -1;
@@ -64,6 +76,28 @@ void WriteAll(int fd, const char* text) {
 }
 
 }  // namespace
+
+void CatchEndingSignals() {
+    for (const int signalNumber : EndingSignals) {
+        struct sigaction current {};
+        ::sigaction(signalNumber, nullptr, &current);
+        if (current.sa_handler == SIG_IGN) continue;  // a signal ignored by whoever started us stays ignored
+        struct sigaction catcher {};
+        catcher.sa_handler = NoteSignal;
+        sigemptyset(&catcher.sa_mask);
+        // No SA_RESTART: a read that waits (a password from a pipe) gives up at once.
+        catcher.sa_flags = 0;
+        ::sigaction(signalNumber, &catcher, nullptr);
+    }
+    // A page beyond the file-size limit then fails its write (EFBIG) and is reported, instead
+    // of ending the run; where even that cannot be set, the default stays.
+    static_cast<void>(::signal(SIGXFSZ, SIG_IGN));
+}
+
+
+void PrepareStandardStreams() {}  // POSIX streams write bytes as they are
+
+bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
 
 bool ReadLineWithoutEcho(const char* prompt, std::string& line, std::string& problem) {
     line.clear();

@@ -1,0 +1,987 @@
+// SPDX-License-Identifier: MIT
+// The engine's file-system layer on Windows. Files are opened with CreateFileW (UTF-8 paths
+// converted to UTF-16, so names in any script work) and handed out as CRT descriptors
+// (_open_osfhandle), so that callers keep the `int` descriptors of the interface. Where a POSIX
+// notion has no Windows meaning the nearest sound thing is done, and said so where it is done.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <memory>
+#include <random>
+#include <thread>
+#include <utility>
+
+#include "file_system_platform.h"
+#include "zor/dos_time.h"
+#include "zor/file_system.h"
+#include "zor/problem.h"
+
+namespace zor::fs {
+namespace {
+
+// The Windows errors the engine tells apart, as the portable conditions the rest of the program
+// (ReasonText among others) already knows; any other keeps the system's own code and message.
+std::error_code FromWindows(DWORD code) {
+    using enum std::errc;
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME: return std::make_error_code(no_such_file_or_directory);
+        case ERROR_ACCESS_DENIED:
+        case ERROR_PRIVILEGE_NOT_HELD: return std::make_error_code(permission_denied);
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return MakeError(TFileError::LockedByAnotherProgram);
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS: return std::make_error_code(file_exists);
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return std::make_error_code(no_space_on_device);
+        case ERROR_WRITE_PROTECT: return std::make_error_code(read_only_file_system);
+        case ERROR_NOT_SAME_DEVICE: return std::make_error_code(cross_device_link);
+        case ERROR_DIRECTORY: return std::make_error_code(not_a_directory);
+        case ERROR_CANT_RESOLVE_FILENAME: return std::make_error_code(too_many_symbolic_link_levels);
+        case ERROR_TOO_MANY_LINKS: return std::make_error_code(too_many_links);
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY: return std::make_error_code(not_enough_memory);
+        case ERROR_DIR_NOT_EMPTY: return std::make_error_code(directory_not_empty);
+        case ERROR_FILENAME_EXCED_RANGE: return std::make_error_code(filename_too_long);
+        case ERROR_NOT_SUPPORTED:
+        case ERROR_INVALID_FUNCTION: return std::make_error_code(not_supported);
+        default: return {static_cast<int>(code), std::system_category()};
+    }
+}
+
+std::error_code LastError() { return FromWindows(::GetLastError()); }
+
+[[noreturn]] void ThrowLast(const char* what) { throw std::system_error(LastError(), what); }
+
+[[noreturn]] void ThrowErrno(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    if (utf8.size() > static_cast<std::size_t>(INT_MAX)) throw std::system_error(std::make_error_code(std::errc::filename_too_long));
+    const int size = static_cast<int>(utf8.size());
+    const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    if (length <= 0) ThrowLast("file name");
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string Utf8(std::wstring_view wide) {
+    if (wide.empty()) return {};
+    const int size = static_cast<int>(wide.size());
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) ThrowLast("file name");
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+// A HANDLE closed when it goes out of scope, for handles that never become descriptors.
+class THandle {
+public:
+    THandle() = default;
+    explicit THandle(HANDLE handle) : Handle(handle) {}
+    ~THandle() {
+        if (IsOpen()) ::CloseHandle(Handle);
+    }
+    THandle(THandle&& other) noexcept : Handle(std::exchange(other.Handle, INVALID_HANDLE_VALUE)) {}
+    THandle& operator=(THandle&& other) noexcept {
+        if (this != &other) {
+            if (IsOpen()) ::CloseHandle(Handle);
+            Handle = std::exchange(other.Handle, INVALID_HANDLE_VALUE);
+        }
+        return *this;
+    }
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+
+    HANDLE Get() const { return Handle; }
+    bool IsOpen() const { return Handle != INVALID_HANDLE_VALUE && Handle != nullptr; }
+    HANDLE Release() { return std::exchange(Handle, INVALID_HANDLE_VALUE); }
+
+private:
+    HANDLE Handle = INVALID_HANDLE_VALUE;
+};
+
+HANDLE HandleOf(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) throw std::system_error(EBADF, std::generic_category(), "descriptor");
+    return handle;
+}
+
+// The handle as a CRT descriptor, in binary mode; the descriptor owns it from then on.
+TDescriptor DescriptorOf(THandle handle, int flags) {
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.Get()), flags | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) ThrowErrno("descriptor");
+    handle.Release();
+    return TDescriptor(fd);
+}
+
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The name itself, a symbolic link or junction at its end not followed; folders too. Opening
+// for attributes alone never conflicts with another program's share mode.
+THandle OpenName(const std::wstring& path, DWORD access = FILE_READ_ATTRIBUTES) {
+    return THandle(::CreateFileW(path.c_str(), access, ShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// 100-nanosecond ticks since 1601 and seconds since 1970.
+constexpr std::int64_t TicksPerSecond = 10'000'000;
+constexpr std::int64_t EpochTicks = 116'444'736'000'000'000;
+
+std::int64_t Ticks(FILETIME time) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+
+FILETIME FileTimeOf(std::int64_t ticks) {
+    const auto value = static_cast<std::uint64_t>(ticks);
+    return FILETIME{static_cast<DWORD>(value & 0xFFFFFFFFu), static_cast<DWORD>(value >> 32)};
+}
+
+void SplitTicks(std::int64_t ticks, std::int64_t& seconds, std::int64_t& nanoseconds) {
+    const std::int64_t sinceEpoch = ticks - EpochTicks;
+    seconds = sinceEpoch / TicksPerSecond;
+    nanoseconds = (sinceEpoch % TicksPerSecond) * 100;
+    if (nanoseconds < 0) {
+        --seconds;
+        nanoseconds += 1'000'000'000;
+    }
+}
+
+TFileIdentity IdentityOfHandle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)) ThrowLast("stat");
+    TFileIdentity identity;
+    // The volume's serial number and the file's index stand for st_dev and st_ino.
+    identity.Device = info.dwVolumeSerialNumber;
+    identity.Inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    identity.Size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    SplitTicks(Ticks(info.ftLastWriteTime), identity.ModifiedSeconds, identity.ModifiedNanoseconds);
+    // The change time (any change, also of attributes) is what st_ctim is on POSIX; where the
+    // file system keeps none, the last write stands for it.
+    FILE_BASIC_INFO basic{};
+    if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) && basic.ChangeTime.QuadPart != 0) {
+        SplitTicks(basic.ChangeTime.QuadPart, identity.ChangedSeconds, identity.ChangedNanoseconds);
+    } else {
+        identity.ChangedSeconds = identity.ModifiedSeconds;
+        identity.ChangedNanoseconds = identity.ModifiedNanoseconds;
+    }
+    return identity;
+}
+
+DWORD AttributesOf(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)) ThrowLast("stat");
+    return info.dwFileAttributes;
+}
+
+// A regular file: on a disk, neither a folder nor a device, a pipe or a console.
+bool IsRegularHandle(HANDLE handle) {
+    if (::GetFileType(handle) != FILE_TYPE_DISK) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    return ::GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Symbolic links and junctions (mount points) are the links a walk never follows; other reparse
+// points (cloud placeholders, deduplicated files) are files and folders like any other.
+bool IsLinkTag(DWORD tag) { return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT; }
+
+bool IsLinkName(const std::wstring& path, bool& toFolder) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    ::FindClose(search);
+    toFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(found.dwReserved0);
+}
+
+// A temporary file of ours is made with these attributes set in the same call that creates it,
+// so it never exists unmarked; they are cleared just before the file takes its name. NTFS keeps
+// no extended attribute a program can use as freely as Linux's user.* ones, and an alternate
+// data stream is lost on FAT and exFAT. "System" is what marks it (every file system keeps it,
+// and no page of a user's carries it under such a name); "temporary" also tells the system to
+// keep the bytes in memory while they are written, where the file system keeps that bit.
+constexpr DWORD TemporaryMark = FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
+constexpr DWORD TemporaryMarkKept = FILE_ATTRIBUTE_SYSTEM;
+
+// The attributes a new file takes over from the one it replaces. Windows has no owner or
+// permission bits to copy: a new file gets its folder's inherited access list, as a file
+// saved by any program there does. Read-only is not taken over, since that file could not
+// then take the old one's name.
+constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+void SetAttributes(HANDLE handle, DWORD attributes) {
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) ThrowLast("attributes");
+    basic.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+    basic.CreationTime.QuadPart = basic.LastAccessTime.QuadPart = basic.LastWriteTime.QuadPart = 0;  // unchanged
+    basic.ChangeTime.QuadPart = 0;
+    if (!::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic)) ThrowLast("attributes");
+}
+
+// Flushes the file's bytes and removes the mark of a temporary, before it takes its name.
+void MakeDurable(int fd) {
+    const HANDLE handle = HandleOf(fd);
+    const DWORD attributes = AttributesOf(handle);
+    if ((attributes & TemporaryMark) != 0) SetAttributes(handle, attributes & ~TemporaryMark);  // unmarked from here on
+    if (!::FlushFileBuffers(handle)) ThrowLast("sync");
+}
+
+void CopyBytes(HANDLE from, int to) {
+    constexpr DWORD BlockSize = 128 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[BlockSize]);
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(from, start, nullptr, FILE_BEGIN)) ThrowLast("read");
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(from, buffer.get(), BlockSize, &got, nullptr)) ThrowLast("read");
+        if (got == 0) return;
+        WriteAll(to, buffer.get(), got);
+    }
+}
+
+void CopyTimes(HANDLE from, int to) {
+    FILETIME created{}, accessed{}, written{};
+    if (!::GetFileTime(from, &created, &accessed, &written)) ThrowLast("dates");
+    if (!::SetFileTime(HandleOf(to), &created, &accessed, &written)) ThrowLast("set dates");
+}
+
+// A copy of the file at `path` under `name`, written beside it under a temporary name, with the
+// same attributes and dates, flushed, then given the name (never replacing one).
+bool CopyUnderNewName(const std::string& path, const std::string& name, std::error_code& error) {
+    try {
+        THandle source(::CreateFileW(Wide(path).c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!source.IsOpen()) ThrowLast("open");
+        const DWORD attributes = AttributesOf(source.Get());
+        TTemporaryFile copy = CreateTemporaryBeside(name);
+        try {
+            SetAttributes(HandleOf(copy.File.Get()), (attributes & KeptAttributes) | TemporaryMark);
+            CopyBytes(source.Get(), copy.File.Get());
+            CopyTimes(source.Get(), copy.File.Get());
+            MakeDurable(copy.File.Get());
+            copy.File.Close();
+            if (!RenameNoReplace(copy.Name, name, error)) {
+                RemoveName(copy.Name);
+                return false;
+            }
+        } catch (...) {
+            copy.File = TDescriptor();
+            RemoveName(copy.Name);
+            throw;
+        }
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+        return false;
+    }
+    return true;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    const char last = folder.back();
+    return last == '/' || last == '\\' ? folder + name : folder + "\\" + name;
+}
+
+// The path of a handle's file, as a path the program can give to the system again.
+std::string PathOfHandle(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) ThrowLast("path of a folder");
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(length + 1);
+    }
+    // "\\?\C:\..." reads as "C:\..."; "\\?\UNC\server\share" as "\\server\share".
+    std::wstring_view shown = path;
+    if (shown.starts_with(L"\\\\?\\UNC\\")) return "\\\\" + Utf8(shown.substr(8));
+    if (shown.starts_with(L"\\\\?\\") && shown.size() >= 6 && shown[5] == L':') return Utf8(shown.substr(4));
+    return Utf8(shown);
+}
+
+}  // namespace
+
+TDescriptor::~TDescriptor() {
+    if (Fd >= 0) ::_close(Fd);
+}
+
+TDescriptor& TDescriptor::operator=(TDescriptor&& other) noexcept {
+    if (this != &other) {
+        if (Fd >= 0) ::_close(Fd);
+        Fd = std::exchange(other.Fd, -1);
+    }
+    return *this;
+}
+
+void TDescriptor::Close() {
+    const int fd = std::exchange(Fd, -1);
+    if (fd >= 0 && ::_close(fd) != 0) ThrowErrno("close");
+}
+
+void WriteAll(int fd, const void* data, std::size_t n) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (n > 0) {
+        const auto chunk = static_cast<unsigned>(std::min<std::size_t>(n, std::size_t{1} << 30));
+        const int written = ::_write(fd, bytes, chunk);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno("write");
+        }
+        if (written == 0) throw std::system_error(ENOSPC, std::generic_category(), "write");
+        bytes += written;
+        n -= static_cast<std::size_t>(written);
+    }
+}
+
+std::string DirectoryOf(const std::string& path) {
+    // Both separators; a drive's root ("C:\") and a drive-relative name ("C:page.html") keep the drive.
+    const auto slash = path.find_last_of("/\\");
+    const bool drive = path.size() >= 2 && path[1] == ':';
+    if (slash == std::string::npos) return drive ? path.substr(0, 2) : ".";
+    if (slash == 0) return path.substr(0, 1);
+    if (drive && slash == 2) return path.substr(0, 3);
+    return path.substr(0, slash);
+}
+
+std::optional<TFile> TFile::Open(const std::string& path, TOpenMode mode, std::error_code& error) {
+    error.clear();
+    // The share modes do what the advisory locks do on POSIX: a shared open stands beside other
+    // shared opens (and lets a replacement rename over the file), an exclusive one beside none.
+    DWORD access = FILE_READ_ATTRIBUTES;
+    DWORD share = 0;
+    int flags = 0;
+    switch (mode) {
+        case TOpenMode::ReadWriteShared:
+            access |= GENERIC_READ | GENERIC_WRITE;
+            share = ShareAll;
+            flags = _O_RDWR;
+            break;
+        case TOpenMode::ReadOnlyExclusive:
+            access |= GENERIC_READ;
+            flags = _O_RDONLY;
+            break;
+        case TOpenMode::WriteOnlyExclusive:
+            access |= GENERIC_WRITE;
+            flags = _O_WRONLY;
+            break;
+        case TOpenMode::ReadOnlyShared:
+            access |= GENERIC_READ;
+            share = ShareAll;
+            flags = _O_RDONLY;
+            break;
+    }
+    try {
+        const std::wstring wide = Wide(path);
+        // Looked at before the open, so that a folder or a device is never opened for writing.
+        const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            error = LastError();
+            return std::nullopt;
+        }
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            error = MakeError(TFileError::NotRegularFile);
+            return std::nullopt;
+        }
+        // A read-only file fails a write open with "permission denied", as one without write bits does.
+        THandle handle(::CreateFileW(wide.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!handle.IsOpen()) {
+            error = LastError();
+            return std::nullopt;
+        }
+        if (!IsRegularHandle(handle.Get())) {
+            error = MakeError(TFileError::NotRegularFile);
+            return std::nullopt;
+        }
+        return TFile(DescriptorOf(std::move(handle), flags));
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+        return std::nullopt;
+    }
+}
+
+TFileIdentity IdentityOf(int fd) { return IdentityOfHandle(HandleOf(fd)); }
+
+bool IdentityOfName(const std::string& path, TFileIdentity& identity, std::error_code& error) {
+    error.clear();
+    try {
+        const THandle handle = OpenName(Wide(path));
+        if (!handle.IsOpen()) {
+            error = LastError();
+            return false;
+        }
+        identity = IdentityOfHandle(handle.Get());
+        return true;
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+        return false;
+    }
+}
+
+std::int64_t SizeOf(int fd) {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(HandleOf(fd), &size)) ThrowLast("size");
+    return size.QuadPart;
+}
+
+std::uint32_t LastWriteDosOf(int fd) {
+    FILETIME written{};
+    if (!::GetFileTime(HandleOf(fd), nullptr, nullptr, &written)) ThrowLast("last write time");
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+    SplitTicks(Ticks(written), seconds, nanoseconds);
+    return DosDateTimeFromTime(static_cast<std::time_t>(seconds));
+}
+
+void SetLastWriteDosOf(int fd, std::uint32_t stamp) {
+    const std::int64_t seconds = TimeFromDosDateTime(stamp);
+    const FILETIME written = FileTimeOf(seconds * TicksPerSecond + EpochTicks);
+    if (!::SetFileTime(HandleOf(fd), nullptr, nullptr, &written)) ThrowLast("set last write time");
+}
+
+std::uint64_t TFile::LinkCount() const {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(HandleOf(Descriptor.Get()), &info)) ThrowLast("link count");
+    return info.nNumberOfLinks;
+}
+
+std::size_t TFile::ReadAt(void* buffer, std::size_t n, std::int64_t offset) {
+    auto* bytes = static_cast<char*>(buffer);
+    const HANDLE handle = HandleOf(Descriptor.Get());
+    std::size_t total = 0;
+    while (total < n) {
+        // A read at an offset, as pread; the file's own position is not used by this layer.
+        const std::uint64_t at = static_cast<std::uint64_t>(offset) + total;
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+        where.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(n - total, std::size_t{1} << 30));
+        DWORD got = 0;
+        if (!::ReadFile(handle, bytes + total, chunk, &got, &where)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF) break;
+            ThrowLast("read");
+        }
+        if (got == 0) break;  // end of file
+        total += got;
+    }
+    return total;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to, std::error_code& error) {
+    error.clear();
+    try {
+        // Without MOVEFILE_REPLACE_EXISTING the rename fails on an existing name.
+        if (::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+        error = LastError();
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+    }
+    return false;
+}
+
+std::string ResolveSymbolicLinks(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    bool toFolder = false;
+    if (!IsLinkName(wide, toFolder)) return path;
+    // The system follows the whole chain; a loop ends the open with ERROR_CANT_RESOLVE_FILENAME.
+    // A link whose target is missing is refused rather than replaced by a file of its own name.
+    const THandle target(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!target.IsOpen()) ThrowLast("resolve symbolic link");
+    return PathOfHandle(target.Get());
+}
+
+void RemoveName(const std::string& path) {
+    try {
+        (void)::DeleteFileW(Wide(path).c_str());
+    } catch (const std::system_error&) {
+        // Not a name this program could have made.
+    }
+}
+
+namespace {
+
+std::string RandomNameLetters() {
+    static constexpr std::string_view Letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    // Only against clashes: CREATE_NEW below never takes an existing name.
+    std::random_device source;
+    std::string letters;
+    for (int i = 0; i < 6; ++i) letters += Letters[source() % Letters.size()];
+    return letters;
+}
+
+}  // namespace
+
+TTemporaryFile CreateTemporaryBeside(const std::string& target) {
+    const std::string stem =
+        JoinPath(DirectoryOf(target), std::string(TemporaryPrefix) + std::to_string(::GetCurrentProcessId()) + "-");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = stem + RandomNameLetters() + std::string(TemporarySuffix);
+        // Others may read it; deleting it stays possible while it is open, as unlink is on POSIX.
+        THandle handle(::CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                     nullptr, CREATE_NEW, TemporaryMark, nullptr));
+        if (handle.IsOpen()) return {std::move(name), DescriptorOf(std::move(handle), _O_RDWR)};
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+            throw std::system_error(FromWindows(code), "create temporary file");
+        }
+    }
+    throw std::system_error(std::make_error_code(std::errc::file_exists), "create temporary file");
+}
+
+namespace {
+
+// Whether the process `pid` has ended; a process that cannot be looked at is taken as running.
+bool ProcessEnded(DWORD pid) {
+    const THandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process.IsOpen()) return ::GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+    DWORD status = 0;
+    return ::GetExitCodeProcess(process.Get(), &status) && status != STILL_ACTIVE;
+}
+
+}  // namespace
+
+std::vector<std::string> RemoveStaleTemporaries(const std::string& directory) {
+    std::vector<std::string> removed;
+    std::wstring pattern;
+    try {
+        pattern = Wide(JoinPath(directory, "*"));
+    } catch (const std::system_error&) {
+        return removed;
+    }
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return removed;
+    do {
+        const std::string name = Utf8(found.cFileName);
+        long pid = 0;
+        if (!IsTemporaryName(name, pid)) continue;
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+        if ((found.dwFileAttributes & TemporaryMarkKept) == 0) continue;  // a user's file of a similar name
+        // A process that still runs, ours or another run's, keeps its files.
+        if (pid <= 0 || static_cast<DWORD>(pid) == ::GetCurrentProcessId() || !ProcessEnded(static_cast<DWORD>(pid))) continue;
+        const std::string path = JoinPath(directory, name);
+        // Removed through the handle that was checked, so it is that file that goes.
+        const THandle file = OpenName(Wide(path), FILE_READ_ATTRIBUTES | DELETE);
+        if (!file.IsOpen()) continue;
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!::GetFileInformationByHandle(file.Get(), &info) || (info.dwFileAttributes & TemporaryMarkKept) == 0 ||
+            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+            continue;
+        }
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        if (::SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition, sizeof disposition)) {
+            removed.push_back(directory + "/" + name);
+        }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    std::sort(removed.begin(), removed.end());
+    return removed;
+}
+
+TPreparedFile PrepareReplacement(const std::string& path, const std::string& permissionsFrom,
+                                 const std::function<void(TBufferedWriter&)>& write) {
+    TPreparedFile prepared;
+    prepared.Target = ResolveSymbolicLinks(path);
+
+    DWORD original = ::GetFileAttributesW(Wide(prepared.Target).c_str());
+    if (original == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND) throw std::system_error(FromWindows(code), "stat");
+        original = permissionsFrom.empty() ? 0 : ::GetFileAttributesW(Wide(permissionsFrom).c_str());
+        if (original == INVALID_FILE_ATTRIBUTES) ThrowLast("stat");
+    }
+
+    prepared.Temporary = CreateTemporaryBeside(prepared.Target);
+    try {
+        SetAttributes(HandleOf(prepared.Temporary.File.Get()), (original & KeptAttributes) | TemporaryMark);
+        TFdSink sink(prepared.Temporary.File.Get());
+        TBufferedWriter writer(sink);
+        write(writer);
+        writer.Flush();
+    } catch (...) {
+        RemoveName(prepared.Temporary.Name);
+        throw;
+    }
+    return prepared;
+}
+
+std::vector<std::error_code> TReplacementBatch::Commit() {
+    std::vector<std::error_code> errors(Files.size());
+    // Each file is flushed on its own (Windows has no syncfs), renamed with MOVEFILE_WRITE_THROUGH,
+    // which returns once the rename is on the disk: there is no folder to sync afterwards.
+    for (std::size_t i = 0; i < Files.size(); ++i) {
+        TPreparedFile& file = Files[i];
+        try {
+            MakeDurable(file.Temporary.File.Get());
+            file.Temporary.File.Close();
+            if (!file.Watched.empty()) {
+                TFileIdentity now;
+                std::error_code watchError;
+                if (!IdentityOfName(file.Watched, now, watchError) || !(now == file.Expected)) {
+                    throw std::system_error(MakeError(file.WhenChanged));
+                }
+            }
+            if (!::MoveFileExW(Wide(file.Temporary.Name).c_str(), Wide(file.Target).c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                ThrowLast("rename");
+            }
+            file.Temporary.Name.clear();
+        } catch (const std::system_error& failure) {
+            errors[i] = failure.code();
+            file.Temporary.File = TDescriptor();
+            RemoveName(file.Temporary.Name);
+            file.Temporary.Name.clear();
+            if (!file.RemoveOnFailure.empty()) RemoveName(file.RemoveOnFailure);
+        }
+    }
+    Files.clear();
+    return errors;
+}
+
+bool MakeSecondName(const std::string& path, const std::string& name, bool& created, std::error_code& error) {
+    error.clear();
+    created = false;
+    try {
+        const std::wstring widePath = Wide(path);
+        const std::wstring wideName = Wide(name);
+        if (::CreateHardLinkW(wideName.c_str(), widePath.c_str(), nullptr)) {
+            created = true;
+            return true;
+        }
+        const DWORD linkError = ::GetLastError();
+        if (linkError == ERROR_ALREADY_EXISTS || linkError == ERROR_FILE_EXISTS) {
+            const THandle existing = OpenName(wideName);
+            const THandle file(::CreateFileW(widePath.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+            if (existing.IsOpen() && file.IsOpen() &&
+                IdentityOfHandle(existing.Get()).SameFileAs(IdentityOfHandle(file.Get()))) {
+                return true;
+            }
+            error = std::make_error_code(std::errc::file_exists);
+            return false;
+        }
+        // No hard links here (FAT, exFAT, a network share, too many links already): a copy.
+        if (linkError != ERROR_NOT_SUPPORTED && linkError != ERROR_INVALID_FUNCTION && linkError != ERROR_TOO_MANY_LINKS &&
+            linkError != ERROR_NOT_SAME_DEVICE) {
+            error = FromWindows(linkError);
+            return false;
+        }
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+        return false;
+    }
+    if (!CopyUnderNewName(path, name, error)) return false;
+    created = true;
+    return true;
+}
+
+TPreparedFile PrepareCopy(const std::string& source, const std::string& target, const TFileIdentity* listed) {
+    // The name itself: a link there is refused, never followed.
+    const THandle from(::CreateFileW(Wide(source).c_str(), GENERIC_READ | FILE_READ_ATTRIBUTES, ShareAll, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!from.IsOpen()) ThrowLast("open");
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (::GetFileInformationByHandleEx(from.Get(), FileAttributeTagInfo, &tag, sizeof tag) &&
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(tag.ReparseTag)) {
+        throw std::system_error(MakeError(TFileError::SymbolicLink));
+    }
+    if (!IsRegularHandle(from.Get())) throw std::system_error(MakeError(TFileError::NotRegularFile));
+    const TFileIdentity before = IdentityOfHandle(from.Get());
+    if (listed && !before.SameFileAs(*listed)) throw std::system_error(MakeError(TFileError::CopyChangedMeanwhile));
+
+    // The attributes of a file already at the name win, as they do for a page written there.
+    DWORD attributes = AttributesOf(from.Get());
+    const DWORD existing = ::GetFileAttributesW(Wide(target).c_str());
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
+        attributes = existing;
+    }
+
+    TPreparedFile prepared;
+    prepared.Target = target;
+    prepared.Temporary = CreateTemporaryBeside(target);
+    const int to = prepared.Temporary.File.Get();
+    try {
+        SetAttributes(HandleOf(to), (attributes & KeptAttributes) | TemporaryMark);
+        // Bytes are copied; ReFS's block cloning (FSCTL_DUPLICATE_EXTENTS_TO_FILE) is not tried.
+        CopyBytes(from.Get(), to);
+        CopyTimes(from.Get(), to);
+        const TFileIdentity after = IdentityOfHandle(from.Get());
+        if (!(after == before)) throw std::system_error(MakeError(TFileError::CopyChangedMeanwhile));
+        prepared.Watched = source;
+        prepared.Expected = after;
+        prepared.WhenChanged = TFileError::CopyChangedMeanwhile;
+    } catch (...) {
+        RemoveName(prepared.Temporary.Name);
+        throw;
+    }
+    return prepared;
+}
+
+namespace {
+
+// A folder held open while it is listed: without FILE_SHARE_DELETE it cannot be renamed or
+// removed, nor can any folder above it while it is open, so its path names this folder until
+// the handle is closed, as openat's handle does on POSIX.
+THandle HoldFolder(const std::wstring& path, DWORD& openError) {
+    THandle folder(::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    openError = folder.IsOpen() ? ERROR_SUCCESS : ::GetLastError();
+    return folder;
+}
+
+// Whether the held handle is a folder and not a link (a folder swapped for one meanwhile).
+std::error_code CheckHeldFolder(HANDLE folder) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!::GetFileInformationByHandleEx(folder, FileAttributeTagInfo, &tag, sizeof tag)) return LastError();
+    if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(tag.ReparseTag)) {
+        return MakeError(TFileError::SymbolicLink);
+    }
+    if ((tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return std::make_error_code(std::errc::not_a_directory);
+    return {};
+}
+
+void WalkFolder(const std::wstring& path, const std::string& relative, const std::function<bool(std::string_view)>& wanted,
+                std::vector<TTreeEntry>& entries) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                             FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) ThrowLast("open folder");
+    std::vector<std::wstring> subfolders;
+    do {
+        const std::wstring_view wideName = found.cFileName;
+        if (wideName == L"." || wideName == L"..") continue;
+        const std::string name = Utf8(wideName);
+        const std::string below = relative.empty() ? name : std::string(relative).append("/").append(name);
+        const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(found.dwReserved0)) {
+            if (folder || wanted(name)) entries.push_back({TTreeEntryKind::SymbolicLink, below, {}, {}});
+        } else if (folder) {
+            subfolders.emplace_back(wideName);
+        } else if (wanted(name)) {
+            // The identity as IdentityOf reads it later, from the file itself.
+            const THandle file = OpenName(path + L"\\" + std::wstring(wideName));
+            if (!file.IsOpen() || !IsRegularHandle(file.Get())) continue;  // gone meanwhile, or a device
+            entries.push_back({TTreeEntryKind::File, below, IdentityOfHandle(file.Get()), {}});
+        }
+    } while (::FindNextFileW(search, &found));
+    const DWORD listError = ::GetLastError();
+    ::FindClose(search);
+    if (listError != ERROR_NO_MORE_FILES) throw std::system_error(FromWindows(listError), "read folder");
+    for (const std::wstring& wideName : subfolders) {
+        const std::string name = Utf8(wideName);
+        const std::string below = relative.empty() ? name : std::string(relative).append("/").append(name);
+        const std::wstring subpath = path + L"\\" + wideName;
+        DWORD openError = ERROR_SUCCESS;
+        const THandle held = HoldFolder(subpath, openError);
+        if (!held.IsOpen()) {
+            if (openError == ERROR_ACCESS_DENIED || openError == ERROR_FILE_NOT_FOUND || openError == ERROR_PATH_NOT_FOUND) {
+                continue;  // not ours to go through, or gone meanwhile
+            }
+            entries.push_back({TTreeEntryKind::Unreadable, below, {}, ReasonText(FromWindows(openError))});
+            continue;
+        }
+        const std::error_code heldError = CheckHeldFolder(held.Get());
+        if (heldError == MakeError(TFileError::SymbolicLink) || heldError == std::errc::not_a_directory) {
+            entries.push_back({TTreeEntryKind::SymbolicLink, below, {}, {}});  // swapped for a link since it was listed
+            continue;
+        }
+        try {
+            if (heldError) throw std::system_error(heldError);
+            WalkFolder(subpath, below, wanted, entries);
+        } catch (const std::system_error& failure) {
+            entries.push_back({TTreeEntryKind::Unreadable, below, {}, ReasonText(failure.code())});
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<TTreeEntry> WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted) {
+    std::vector<TTreeEntry> entries;
+    try {
+        std::wstring path = Wide(root);
+        while (path.size() > 1 && (path.back() == L'\\' || path.back() == L'/') && path[path.size() - 2] != L':') {
+            path.pop_back();
+        }
+        if (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();  // "C:\" lists as "C:\*"
+        // The root is the user's choice and may be a link: followed, then held.
+        const THandle held(::CreateFileW(Wide(root).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!held.IsOpen()) ThrowLast("open folder");
+        WalkFolder(path, {}, wanted, entries);
+    } catch (const std::system_error& failure) {
+        entries.push_back({TTreeEntryKind::Unreadable, {}, {}, ReasonText(failure.code())});
+    }
+    return entries;
+}
+
+bool OpenFolderBelow(const std::string& root, const std::string& relativeFolder, bool create, TDescriptor& folder,
+                     std::error_code& error) {
+    error.clear();
+    try {
+        std::wstring path = Wide(root);
+        DWORD openError = ERROR_SUCCESS;
+        // Every folder on the way stays held until the last is open, so none is swapped meanwhile.
+        std::vector<THandle> way;
+        THandle current(::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!current.IsOpen()) {
+            error = LastError();
+            return false;
+        }
+        std::size_t start = 0;
+        while (start <= relativeFolder.size()) {
+            std::size_t end = relativeFolder.find_first_of("/\\", start);
+            if (end == std::string::npos) end = relativeFolder.size();
+            const std::string name = relativeFolder.substr(start, end - start);
+            start = end + 1;
+            if (name.empty() || name == ".") continue;
+            if (name == "..") {  // never up and out of the tree
+                error = MakeError(TFileError::SymbolicLink);
+                return false;
+            }
+            const std::wstring next = path + L"\\" + Wide(name);
+            THandle held = HoldFolder(next, openError);
+            if (!held.IsOpen() && (openError == ERROR_FILE_NOT_FOUND || openError == ERROR_PATH_NOT_FOUND) && create) {
+                if (!::CreateDirectoryW(next.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+                    error = LastError();
+                    return false;
+                }
+                held = HoldFolder(next, openError);
+            }
+            if (!held.IsOpen()) {
+                error = FromWindows(openError);
+                return false;
+            }
+            if (const std::error_code heldError = CheckHeldFolder(held.Get())) {
+                error = heldError;
+                return false;
+            }
+            way.push_back(std::move(current));
+            current = std::move(held);
+            path = next;
+        }
+        folder = DescriptorOf(std::move(current), _O_RDONLY);
+        return true;
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+        return false;
+    }
+}
+
+std::string AnchoredPath(const TDescriptor& folder, const std::string& name) {
+    // The held folder cannot be renamed (see HoldFolder): its path names it for as long as it is open.
+    return JoinPath(PathOfHandle(HandleOf(folder.Get())), name);
+}
+
+bool MayReplaceName(const TDescriptor& folder, const std::string& name, std::error_code& error) {
+    error.clear();
+    try {
+        const THandle existing = OpenName(Wide(AnchoredPath(folder, name)));
+        if (!existing.IsOpen()) {
+            const DWORD code = ::GetLastError();
+            if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
+            error = FromWindows(code);
+            return false;
+        }
+        FILE_ATTRIBUTE_TAG_INFO tag{};
+        if (!::GetFileInformationByHandleEx(existing.Get(), FileAttributeTagInfo, &tag, sizeof tag)) {
+            error = LastError();
+            return false;
+        }
+        if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(tag.ReparseTag)) {
+            error = MakeError(TFileError::SymbolicLink);
+            return false;
+        }
+        if (!IsRegularHandle(existing.Get())) {
+            error = MakeError(TFileError::NotRegularFile);
+            return false;
+        }
+        return true;
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+        return false;
+    }
+}
+
+bool TFolderLocks::Lock(const std::string& folder, int waitMilliseconds, std::error_code& error) {
+    error.clear();
+    std::wstring path;
+    try {
+        path = Wide(folder);
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+        return false;
+    }
+    // The lock is an open of the folder for adding files (FILE_ADD_FILE, which is FILE_WRITE_DATA)
+    // that shares everything but writing: a second such open, which only another run of ours
+    // makes, fails with a sharing violation, while listing the folder, making files in it and
+    // renaming it stay open to everyone. This needs the right to add files there, as writing does.
+    const auto openLock = [&path] {
+        return THandle(::CreateFileW(path.c_str(), FILE_ADD_FILE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    };
+    const THandle probe(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!probe.IsOpen()) {
+        error = LastError();
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(probe.Get(), &info)) {
+        error = LastError();
+        return false;
+    }
+    const std::pair<std::uint64_t, std::uint64_t> key(
+        info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+    if (Held.count(key) != 0) return true;
+    // Waited for once: the other run holds it until its pages are in place.
+    if (Busy.count(key) != 0) {
+        error = MakeError(TFileError::InUse);
+        return false;
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    for (;;) {
+        THandle lock = openLock();
+        if (lock.IsOpen()) {
+            Held.emplace(key, DescriptorOf(std::move(lock), _O_RDONLY));
+            return true;
+        }
+        if (::GetLastError() != ERROR_SHARING_VIOLATION) {
+            error = LastError();
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            Busy.insert(key);
+            error = MakeError(TFileError::InUse);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool LocalTimeOf(std::time_t t, std::tm& local) { return ::localtime_s(&local, &t) == 0; }
+
+}  // namespace zor::fs
