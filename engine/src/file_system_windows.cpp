@@ -928,30 +928,16 @@ bool MayReplaceName(const TDescriptor& folder, const std::string& name, std::err
 
 bool TFolderLocks::Lock(const std::string& folder, int waitMilliseconds, std::error_code& error) {
     error.clear();
-    std::wstring path;
+    BY_HANDLE_FILE_INFORMATION info{};
     try {
-        path = Wide(folder);
+        const THandle probe(::CreateFileW(Wide(folder).c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!probe.IsOpen() || !::GetFileInformationByHandle(probe.Get(), &info)) {
+            error = LastError();
+            return false;
+        }
     } catch (const std::system_error& failure) {
         error = failure.code();
-        return false;
-    }
-    // The lock is an open of the folder for adding files (FILE_ADD_FILE, which is FILE_WRITE_DATA)
-    // that shares everything but writing: a second such open, which only another run of ours
-    // makes, fails with a sharing violation, while listing the folder, making files in it and
-    // renaming it stay open to everyone. This needs the right to add files there, as writing does.
-    const auto openLock = [&path] {
-        return THandle(::CreateFileW(path.c_str(), FILE_ADD_FILE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    };
-    const THandle probe(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!probe.IsOpen()) {
-        error = LastError();
-        return false;
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(probe.Get(), &info)) {
-        error = LastError();
         return false;
     }
     const std::pair<std::uint64_t, std::uint64_t> key(
@@ -962,17 +948,33 @@ bool TFolderLocks::Lock(const std::string& folder, int waitMilliseconds, std::er
         error = MakeError(TFileError::InUse);
         return false;
     }
+    // The lock is a named mutex for the folder's identity, held by whoever created it: no open of
+    // the folder itself can exclude a second run without also refusing the renames into it
+    // (which open the folder for adding files) or the listing of it. It is only created, never
+    // waited on, so it belongs to the process, not to a thread; a run that ends, however it
+    // ends, lets it go with its handle. Global, so that runs in other sessions see it too.
+    const std::wstring name = L"zor-folder-" + std::to_wstring(key.first) + L"-" + std::to_wstring(key.second);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
     for (;;) {
-        THandle lock = openLock();
-        if (lock.IsOpen()) {
-            Held.emplace(key, DescriptorOf(std::move(lock), _O_RDONLY));
-            return true;
+        ::SetLastError(ERROR_SUCCESS);
+        HANDLE mutex = ::CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
+        DWORD made = ::GetLastError();
+        if (mutex == nullptr && made == ERROR_ACCESS_DENIED) {
+            ::SetLastError(ERROR_SUCCESS);
+            mutex = ::CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
+            made = ::GetLastError();
         }
-        if (::GetLastError() != ERROR_SHARING_VIOLATION) {
-            error = LastError();
+        if (mutex == nullptr) {
+            error = FromWindows(made);
             return false;
         }
+        const bool created = made != ERROR_ALREADY_EXISTS;
+        TFolderLockHold hold(mutex, ::CloseHandle);
+        if (created) {
+            Held.emplace(key, std::move(hold));
+            return true;
+        }
+        hold.reset();  // another run's: not kept open, so that the name goes when that run lets it go
         if (std::chrono::steady_clock::now() >= giveUp) {
             Busy.insert(key);
             error = MakeError(TFileError::InUse);

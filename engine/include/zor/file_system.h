@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <optional>
 #include <string>
@@ -135,7 +136,7 @@ struct TTemporaryFile {
     TDescriptor File;
 };
 
-// Creates a new, empty temporary file beside `target` (mkostemps, permission bits 0600).
+// Creates a new, empty temporary file beside `target` (permission bits 0600 on POSIX).
 // Throws std::system_error when the folder takes no new file.
 TTemporaryFile CreateTemporaryBeside(const std::string& target);
 
@@ -144,8 +145,9 @@ bool IsTemporaryName(std::string_view name, long& pid);
 
 // Removes from `directory` the temporary files of ours whose process has ended (left by a run
 // that was killed); the names removed are returned. Nothing else is touched, nor the temporary
-// files of a run still going on: a temporary carries a mark (an extended attribute) that only
-// this program writes, and a file named like one without that mark is a user's file.
+// files of a run still going on: a temporary carries a mark (an extended attribute; on Windows
+// the "system" file attribute) that only this program writes, and a file named like one without
+// that mark is a user's file.
 std::vector<std::string> RemoveStaleTemporaries(const std::string& directory);
 
 // A new file written beside its target and flushed, waiting to be made durable and renamed.
@@ -251,6 +253,11 @@ bool MayReplaceName(const TDescriptor& folder, const std::string& name, std::err
 
 // Exclusive advisory locks on folders, so that two runs of this program never work in one folder
 // at once. A folder is locked once however often it is asked for; all are released together.
+#ifdef _WIN32
+using TFolderLockHold = std::shared_ptr<void>;  // a named mutex's handle, closed when released
+#else
+using TFolderLockHold = TDescriptor;  // the folder open with an exclusive flock
+#endif
 class TFolderLocks {
 public:
     // Tries for up to `waitMilliseconds`; fails with TFileError::InUse while another run holds it.
@@ -258,7 +265,7 @@ public:
     void ReleaseAll() { Held.clear(); }
 
 private:
-    std::map<std::pair<std::uint64_t, std::uint64_t>, TDescriptor> Held;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, TFolderLockHold> Held;
     std::set<std::pair<std::uint64_t, std::uint64_t>> Busy;  // waited for in vain: not waited for again
 };
 
