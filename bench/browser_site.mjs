@@ -2,7 +2,8 @@
 // A visitor inside an unlocked site: how long the largest page a site can hold takes to show
 //   - as the original page, loaded directly (no protection at all),
 //   - as a second page of a site unlocked on another page (the kept key, no derivation),
-//   - from a share link in a fresh browser context (the key in the link, no derivation),
+//   - from a share link in a fresh browser context (the key in the link, no derivation), set
+//     against the original loaded in a fresh context too,
 //   - as the first page of a visit: the password typed as soon as the prompt shows, in a fresh
 //     context; the derivation alone is timed beside it in the same browser, and what the page
 //     takes beyond the derivation is set against the original,
@@ -108,7 +109,7 @@ function median(times) {
 
 for (const [name, launch] of [['chromium', launchChromium], ['firefox', launchFirefox]]) {
   const browser = await launch();
-  const times = { original: [], second: [], link: [], first: [], derivation: [] };
+  const times = { original: [], originalFresh: [], second: [], link: [], first: [], derivation: [] };
   // The first page unlocked once with the password; every run then opens the second page.
   const site = await browser.newContext();
   const page = await site.newPage();
@@ -120,6 +121,10 @@ for (const [name, launch] of [['chromium', launchChromium], ['firefox', launchFi
   for (let i = 0; i < RUNS; i += 1) {
     times.original.push(await shownAfter(page, `${base}/original.html`));
     times.second.push(await shownAfter(page, `${base}/site/second.html`));
+    // A share link reaches a browser that has not seen the site: its original is loaded so too.
+    const unseen = await browser.newContext();
+    times.originalFresh.push(await shownAfter(await unseen.newPage(), `${base}/original.html`));
+    await unseen.close();
     const fresh = await browser.newContext();
     times.link.push(await shownAfter(await fresh.newPage(), `${base}/site/second.html#zor-key=${key}`));
     await fresh.close();
@@ -131,11 +136,13 @@ for (const [name, launch] of [['chromium', launchChromium], ['firefox', launchFi
     await visit.close();
   }
   const original = median(times.original);
-  console.log(`${name}: original ${original.toFixed(0)} ms`);
-  for (const kind of ['second', 'link']) {
+  const originalFresh = median(times.originalFresh);
+  console.log(`${name}: original ${original.toFixed(0)} ms, in a fresh context ${originalFresh.toFixed(0)} ms`);
+  for (const [kind, label, against, what] of [['second', 'second page', original, 'the original'],
+    ['link', 'share link', originalFresh, 'the original in a fresh context']]) {
     const taken = median(times[kind]);
-    console.log(`${name}: ${kind === 'second' ? 'second page' : 'share link'} ${taken.toFixed(0)} ms `
-      + `(${(taken / original).toFixed(2)}x the original; runs ${times[kind].map((t) => t.toFixed(0)).join(', ')})`);
+    console.log(`${name}: ${label} ${taken.toFixed(0)} ms `
+      + `(${(taken / against).toFixed(2)}x ${what}; runs ${times[kind].map((t) => t.toFixed(0)).join(', ')})`);
   }
   const first = median(times.first);
   const derivation = median(times.derivation);
