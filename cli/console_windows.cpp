@@ -1,12 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The console on Windows: Ctrl-C and the console's close in place of the ending signals, the
 // console's own modes for terminals, and the password read from the console (CONIN$) as UTF-16.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <fcntl.h>

@@ -4,6 +4,9 @@
 # build folder (the Qt DLLs are copied in ui/).
 enable_language(RC)
 
+# windows.h without its min/max macros and its rarely used parts, for every file that includes it.
+add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN)
+
 # Every program in one folder with the DLLs it loads, since Windows looks for them there.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 

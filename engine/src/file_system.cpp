@@ -4,6 +4,8 @@
 #include "zor/file_system.h"
 
 #include <cctype>
+#include <cerrno>
+#include <system_error>
 #include <utility>
 
 #include "file_system_platform.h"
@@ -37,6 +39,23 @@ const TFileErrorCategory& FileErrorCategory() {
 TDescriptor::TDescriptor(TDescriptor&& other) noexcept : Fd(std::exchange(other.Fd, -1)) {}
 
 int TDescriptor::Release() { return std::exchange(Fd, -1); }
+
+TDescriptor::~TDescriptor() {
+    if (Fd >= 0) CloseDescriptor(Fd);
+}
+
+TDescriptor& TDescriptor::operator=(TDescriptor&& other) noexcept {
+    if (this != &other) {
+        if (Fd >= 0) CloseDescriptor(Fd);
+        Fd = std::exchange(other.Fd, -1);
+    }
+    return *this;
+}
+
+void TDescriptor::Close() {
+    const int fd = std::exchange(Fd, -1);
+    if (fd >= 0 && CloseDescriptor(fd) != 0) throw std::system_error(errno, std::generic_category(), "close");
+}
 
 std::error_code MakeError(TFileError error) { return {static_cast<int>(error), FileErrorCategory()}; }
 

@@ -11,6 +11,9 @@ namespace zor::fs {
 inline constexpr std::string_view TemporaryPrefix = ".zor-";
 inline constexpr std::string_view TemporarySuffix = ".tmp";
 
+// Closes a descriptor as the platform's C library does; 0, or -1 with errno set.
+int CloseDescriptor(int fd);
+
 // The moment `t` in the local time zone; false for a moment no calendar holds.
 bool LocalTimeOf(std::time_t t, std::tm& local);
 

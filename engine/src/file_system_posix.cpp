@@ -166,22 +166,7 @@ bool CopyUnderNewName(const std::string& path, const std::string& name, std::err
 
 }  // namespace
 
-TDescriptor::~TDescriptor() {
-    if (Fd >= 0) ::close(Fd);
-}
-
-TDescriptor& TDescriptor::operator=(TDescriptor&& other) noexcept {
-    if (this != &other) {
-        if (Fd >= 0) ::close(Fd);
-        Fd = std::exchange(other.Fd, -1);
-    }
-    return *this;
-}
-
-void TDescriptor::Close() {
-    const int fd = std::exchange(Fd, -1);
-    if (fd >= 0 && ::close(fd) != 0) ThrowErrno("close");
-}
+int CloseDescriptor(int fd) { return ::close(fd); }
 
 void WriteAll(int fd, const void* data, std::size_t n) {
     const auto* bytes = static_cast<const char*>(data);

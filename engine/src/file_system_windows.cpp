@@ -3,12 +3,6 @@
 // converted to UTF-16, so names in any script work) and handed out as CRT descriptors
 // (_open_osfhandle), so that callers keep the `int` descriptors of the interface. Where a POSIX
 // notion has no Windows meaning the nearest sound thing is done, and said so where it is done.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <fcntl.h>
@@ -321,22 +315,7 @@ std::string PathOfHandle(HANDLE handle) {
 
 }  // namespace
 
-TDescriptor::~TDescriptor() {
-    if (Fd >= 0) ::_close(Fd);
-}
-
-TDescriptor& TDescriptor::operator=(TDescriptor&& other) noexcept {
-    if (this != &other) {
-        if (Fd >= 0) ::_close(Fd);
-        Fd = std::exchange(other.Fd, -1);
-    }
-    return *this;
-}
-
-void TDescriptor::Close() {
-    const int fd = std::exchange(Fd, -1);
-    if (fd >= 0 && ::_close(fd) != 0) ThrowErrno("close");
-}
+int CloseDescriptor(int fd) { return ::_close(fd); }
 
 void WriteAll(int fd, const void* data, std::size_t n) {
     const auto* bytes = static_cast<const char*>(data);
