@@ -21,6 +21,10 @@ namespace {
 int RunCommand(int argc, char** argv) {
     CLI::App app{"Puts a password on HTML pages, tells protected pages, restores them, and makes share links.", "zor"};
     app.set_version_flag("--version", "zor " + std::string(zor::Version));
+    // Options are spelt the same on every system: a path such as /site/a.html is a path on
+    // Windows too, never an option (CLI11 would read "/name" as one there). Set before the
+    // commands are added, which take it from here.
+    app.allow_windows_style_options(false);
     // At most one command; none at all is told after the parse, so that a misspelt command is
     // reported as such rather than as a missing one.
     app.require_subcommand(0, 1);
