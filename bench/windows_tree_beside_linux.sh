@@ -10,7 +10,10 @@
 #   ZOR_WINDOWS_BUILD_DIR: the Windows build (default build-windows), whose wine prefix is used.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" windows-tree "$@"
 
-WIN_BUILD="${ZOR_WINDOWS_BUILD_DIR:-$ROOT/build-windows}"
+# Absolute names: the runs start in WORK.
+ZOR="$(realpath "$ZOR")"
+WORK="$(realpath "$WORK")"
+WIN_BUILD="$(realpath "${ZOR_WINDOWS_BUILD_DIR:-$ROOT/build-windows}")"
 ZOR_EXE="$WIN_BUILD/bin/zor.exe"
 [ -f "$ZOR_EXE" ] || { echo "build zor.exe first (scripts/build-windows): $ZOR_EXE is missing" >&2; exit 1; }
 export WINEPREFIX="${WINEPREFIX:-$WIN_BUILD/wine}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
