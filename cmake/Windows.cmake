@@ -23,11 +23,11 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll libssp-0.dll)
   list(APPEND ZOR_WINDOWS_RUNTIME_DLLS "${path}")
 endforeach()
 
-# A target that copies files into the programs' folder whenever they change, and installs them
-# there for the package unless NO_INSTALL is given. An argument that ends in "/" names the folder
+# A target that copies files into the programs' folder whenever they change, and with INSTALL
+# also installs them there for the package (not the tests' DLLs and plugins). An argument that ends in "/" names the folder
 # under it for the files after it (Qt's plugins); an imported target stands for its DLL.
 function(zor_copy_beside_programs target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INSTALL" "" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "INSTALL" "" "")
   set(subfolder "")
   set(copies "")
   foreach(file IN LISTS arg_UNPARSED_ARGUMENTS)
@@ -45,13 +45,13 @@ function(zor_copy_beside_programs target)
       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${destination}${name}
       DEPENDS ${file} VERBATIM)
     list(APPEND copies ${destination}${name})
-    if(NOT arg_NO_INSTALL)
+    if(arg_INSTALL)
       install(FILES ${file} DESTINATION ${CMAKE_INSTALL_BINDIR}/${subfolder})
     endif()
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${copies})
 endfunction()
-zor_copy_beside_programs(zor_windows_runtime ${ZOR_WINDOWS_RUNTIME_DLLS})
+zor_copy_beside_programs(zor_windows_runtime INSTALL ${ZOR_WINDOWS_RUNTIME_DLLS})
 
 # The program's version and icon as Windows shows them in its properties, and its manifest: the
 # UTF-8 code page, so that the engine's 8-bit file names and texts are UTF-8 as on Linux.
