@@ -25,7 +25,8 @@ endforeach()
 
 # A target that copies files into the programs' folder whenever they change, and with INSTALL
 # also installs them there for the package (not the tests' DLLs and plugins). An argument that
-# ends in "/" names the folder under it for the files after it (Qt's plugins); an imported target stands for its DLL.
+# ends in "/" names the folder under it for the files after it (Qt's plugins); an imported
+# target stands for its DLL.
 function(zor_copy_beside_programs target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "INSTALL" "" "")
   set(subfolder "")
