@@ -50,7 +50,7 @@ const run = spawnSync(zor, ['protect', '-r', '--quiet', '--no-backup', path.join
   { env: { ...process.env, ZOR_PASSWORD: PASSWORD }, encoding: 'utf8' });
 if (run.status !== 0) throw new Error(`zor protect failed: ${run.stderr}`);
 const [, iterations, salt] = fs.readFileSync(path.join(root, 'site', 'second.html'), 'latin1')
-  .match(/zor-strong:2:(\d+):([^:]+):/);
+  .match(/zor-strong:\d:(\d+):([^:]+):/);
 const key = crypto.pbkdf2Sync(PASSWORD, Buffer.from(salt, 'base64'), Number(iterations), 32, 'sha256')
   .toString('base64url');
 

@@ -96,9 +96,15 @@ function withField(index, value) {
   return (header) => header.split(':').map((field, i) => (i === index ? value : field)).join(':');
 }
 
+// Where the sealed text starts: in its data block.
+const SEALED_BLOCK = '<script type="text/plain" id="zor-sealed">';
+function sealedAt(page) {
+  return page.indexOf(SEALED_BLOCK) + SEALED_BLOCK.length;
+}
+
 // A second header and sealed text: those of another page with the same password, behind the first.
 function withSecondPair(page, other) {
-  const pair = (text) => text.slice(text.indexOf('var zorStrong = "'), text.indexOf('";', text.indexOf('var zorSealed = "')) + 4);
+  const pair = (text) => text.slice(text.indexOf('var zorStrong = "'), text.indexOf('<script>\r\n', sealedAt(text)) + 10);
   const at = page.indexOf('var zorStrong = "');
   return page.slice(0, at) + pair(page) + pair(other) + page.slice(at + pair(page).length);
 }
@@ -116,6 +122,10 @@ const DAMAGED = [
   { name: 'a short salt', change: (page) => withHeader(page, withField(3, 'AAAA')) },
   { name: 'a sixth field', change: (page) => withHeader(page, (header) => `${header}:1`) },
   { name: 'a second header and sealed text', change: (page, other) => withSecondPair(page, other) },
+  // A copy of the page's own sealed block: it would open, were the blocks not counted.
+  { name: 'a second sealed block',
+    change: (page) => page.replace(SEALED_BLOCK, `${SEALED_BLOCK}${page.slice(sealedAt(page), page.indexOf('<', sealedAt(page)))}</script>\r\n${SEALED_BLOCK}`) },
+  { name: 'version 2, whose sealed text is no data block', change: (page) => withHeader(page, withField(1, '2')) },
 ];
 
 forEachBrowser((browserName, browserTest) => describe('a damaged header', () => {
@@ -139,7 +149,7 @@ forEachBrowser((browserName, browserTest) => describe('a damaged header', () => 
 
   for (const { name, change } of DAMAGED) {
     it(`${name}: refused at once, as a page changed in its sealed text is`, async () => {
-      const at = written.indexOf('var zorSealed = "') + 'var zorSealed = "'.length + 4;
+      const at = sealedAt(written) + 4;
       const changed = written.slice(0, at) + (written[at] === 'A' ? 'B' : 'A') + written.slice(at + 1);
       const changedMessage = await messageFor(changed, WAIT_MS);
       assert.notEqual(changedMessage, '');
