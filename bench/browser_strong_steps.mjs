@@ -82,6 +82,10 @@ const VARIANTS = {
   // The pages as the two builds write them.
   v2: (p) => p,
   v3: () => current,
+  // This build's page with `sound` reading no serialisation at all (a bound, not a page to write).
+  v3nosound: () => current.replace('var d=document.documentElement.outerHTML', "var d='var zorStrong = \"id=\\\"zor-sealed\\\"'"),
+  // This build's page with the sealed block's text left out of the serialisation `sound` reads.
+  v3detach: () => current.replace('var d=document.documentElement.outerHTML', "var d=(function(){var b=document.getElementById('zor-sealed'),t=b&&b.firstChild,s;if (t) b.removeChild(t);s=document.documentElement.outerHTML;if (t) b.appendChild(t);return s;})()"),
   // The same, with `sound` reading no serialisation of the whole page.
   nosound: (p) => p.replace('var d=document.documentElement.outerHTML', "var d='var zorStrong = \"var zorSealed = \"'"),
   // Base64 decoded by the browser where it can.
