@@ -3,6 +3,7 @@
 // page looks as its original does in dark mode, the typed password does not stay in a field,
 // and a damaged header (an iteration count out of range above all) is refused at once.
 import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import { before, describe, it } from 'node:test';
 import { WAIT_MS, forEachBrowser, unlockStrong, waitForStrongPrompt, writeFile, writeProtectedPage } from './harness.mjs';
@@ -158,4 +159,35 @@ forEachBrowser((browserName, browserTest) => describe('a damaged header', () => 
       assert.equal(await messageFor(damaged, 2000), changedMessage);
     });
   }
+}));
+
+// A browser without Uint8Array.fromBase64 decodes the sealed text, the nonce, the salt and a
+// share link's key with atob: the page opens with the password and with a link.
+forEachBrowser((browserName, browserTest) => describe('without the browser\'s own Base64 decode', () => {
+  const password = 'older browser';
+  let written;
+  before(() => {
+    const text = fs.readFileSync(writeProtectedPage(CONTENT, { strong: true, password }).path, 'latin1');
+    written = text.replace('<head>\r\n', '<head>\r\n<script>delete Uint8Array.fromBase64;</script>\r\n');
+    assert.notEqual(written, text);
+  });
+
+  it('opens with the password and with a share link', async () => {
+    const test = browserTest();
+    const url = writeFile('older.html', Buffer.from(written, 'latin1')).url;
+    const page = await test.newPage();
+    await page.goto(url);
+    await waitForStrongPrompt(page);
+    assert.equal(await page.evaluate(() => typeof Uint8Array.fromBase64), 'undefined');
+    await unlockStrong(page, password);
+    await page.waitForFunction(() => document.getElementById('t'), null, { timeout: WAIT_MS });
+    const [, iterations, salt] = written.match(/zor-strong:3:(\d+):([^:]+):/);
+    const key = crypto.pbkdf2Sync(password, Buffer.from(salt, 'base64'), Number(iterations), 32, 'sha256')
+      .toString('base64url');
+    // The link is read before any kept key is looked for.
+    const linked = await test.newPage();
+    await linked.goto(`${url}?again#zor-key=${key}`);
+    await linked.waitForFunction(() => document.getElementById('t'), null, { timeout: WAIT_MS });
+    assert.equal(await linked.evaluate(() => typeof Uint8Array.fromBase64), 'undefined');
+  });
 }));
