@@ -12,10 +12,12 @@
 // test: run it by hand, with the browser tests' packages installed (`npm ci` in tests/e2e) and
 // zor built:
 //
-//   ZOR_BUILD_DIR=build node bench/browser_site.mjs [runs]
+//   ZOR_BUILD_DIR=build [ZOR_BEFORE=/path/to/earlier/zor] node bench/browser_site.mjs [runs]
 //
 // Prints, per browser, each kind's median and its ratio to the original's (for the first page,
-// of the time beyond the derivation). The target is 1.2.
+// of the time beyond the derivation). The target is 1.2. With ZOR_BEFORE, the same site is also
+// written by that earlier zor (the same site file, so one unlock and one key serve both) and its
+// pages are timed beside this build's in every run, in alternating order.
 import { spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -43,14 +45,18 @@ function largestContent() {
 const root = fs.mkdtempSync(path.join(os.tmpdir(), 'zor-bench-site-'));
 process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
 const content = largestContent();
-fs.mkdirSync(path.join(root, 'site'));
 fs.writeFileSync(path.join(root, 'original.html'), content);
-for (const name of ['first.html', 'second.html']) fs.writeFileSync(path.join(root, 'site', name), content);
-const run = spawnSync(zor, ['protect', '-r', '--quiet', '--no-backup', path.join(root, 'site')],
-  { env: { ...process.env, ZOR_PASSWORD: PASSWORD }, encoding: 'utf8' });
-if (run.status !== 0) throw new Error(`zor protect failed: ${run.stderr}`);
+const BUILDS = [{ name: 'this build', folder: 'site', tool: zor }];
+if (process.env.ZOR_BEFORE) BUILDS.push({ name: 'before', folder: 'site-before', tool: process.env.ZOR_BEFORE });
+for (const { folder, tool } of BUILDS) {
+  fs.mkdirSync(path.join(root, folder));
+  for (const name of ['first.html', 'second.html']) fs.writeFileSync(path.join(root, folder, name), content);
+  const run = spawnSync(tool, ['protect', '-r', '--quiet', '--no-backup', '--site', path.join(root, 'site.txt'),
+    path.join(root, folder)], { env: { ...process.env, ZOR_PASSWORD: PASSWORD }, encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`zor protect failed: ${run.stderr}`);
+}
 const [, iterations, salt] = fs.readFileSync(path.join(root, 'site', 'second.html'), 'latin1')
-  .match(/zor-strong:2:(\d+):([^:]+):/);
+  .match(/zor-strong:\d:(\d+):([^:]+):/);
 const key = crypto.pbkdf2Sync(PASSWORD, Buffer.from(salt, 'base64'), Number(iterations), 32, 'sha256')
   .toString('base64url');
 
@@ -109,7 +115,8 @@ function median(times) {
 
 for (const [name, launch] of [['chromium', launchChromium], ['firefox', launchFirefox]]) {
   const browser = await launch();
-  const times = { original: [], originalFresh: [], second: [], link: [], first: [], derivation: [] };
+  const times = { original: [], originalFresh: [], derivation: [] };
+  for (const { folder } of BUILDS) Object.assign(times, { [`${folder}/second`]: [], [`${folder}/link`]: [], [`${folder}/first`]: [] });
   // The first page unlocked once with the password; every run then opens the second page.
   const site = await browser.newContext();
   const page = await site.newPage();
@@ -120,34 +127,40 @@ for (const [name, launch] of [['chromium', launchChromium], ['firefox', launchFi
   await page.waitForFunction(() => typeof window.zorShown === 'number', null, { timeout: 60_000 });
   for (let i = 0; i < RUNS; i += 1) {
     times.original.push(await shownAfter(page, `${base}/original.html`));
-    times.second.push(await shownAfter(page, `${base}/site/second.html`));
     // A share link reaches a browser that has not seen the site: its original is loaded so too.
     const unseen = await browser.newContext();
     times.originalFresh.push(await shownAfter(await unseen.newPage(), `${base}/original.html`));
     await unseen.close();
-    const fresh = await browser.newContext();
-    times.link.push(await shownAfter(await fresh.newPage(), `${base}/site/second.html#zor-key=${key}`));
-    await fresh.close();
-    const visit = await browser.newContext();
-    const visitor = await visit.newPage();
-    await visitor.goto(`${base}/original.html`);
-    times.derivation.push(await derivationTime(visitor));
-    times.first.push(await firstShown(visitor, `${base}/site/first.html`));
-    await visit.close();
+    for (const { folder } of i % 2 ? [...BUILDS].reverse() : BUILDS) {
+      times[`${folder}/second`].push(await shownAfter(page, `${base}/${folder}/second.html`));
+      const fresh = await browser.newContext();
+      times[`${folder}/link`].push(await shownAfter(await fresh.newPage(), `${base}/${folder}/second.html#zor-key=${key}`));
+      await fresh.close();
+      const visit = await browser.newContext();
+      const visitor = await visit.newPage();
+      await visitor.goto(`${base}/original.html`);
+      times.derivation.push(await derivationTime(visitor));
+      times[`${folder}/first`].push(await firstShown(visitor, `${base}/${folder}/first.html`));
+      await visit.close();
+    }
   }
   const original = median(times.original);
   const originalFresh = median(times.originalFresh);
   console.log(`${name}: original ${original.toFixed(0)} ms, in a fresh context ${originalFresh.toFixed(0)} ms`);
-  for (const [kind, label, against, what] of [['second', 'second page', original, 'the original'],
-    ['link', 'share link', originalFresh, 'the original in a fresh context']]) {
-    const taken = median(times[kind]);
-    console.log(`${name}: ${label} ${taken.toFixed(0)} ms `
-      + `(${(taken / against).toFixed(2)}x ${what}; runs ${times[kind].map((t) => t.toFixed(0)).join(', ')})`);
-  }
-  const first = median(times.first);
   const derivation = median(times.derivation);
-  console.log(`${name}: first page ${first.toFixed(0)} ms = derivation ${derivation.toFixed(0)} ms + `
-    + `${((first - derivation) / original).toFixed(2)}x the original (runs ${times.first.map((t) => t.toFixed(0)).join(', ')})`);
+  for (const { name: build, folder } of BUILDS) {
+    for (const [kind, label, against, what] of [['second', 'second page', original, 'the original'],
+      ['link', 'share link', originalFresh, 'the original in a fresh context']]) {
+      const runs = times[`${folder}/${kind}`];
+      const taken = median(runs);
+      console.log(`${name}, ${build}: ${label} ${taken.toFixed(0)} ms `
+        + `(${(taken / against).toFixed(2)}x ${what}; runs ${runs.map((t) => t.toFixed(0)).join(', ')})`);
+    }
+    const runs = times[`${folder}/first`];
+    const first = median(runs);
+    console.log(`${name}, ${build}: first page ${first.toFixed(0)} ms = derivation ${derivation.toFixed(0)} ms + `
+      + `${((first - derivation) / original).toFixed(2)}x the original (runs ${runs.map((t) => t.toFixed(0)).join(', ')})`);
+  }
   await site.close();
   await browser.close();
 }

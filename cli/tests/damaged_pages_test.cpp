@@ -29,10 +29,11 @@ TEST_F(DamagedPagesTest, CheckAndRestoreRefuseEachWithTheSameMessage) {
     const std::string classic = Read("c.html");
 
     const std::string pair = Between(strong, "var zorStrong = \"", "\";\r\n");
-    const std::string otherPair = Between(other, "var zorStrong = \"", "\";\r\nvar zorSealed") +
-                                  Between(other, "var zorSealed = \"", "\";\r\n");
-    const std::size_t sealedStart = strong.find("var zorSealed = \"") + 17;
-    const std::size_t sealedEnd = strong.find('"', sealedStart);
+    // The header's line and the sealed text's data block, up to the unlocking script.
+    const std::string otherPair = Between(other, "var zorStrong = \"", "</script>\r\n<script>\r\n");
+    const std::string blockTag = "<script type=\"text/plain\" id=\"zor-sealed\">";
+    const std::size_t sealedStart = strong.find(blockTag) + blockTag.size();
+    const std::size_t sealedEnd = strong.find('<', sealedStart);
     const auto withSealed = [&](const std::string& sealed) {
         return strong.substr(0, sealedStart) + sealed + strong.substr(sealedEnd);
     };

@@ -116,7 +116,7 @@ TEST_F(StrongTest, ADamagedStrongPageIsToldWithoutAskingForAPassword) {
     Write("page.html", SamplePage);
     ASSERT_EQ(ZorWithPassword(Args({"protect", "--no-backup"}, Args(Quick, {"page.html"})), "pw").Status, 0);
     std::string page = Read("page.html");
-    page.erase(page.find("var zorSealed") - 20, 1);  // inside the header's nonce
+    page.erase(page.find("\";\r\n</script>") - 16, 1);  // inside the header's nonce
     Write("page.html", page);
     const TRun run = Zor({"restore", "page.html"});  // no password source at all
     EXPECT_EQ(run.Status, 1);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Reads a strong page (untrusted) by what every release keeps in it: one header, read strictly,
-// directly followed by one sealed text. The prompt and the unlocking script around them are
+// directly followed by one sealed text (a string literal up to version 2, a data block from 3). The prompt and the unlocking script around them are
 // never looked at, so a page written by a release with other wording still opens.
 #include <algorithm>
 #include <charconv>
@@ -58,7 +58,7 @@ bool TakeLineEnd(std::string_view text, std::size_t& at) {
 }
 
 // The header's fields: "zor-strong:1:ITERATIONS:SALT:NONCE" or
-// "zor-strong:2:ITERATIONS:SALT:NONCE:REMEMBER:LENGTH", in exactly the spelling this program writes.
+// "zor-strong:2:ITERATIONS:SALT:NONCE:REMEMBER:LENGTH" (3 the same), in exactly the spelling this program writes.
 bool ReadHeader(std::string_view header, TStrongPage& parsed, std::string& message) {
     std::string_view fields[8];
     std::size_t count = 0;
@@ -113,11 +113,19 @@ bool ReadHeader(std::string_view header, TStrongPage& parsed, std::string& messa
 }
 
 // Where the page's header and sealed text stand: a header line directly followed by the line
-// that opens the sealed text. Without such a pair the text is no strong page at all.
+// that opens the sealed text, or by the end of its script and the sealed text's data block.
+// Without such a pair the text is no strong page at all.
 struct TFrame {
     std::string_view Header;
     std::size_t SealedStart = 0;  // the first character of the sealed text
+    bool Block = false;           // in a data block (version 3 on), else in a string literal
 };
+
+bool TakeText(std::string_view text, std::size_t& at, std::string_view word) {
+    if (text.substr(at, word.size()) != word) return false;
+    at += word.size();
+    return true;
+}
 
 bool FindFrame(std::string_view text, TFrame& frame) {
     for (std::size_t start = text.find(HeaderLineStart); start != std::string_view::npos;
@@ -128,20 +136,29 @@ bool FindFrame(std::string_view text, TFrame& frame) {
         std::size_t at = quote;
         if (text.substr(at, 2) != "\";") continue;
         at += 2;
-        if (!TakeLineEnd(text, at) || text.substr(at, SealedVariable.size()) != SealedVariable) continue;
+        if (!TakeLineEnd(text, at)) continue;
+        if (TakeText(text, at, SealedVariable)) {
+            frame.Block = false;
+        } else if (TakeText(text, at, HeaderScriptEnd) && TakeLineEnd(text, at) && TakeText(text, at, SealedBlockTag)) {
+            frame.Block = true;
+        } else {
+            continue;
+        }
         frame.Header = text.substr(headerStart, quote - headerStart);
-        frame.SealedStart = at + SealedVariable.size();
+        frame.SealedStart = at;
         return true;
     }
     return false;
 }
 
 // Everything but the sealed text's own characters: one pair, no classic page's text beside it,
-// the header as written. On success `sealedEnd` is the sealed text's closing quote.
+// the header as written, the sealed text carried as its version carries it. On success
+// `sealedEnd` is the sealed text's closing quote or the '<' of its block's end.
 bool ReadAroundSealed(std::string_view text, const TFrame& frame, TStrongPage& parsed, std::size_t& sealedEnd,
                       std::string& message) {
     // A page that shows one content and restores to another is worse than one that opens neither.
-    if (Occurrences(text, HeaderLineStart) != 1 || Occurrences(text, SealedVariable) != 1) {
+    if (Occurrences(text, HeaderLineStart) != 1 || Occurrences(text, SealedVariable) != (frame.Block ? 0U : 1U) ||
+        Occurrences(text, SealedBlockId) != (frame.Block ? 1U : 0U)) {
         message = "the page holds more than one strong header or sealed content (the page is damaged)";
         return false;
     }
@@ -150,12 +167,24 @@ bool ReadAroundSealed(std::string_view text, const TFrame& frame, TStrongPage& p
         return false;
     }
     if (!ReadHeader(frame.Header, parsed, message)) return false;
-    sealedEnd = text.find('"', frame.SealedStart);
+    if (frame.Block != (parsed.Version >= 3)) {
+        message = "the strong page's sealed content is not carried as its version carries it (the page is damaged)";
+        return false;
+    }
+    sealedEnd = text.find(frame.Block ? '<' : '"', frame.SealedStart);
     if (sealedEnd == std::string_view::npos) {
         message = "the page ends inside its sealed content (the page is truncated)";
         return false;
     }
     std::size_t at = sealedEnd;
+    if (frame.Block) {
+        if (!TakeText(text, at, SealedBlockClose) || !TakeLineEnd(text, at) || !TakeText(text, at, ScriptTag) ||
+            !TakeLineEnd(text, at)) {
+            message = "the page's sealed content is not followed by \"</script>\" and the unlocking script (the page is damaged)";
+            return false;
+        }
+        return true;
+    }
     if (text.substr(at, 2) != "\";" || (at += 2, !TakeLineEnd(text, at))) {
         message = "the page's sealed content is not followed by \";\" (the page is damaged)";
         return false;

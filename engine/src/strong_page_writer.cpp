@@ -100,9 +100,9 @@ bool WriteStrongPage(TBufferedWriter& out, TContentBuffer& buffer, std::size_t f
     out.Write(prompt);
     out.Write(strong_text::HeaderLineStart);
     out.Write(header);
-    out.Write(strong_text::SealedLineStart);
+    out.Write(strong_text::SealedBlockStart);
     WriteSealed(out, buffer.data(), n, tag);
-    out.Write(strong_text::SealedLineEnd);
+    out.Write(strong_text::SealedBlockEnd);
     out.Write(strong_text::UnlockScript);
     if (settings.NewWindow) {  // the classic page's own statements: same window, same fallback
         out.Write(page_text::NewWindowStart);

@@ -27,6 +27,7 @@ struct TKeptPage {
 // The passwords the fixtures were written with (fixtures/README.md).
 constexpr TKeptPage KeptPages[] = {
     {"strong.html", "kept: Grüße 7", TDetectedFormat::Strong},
+    {"strong-2.html", "kept: Grüße 7", TDetectedFormat::Strong},
     {"classic.html", "Kept-Classic-7", TDetectedFormat::Classic},
 };
 

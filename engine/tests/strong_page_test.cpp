@@ -63,6 +63,25 @@ TDetectedFormat Detected(std::string text) {
     return DetectProtectedPage(reinterpret_cast<std::uint8_t*>(text.data()), text.size(), {});
 }
 
+// Where the sealed text stands: in its data block (version 3 on) or its string literal.
+constexpr std::string_view BlockTag = "<script type=\"text/plain\" id=\"zor-sealed\">";
+constexpr std::string_view BlockEnd = "</script>\r\n<script>\r\n";
+constexpr std::string_view Literal = "var zorSealed = \"";
+
+std::size_t SealedStart(const std::string& page) {
+    const std::size_t block = page.find(BlockTag);
+    return block != std::string::npos ? block + BlockTag.size() : page.find(Literal) + Literal.size();
+}
+
+std::size_t SealedEnd(const std::string& page) { return page.find_first_of("\"<", SealedStart(page)); }
+
+// The header's line and the sealed text with what closes it.
+std::string PairOf(const std::string& page) {
+    const std::size_t start = page.find("var zorStrong");
+    const std::size_t end = SealedEnd(page) + (page[SealedEnd(page)] == '<' ? BlockEnd.size() : 4);
+    return page.substr(start, end - start);
+}
+
 TEST(StrongPage, RoundTripsRandomContentsAndPasswords) {
     std::mt19937 random(7);
     const std::string passwords[] = {"p", "pässwörd", "\xF0\x9F\x94\x91 key", std::string(200, 'x'), "  ", "密码"};
@@ -166,8 +185,9 @@ TEST(StrongPage, AHeaderNotSpelledAsWrittenIsRefused) {
         {iterations, ":99999999999:"},                                // beyond 32 bits
         {iterations, ":10000001:"},                                   // beyond the most a page may ask
         {"zor-strong:", "zor-strong::"},                              // a field too many
-        {"zor-strong:2:", "zor-strong:"},                             // a field too few
-        {"zor-strong:2:", "zor-strong:1:"},                           // version 1 with version 2's fields
+        {"zor-strong:3:", "zor-strong:"},                             // a field too few
+        {"zor-strong:3:", "zor-strong:1:"},                           // version 1 with version 3's fields
+        {"zor-strong:3:", "zor-strong:2:"},                           // version 2 with a data block
         {":session:", ":Session:"},                                   // remember: one spelling
         {":session:", ":0:"},                                         // remember: no days
         {":session:", ":366:"},                                       // remember: beyond a year
@@ -190,14 +210,21 @@ TEST(StrongPage, AHeaderNotSpelledAsWrittenIsRefused) {
     }
 }
 
+std::string AsOlderVersion(const std::string& page, const TStrongKey& key, std::uint32_t version);
+
 TEST(StrongPage, EveryTruncationIsRefusedWithAMessage) {
-    const std::string page = ProtectToString("<p>x</p>", TStrongSettings("pw").Settings);
-    const std::size_t sealedEnd = page.find("\";\r\n", page.find("var zorSealed"));
-    for (std::size_t length = 0; length <= sealedEnd + 3; ++length) {
-        std::string original;
-        const TRestoreOutcome outcome = Restore(page.substr(0, length), "pw", original);
-        EXPECT_NE(outcome.Kind, TRestoreKind::Restored) << length;
-        EXPECT_FALSE(outcome.Message.empty()) << length;
+    TStrongSettings strong("pw");
+    const std::string page = ProtectToString("<p>x</p>", strong.Settings);
+    for (const std::string& written : {page, AsOlderVersion(page, strong.Key, 2)}) {
+        const std::size_t sealedEnd = SealedEnd(written);
+        const std::size_t last = sealedEnd + (written[sealedEnd] == '<' ? BlockEnd.size() : 4) - 1;
+        for (std::size_t length = 0; length <= last; ++length) {
+            std::string original;
+            const TRestoreOutcome outcome = Restore(written.substr(0, length), "pw", original);
+            EXPECT_NE(outcome.Kind, TRestoreKind::Restored) << length;
+            EXPECT_FALSE(outcome.Message.empty()) << length;
+        }
+        EXPECT_EQ(Restored(written, "pw"), "<p>x</p>");
     }
 }
 
@@ -213,15 +240,16 @@ TEST(StrongPage, OneKeyForABatchSharesTheSaltAndDrawsANonceForEachPage) {
     EXPECT_NE(DeriveStrongKey("pw", TestIterations).Salt, strong.Key.Salt);
 }
 
-// The page as version 1 wrote it: a header without the remember and length fields, and the
-// trailer as the one mark of the original's end.
-std::string AsVersionOne(const std::string& page, const TStrongKey& key) {
+// The page as version 1 or 2 wrote it: the sealed text in a string literal; version 1 with a
+// header without the remember and length fields, and the trailer as the one mark of the
+// original's end.
+std::string AsOlderVersion(const std::string& page, const TStrongKey& key, std::uint32_t version) {
     const TStrongPage parsed = Parsed(page);
     auto plain = std::make_unique<TContentBuffer>();
     std::size_t n = 0;
     EXPECT_TRUE(OpenStrongPage(parsed, key, *plain, n));
     TStrongPage old = parsed;
-    old.Version = 1;
+    old.Version = version;
     const std::string header = StrongHeader(old);
     std::string sealed(n + sizeof(TStrongTag), '\0');
     TStrongTag tag{};
@@ -232,10 +260,16 @@ std::string AsVersionOne(const std::string& page, const TStrongKey& key) {
     text.replace(text.find(before), before.size(),
                  Base64Encode(reinterpret_cast<const std::uint8_t*>(sealed.data()), sealed.size()));
     text.replace(text.find(parsed.Header), parsed.Header.size(), header);
+    const std::size_t block = text.find(BlockTag);
+    if (block != std::string::npos) {
+        const std::size_t blockStart = text.rfind("</script>", block);
+        text.replace(text.find(BlockEnd, block), BlockEnd.size(), "\";\r\n");
+        text.replace(blockStart, block + BlockTag.size() - blockStart, Literal);
+    }
     return text;
 }
 
-TEST(StrongPage, BothVersionsAreParsedDetectedAndRestoredByteForByte) {
+TEST(StrongPage, EveryVersionIsParsedDetectedAndRestoredByteForByte) {
     const std::string content = "<html><body>\r\nline\nGr\xC3\xBC\xC3\x9F" "e</body></html>\n";
     TStrongSettings credited("pw");
     TStrongSettings bare("pw");
@@ -254,12 +288,18 @@ TEST(StrongPage, BothVersionsAreParsedDetectedAndRestoredByteForByte) {
         std::string HeaderEnd;
     };
     const TCase cases[] = {
-        {"version 1", AsVersionOne(ProtectToString(content, credited.Settings), credited.Key), 1, TRememberMode::Off, 0, ""},
-        {"version 2, credit, session", ProtectToString(content, credited.Settings), 2, TRememberMode::Session, 0,
+        {"version 1", AsOlderVersion(ProtectToString(content, credited.Settings), credited.Key, 1), 1, TRememberMode::Off, 0, ""},
+        {"version 2, credit, session", AsOlderVersion(ProtectToString(content, credited.Settings), credited.Key, 2), 2,
+         TRememberMode::Session, 0, ":session:" + std::to_string(content.size())},
+        {"version 2, no credit, a year", AsOlderVersion(ProtectToString(content, bare.Settings), bare.Key, 2), 2,
+         TRememberMode::Days, 365, ":365:" + std::to_string(content.size())},
+        {"version 2, no credit, off", AsOlderVersion(ProtectToString(content, off.Settings), off.Key, 2), 2,
+         TRememberMode::Off, 0, ":off:" + std::to_string(content.size())},
+        {"version 3, credit, session", ProtectToString(content, credited.Settings), 3, TRememberMode::Session, 0,
          ":session:" + std::to_string(content.size())},
-        {"version 2, no credit, a year", ProtectToString(content, bare.Settings), 2, TRememberMode::Days, 365,
+        {"version 3, no credit, a year", ProtectToString(content, bare.Settings), 3, TRememberMode::Days, 365,
          ":365:" + std::to_string(content.size())},
-        {"version 2, no credit, off", ProtectToString(content, off.Settings), 2, TRememberMode::Off, 0,
+        {"version 3, no credit, off", ProtectToString(content, off.Settings), 3, TRememberMode::Off, 0,
          ":off:" + std::to_string(content.size())},
     };
     for (const TCase& c : cases) {
@@ -276,6 +316,10 @@ TEST(StrongPage, BothVersionsAreParsedDetectedAndRestoredByteForByte) {
         EXPECT_EQ(std::count(parsed.Header.begin(), parsed.Header.end(), ':'), c.Version == 1 ? 4 : 6);
         EXPECT_EQ(Detected(c.Page), TDetectedFormat::Strong);
         EXPECT_EQ(Restored(c.Page, "pw"), content);
+        // Each version carries its sealed text in its own way, and only so.
+        const bool block = c.Page.find(BlockTag) != std::string::npos;
+        EXPECT_EQ(block, c.Version >= 3);
+        EXPECT_EQ(c.Page.find(Literal) != std::string::npos, !block);
     }
 }
 
@@ -382,9 +426,7 @@ TEST(StrongPage, HoldsNoClassicMarkerAndTheDetectorTellsTheFormatsApart) {
 TEST(StrongPage, IsRecognisedByItsHeaderAndSealedTextAlone) {
     const std::string page = ProtectToString(SamplePage, TStrongSettings("pw").Settings);
     const std::string header = Parsed(page).Header;
-    const std::size_t sealedStart = page.find("var zorSealed = \"") + 17;
-    const std::size_t sealedEnd = page.find('"', sealedStart);
-    const std::string pair = page.substr(page.find("var zorStrong"), sealedEnd + 4 - page.find("var zorStrong"));
+    const std::string pair = PairOf(page);
     // The prompt and the unlocking script may read otherwise in another release, or be gone.
     const std::string bare = "<script>\r\n" + pair + "</script>";
     EXPECT_EQ(Detected(bare), TDetectedFormat::Strong);
@@ -404,50 +446,63 @@ TEST(StrongPage, IsRecognisedByItsHeaderAndSealedTextAlone) {
 // Pages with a header and sealed text that a restore must refuse: the detector calls them
 // damaged (still protected pages), and the parser and the restore refuse them with a message.
 TEST(StrongPage, DamagedPagesAreToldApartAndRefusedAlike) {
-    const std::string page = ProtectToString(SamplePage, TStrongSettings("pw").Settings);
-    const std::string other = ProtectToString("<p>other</p>", TStrongSettings("pw").Settings);
-    const auto pairOf = [](const std::string& text) {
-        const std::size_t start = text.find("var zorStrong");
-        return text.substr(start, text.find("\";\r\n", text.find("var zorSealed")) + 4 - start);
-    };
-    const std::size_t sealedStart = page.find("var zorSealed = \"") + 17;
-    const std::size_t sealedEnd = page.find('"', sealedStart);
-    const std::size_t maxSealed = Base64Length(ContentBufferSize + sizeof(TStrongTag));
-    const auto withSealed = [&](const std::string& sealed) {
-        return page.substr(0, sealedStart) + sealed + page.substr(sealedEnd);
-    };
-    const auto inserted = [&](std::size_t at, const std::string& text) {
-        return page.substr(0, at) + text + page.substr(at);
-    };
-    const std::pair<const char*, std::string> damaged[] = {
-        {"a second header and sealed text behind the first", inserted(page.find("var zorStrong"), pairOf(other))},
-        {"a second pair at the end", page + "<script>" + pairOf(other) + "</script>"},
-        {"a second header alone", inserted(sealedEnd + 4, "var zorStrong = \"" + Parsed(other).Header + "\";\r\n")},
-        {"a second sealed text alone", inserted(sealedEnd + 4, "var zorSealed = \"" + page.substr(sealedStart, 24) + "\";\r\n")},
-        {"classic marker text before the header", inserted(page.find("<script>"), "<script>var html = \"00\";</script>")},
-        {"classic marker text after the page", page + "var html = \"00\";"},
-        {"oversized sealed text", withSealed(std::string(maxSealed + 4, 'A'))},
-        {"sealed text not Base64", withSealed(page.substr(sealedStart, 8) + "!" + page.substr(sealedStart + 9, sealedEnd - sealedStart - 9))},
-        {"sealed text one character short", withSealed(page.substr(sealedStart + 1, sealedEnd - sealedStart - 1))},
-        {"sealed text shorter than a tag", withSealed("AAAA")},
-        {"no end after the sealed text", page.substr(0, sealedEnd + 1)},
-        {"iterations 0", [&] { std::string t = page; t.replace(t.find(":1000:"), 6, ":0:"); return t; }()},
-        {"iterations 2^32-1", [&] { std::string t = page; t.replace(t.find(":1000:"), 6, ":4294967295:"); return t; }()},
-        {"another magic", [&] { std::string t = page; t.replace(t.find("zor-strong:"), 11, "zor-strung:"); return t; }()},
-    };
-    for (const auto& [name, text] : damaged) {
-        SCOPED_TRACE(name);
-        ASSERT_NE(text, page);
-        EXPECT_TRUE(IsStrongPageText(text));
-        EXPECT_EQ(Detected(text), TDetectedFormat::Damaged);
-        TStrongPage parsed;
-        std::string message;
-        EXPECT_FALSE(ParseStrongPage(text, parsed, message));
-        std::string original;
-        const TRestoreOutcome outcome = Restore(text, "pw", original);
-        EXPECT_EQ(outcome.Kind, TRestoreKind::NotAPage);
-        EXPECT_EQ(outcome.Message, message);
-        EXPECT_TRUE(original.empty());
+    TStrongSettings strong("pw");
+    const std::string written = ProtectToString(SamplePage, strong.Settings);
+    const std::string writtenOther = ProtectToString("<p>other</p>", strong.Settings);
+    for (const std::uint32_t version : {3U, 2U}) {
+        SCOPED_TRACE(version);
+        const bool block = version >= 3;
+        const std::string page = block ? written : AsOlderVersion(written, strong.Key, version);
+        const std::string other = block ? writtenOther : AsOlderVersion(writtenOther, strong.Key, version);
+        const auto pairOf = PairOf;
+        const std::size_t sealedStart = SealedStart(page);
+        const std::size_t sealedEnd = SealedEnd(page);
+        const std::size_t afterSealed = sealedEnd + (block ? BlockEnd.size() : 4);
+        const std::string secondSealed = block ? std::string("<script type=\"text/plain\" id=\"zor-sealed\">") +
+                                                     page.substr(sealedStart, 24) + "</script>\r\n"
+                                               : "var zorSealed = \"" + page.substr(sealedStart, 24) + "\";\r\n";
+        const std::size_t maxSealed = Base64Length(ContentBufferSize + sizeof(TStrongTag));
+        const auto withSealed = [&](const std::string& sealed) {
+            return page.substr(0, sealedStart) + sealed + page.substr(sealedEnd);
+        };
+        const auto inserted = [&](std::size_t at, const std::string& text) {
+            return page.substr(0, at) + text + page.substr(at);
+        };
+        const std::pair<const char*, std::string> damaged[] = {
+            {"a second header and sealed text behind the first", inserted(page.find("var zorStrong"), pairOf(other))},
+            {"a second pair at the end", page + "<script>" + pairOf(other) + "</script>"},
+            {"a second header alone", inserted(afterSealed, "var zorStrong = \"" + Parsed(other).Header + "\";\r\n")},
+            {"a second sealed text alone", inserted(block ? page.find("<script>", afterSealed - 10) : afterSealed, secondSealed)},
+            {"a sealed text of the other kind beside it",
+             block ? inserted(afterSealed, "var zorSealed = \"" + page.substr(sealedStart, 24) + "\";\r\n")
+                   : inserted(page.find("</main>"), "<div id=\"zor-sealed\"></div>")},
+            {"the end after the sealed text changed",
+             page.substr(0, sealedEnd) + (block ? "</script>\r\n<script >\r\n" : "\" ;\r\n") + page.substr(afterSealed)},
+            {"classic marker text before the header", inserted(page.find("<script>"), "<script>var html = \"00\";</script>")},
+            {"classic marker text after the page", page + "var html = \"00\";"},
+            {"oversized sealed text", withSealed(std::string(maxSealed + 4, 'A'))},
+            {"sealed text not Base64", withSealed(page.substr(sealedStart, 8) + "!" + page.substr(sealedStart + 9, sealedEnd - sealedStart - 9))},
+            {"sealed text one character short", withSealed(page.substr(sealedStart + 1, sealedEnd - sealedStart - 1))},
+            {"sealed text shorter than a tag", withSealed("AAAA")},
+            {"no end after the sealed text", page.substr(0, sealedEnd + 1)},
+            {"iterations 0", [&] { std::string t = page; t.replace(t.find(":1000:"), 6, ":0:"); return t; }()},
+            {"iterations 2^32-1", [&] { std::string t = page; t.replace(t.find(":1000:"), 6, ":4294967295:"); return t; }()},
+            {"another magic", [&] { std::string t = page; t.replace(t.find("zor-strong:"), 11, "zor-strung:"); return t; }()},
+        };
+        for (const auto& [name, text] : damaged) {
+            SCOPED_TRACE(name);
+            ASSERT_NE(text, page);
+            EXPECT_TRUE(IsStrongPageText(text));
+            EXPECT_EQ(Detected(text), TDetectedFormat::Damaged);
+            TStrongPage parsed;
+            std::string message;
+            EXPECT_FALSE(ParseStrongPage(text, parsed, message));
+            std::string original;
+            const TRestoreOutcome outcome = Restore(text, "pw", original);
+            EXPECT_EQ(outcome.Kind, TRestoreKind::NotAPage);
+            EXPECT_EQ(outcome.Message, message);
+            EXPECT_TRUE(original.empty());
+        }
     }
 }
 

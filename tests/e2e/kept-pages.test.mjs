@@ -13,6 +13,7 @@ const FIXTURES = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '
 // The passwords the fixtures were written with (fixtures/README.md).
 const KEPT_PAGES = [
   { file: 'strong.html', password: 'kept: Grüße 7', strong: true },
+  { file: 'strong-2.html', password: 'kept: Grüße 7', strong: true },
   { file: 'classic.html', password: 'Kept-Classic-7', strong: false },
 ];
 

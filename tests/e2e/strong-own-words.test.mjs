@@ -46,7 +46,7 @@ forEachBrowser((browserName, browserTest) => {
           heading: words.title,
           instructions: words.instructions,
           button: words.button,
-          elements: 1,  // the page's own script, nothing else
+          elements: 3,  // the page's own scripts (the header's, the sealed block, the unlocking), nothing else
           owned: undefined,
         });
         // The unlocking works whatever the words, and the button says its own words again.

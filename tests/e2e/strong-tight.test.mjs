@@ -3,6 +3,7 @@
 // page looks as its original does in dark mode, the typed password does not stay in a field,
 // and a damaged header (an iteration count out of range above all) is refused at once.
 import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import { before, describe, it } from 'node:test';
 import { WAIT_MS, forEachBrowser, unlockStrong, waitForStrongPrompt, writeFile, writeProtectedPage } from './harness.mjs';
@@ -96,9 +97,15 @@ function withField(index, value) {
   return (header) => header.split(':').map((field, i) => (i === index ? value : field)).join(':');
 }
 
+// Where the sealed text starts: in its data block.
+const SEALED_BLOCK = '<script type="text/plain" id="zor-sealed">';
+function sealedAt(page) {
+  return page.indexOf(SEALED_BLOCK) + SEALED_BLOCK.length;
+}
+
 // A second header and sealed text: those of another page with the same password, behind the first.
 function withSecondPair(page, other) {
-  const pair = (text) => text.slice(text.indexOf('var zorStrong = "'), text.indexOf('";', text.indexOf('var zorSealed = "')) + 4);
+  const pair = (text) => text.slice(text.indexOf('var zorStrong = "'), text.indexOf('<script>\r\n', sealedAt(text)) + 10);
   const at = page.indexOf('var zorStrong = "');
   return page.slice(0, at) + pair(page) + pair(other) + page.slice(at + pair(page).length);
 }
@@ -116,6 +123,10 @@ const DAMAGED = [
   { name: 'a short salt', change: (page) => withHeader(page, withField(3, 'AAAA')) },
   { name: 'a sixth field', change: (page) => withHeader(page, (header) => `${header}:1`) },
   { name: 'a second header and sealed text', change: (page, other) => withSecondPair(page, other) },
+  // A copy of the page's own sealed block: it would open, were the blocks not counted.
+  { name: 'a second sealed block',
+    change: (page) => page.replace(SEALED_BLOCK, `${SEALED_BLOCK}${page.slice(sealedAt(page), page.indexOf('<', sealedAt(page)))}</script>\r\n${SEALED_BLOCK}`) },
+  { name: 'version 2, whose sealed text is no data block', change: (page) => withHeader(page, withField(1, '2')) },
 ];
 
 forEachBrowser((browserName, browserTest) => describe('a damaged header', () => {
@@ -139,7 +150,7 @@ forEachBrowser((browserName, browserTest) => describe('a damaged header', () => 
 
   for (const { name, change } of DAMAGED) {
     it(`${name}: refused at once, as a page changed in its sealed text is`, async () => {
-      const at = written.indexOf('var zorSealed = "') + 'var zorSealed = "'.length + 4;
+      const at = sealedAt(written) + 4;
       const changed = written.slice(0, at) + (written[at] === 'A' ? 'B' : 'A') + written.slice(at + 1);
       const changedMessage = await messageFor(changed, WAIT_MS);
       assert.notEqual(changedMessage, '');
@@ -148,4 +159,35 @@ forEachBrowser((browserName, browserTest) => describe('a damaged header', () => 
       assert.equal(await messageFor(damaged, 2000), changedMessage);
     });
   }
+}));
+
+// A browser without Uint8Array.fromBase64 decodes the sealed text, the nonce, the salt and a
+// share link's key with atob: the page opens with the password and with a link.
+forEachBrowser((browserName, browserTest) => describe('without the browser\'s own Base64 decode', () => {
+  const password = 'older browser';
+  let written;
+  before(() => {
+    const text = fs.readFileSync(writeProtectedPage(CONTENT, { strong: true, password }).path, 'latin1');
+    written = text.replace('<head>\r\n', '<head>\r\n<script>delete Uint8Array.fromBase64;</script>\r\n');
+    assert.notEqual(written, text);
+  });
+
+  it('opens with the password and with a share link', async () => {
+    const test = browserTest();
+    const url = writeFile('older.html', Buffer.from(written, 'latin1')).url;
+    const page = await test.newPage();
+    await page.goto(url);
+    await waitForStrongPrompt(page);
+    assert.equal(await page.evaluate(() => typeof Uint8Array.fromBase64), 'undefined');
+    await unlockStrong(page, password);
+    await page.waitForFunction(() => document.getElementById('t'), null, { timeout: WAIT_MS });
+    const [, iterations, salt] = written.match(/zor-strong:3:(\d+):([^:]+):/);
+    const key = crypto.pbkdf2Sync(password, Buffer.from(salt, 'base64'), Number(iterations), 32, 'sha256')
+      .toString('base64url');
+    // The link is read before any kept key is looked for.
+    const linked = await test.newPage();
+    await linked.goto(`${url}?again#zor-key=${key}`);
+    await linked.waitForFunction(() => document.getElementById('t'), null, { timeout: WAIT_MS });
+    assert.equal(await linked.evaluate(() => typeof Uint8Array.fromBase64), 'undefined');
+  });
 }));
