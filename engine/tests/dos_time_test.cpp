@@ -8,28 +8,23 @@
 #include <optional>
 #include <string>
 
+#include "test_platform.h"
+
 namespace zor {
 namespace {
 
 // Runs a test in a chosen time zone (POSIX rules, no zone database needed) and puts the
-// process's own zone back afterwards.
+// process's own zone back afterwards. On Windows the C runtime takes only the zone's offsets
+// from the rule and the United States' dates for summer time: the dates tested are clear of both.
 class DosTimeTest : public ::testing::Test {
 protected:
-    void UseZone(const char* zone) {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
+    void UseZone(const char* zone) { testing::SetTimeZone(zone); }
     void SetUp() override {
         if (const char* zone = std::getenv("TZ")) Saved = zone;
         UseZone("UTC0");
     }
     void TearDown() override {
-        if (Saved) {
-            setenv("TZ", Saved->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
+        testing::SetTimeZone(Saved ? Saved->c_str() : nullptr);
     }
 
 private:
