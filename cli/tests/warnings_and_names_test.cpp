@@ -90,6 +90,9 @@ TEST_F(WarningsAndNamesTest, AFileNotNamedAsAPageIsProtectedOnlyWithAnyName) {
 }
 
 TEST_F(WarningsAndNamesTest, AStandardOutputThatCannotBeWrittenIsAFailure) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: /dev/full";
+#else
     Write("page.html", SamplePage);
     ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "page.html"}, GoodPassword).Status, 0);
     TRunOptions full;
@@ -111,6 +114,7 @@ TEST_F(WarningsAndNamesTest, AStandardOutputThatCannotBeWrittenIsAFailure) {
         << random.Err;
     EXPECT_EQ(Read("other.html"), SamplePage);
     EXPECT_FALSE(Exists("other.html.BAK"));
+#endif
 }
 
 }  // namespace
