@@ -830,17 +830,9 @@ bool OpenFolderBelow(const std::string& root, const std::string& relativeFolder,
             error = LastError();
             return false;
         }
-        std::size_t start = 0;
-        while (start <= relativeFolder.size()) {
-            std::size_t end = relativeFolder.find_first_of("/\\", start);
-            if (end == std::string::npos) end = relativeFolder.size();
-            const std::string name = relativeFolder.substr(start, end - start);
-            start = end + 1;
-            if (name.empty() || name == ".") continue;
-            if (name == "..") {  // never up and out of the tree
-                error = MakeError(TFileError::SymbolicLink);
-                return false;
-            }
+        std::vector<std::string> names;
+        if (!FolderNamesBelow(relativeFolder, "/\\", names, error)) return false;
+        for (const std::string& name : names) {
             const std::wstring next = path + L"\\" + Wide(name);
             THandle held = HoldFolder(next, openError);
             if (!held.IsOpen() && (openError == ERROR_FILE_NOT_FOUND || openError == ERROR_PATH_NOT_FOUND) && create) {
