@@ -25,6 +25,7 @@ public:
         // What the window remembers between runs goes to a folder of this test, never the user's.
         SettingsDir = std::make_unique<QTemporaryDir>();
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, SettingsDir->path());
+        ForgetRemembered();
         Desktop = std::make_unique<TFakeDesktop>();
         toolkit::SetDesktop(Desktop.get());
         QCoreApplication::setApplicationName(QStringLiteral("Zor-html"));
@@ -39,7 +40,16 @@ public:
         delete Zor;
         toolkit::SetDesktop(nullptr);
         Desktop.reset();
+        ForgetRemembered();
         SettingsDir.reset();
+    }
+
+    // On Windows what the window remembers is in the registry, which no path moves: each test
+    // starts from nothing there (the window tests run one at a time there, see CMakeLists.txt).
+    static void ForgetRemembered() {
+#ifdef _WIN32
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("zor-html"), QStringLiteral("zor-html")).clear();
+#endif
     }
 
     // Lets the event loop run every handed-over step until both workers have ended.
