@@ -53,7 +53,7 @@ std::map<std::string, std::string> Snapshot(const stdfs::path& folder) {
 }
 
 // The file holds one of `versions`, or a page that restores with `password` to one of them.
-::testing::AssertionResult HoldsAVersion(const std::string& bytes, const std::vector<std::string>& versions,
+[[maybe_unused]] ::testing::AssertionResult HoldsAVersion(const std::string& bytes, const std::vector<std::string>& versions,
                                          const std::string& password) {
     if (std::find(versions.begin(), versions.end(), bytes) != versions.end()) return ::testing::AssertionSuccess();
     std::string original;

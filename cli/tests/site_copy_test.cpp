@@ -23,7 +23,7 @@ namespace stdfs = std::filesystem;
 const std::string Password = GoodPassword;
 
 // Every byte value, and more than one block of the copy.
-std::string ImageBytes() {
+[[maybe_unused]] std::string ImageBytes() {
     std::string bytes;
     for (int i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>((i * 7 + i / 256) & 0xFF));
     return bytes;

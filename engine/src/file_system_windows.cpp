@@ -381,7 +381,12 @@ std::optional<TFile> TFile::Open(const std::string& path, TOpenMode mode, std::e
             error = MakeError(TFileError::NotRegularFile);
             return std::nullopt;
         }
-        // A read-only file fails a write open with "permission denied", as one without write bits does.
+        // A read-only file fails a write open with "permission denied", as one without write bits
+        // does, also where the system would let this process write it (wine run by root).
+        if ((access & GENERIC_WRITE) != 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            error = std::make_error_code(std::errc::permission_denied);
+            return std::nullopt;
+        }
         THandle handle(::CreateFileW(wide.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!handle.IsOpen()) {
             error = LastError();

@@ -105,6 +105,9 @@ TEST_F(DosTimeTest, StampIsLocalTimeAroundMidnight) {
 }
 
 TEST_F(DosTimeTest, SummerTimeIsTakenFromTheZone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the C runtime under wine takes no summer time from TZ (it reads the zone from the system)";
+#endif
     UseZone(CentralEurope);
     const std::time_t noonUtc = 1719835200;  // 2024-07-01 12:00:00 UTC, 14:00 summer time
     ExpectFields(DosDateTimeFromTime(noonUtc), {2024, 7, 1, 14, 0, 0});

@@ -128,7 +128,8 @@ TEST(WindowsFileTest, SymbolicLinkIsNeverReadThrough) {
     TTempFolder folder;
     WriteFile(folder.Path("Grüße.html"), "page");
     const std::wstring link = FsPath(folder.Path("Verknüpfung.html")).wstring();
-    if (!::CreateSymbolicLinkW(link.c_str(), L"Grüße.html", SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+    const std::wstring target = FsPath(folder.Path("Grüße.html")).wstring();
+    if (!::CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
         GTEST_SKIP() << "the system makes no symbolic link here (error " << ::GetLastError() << ")";
     }
     try {
