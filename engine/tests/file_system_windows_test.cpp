@@ -132,6 +132,11 @@ TEST(WindowsFileTest, SymbolicLinkIsNeverReadThrough) {
     if (!::CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
         GTEST_SKIP() << "the system makes no symbolic link here (error " << ::GetLastError() << ")";
     }
+    const DWORD attributes = ::GetFileAttributesW(link.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        GTEST_SKIP() << "the link made shows as no reparse point here (wine 8), attributes " << attributes << ", error "
+                     << ::GetLastError();
+    }
     try {
         static_cast<void>(PrepareCopy(folder.Path("Verknüpfung.html"), folder.Path("copy.html"), nullptr));
         ADD_FAILURE() << "a link was copied through";

@@ -58,8 +58,10 @@ void MarkAsOurTemporary(const std::string& path) {
 // The C runtime reads the zone's names and offsets from TZ and changes to summer time by the
 // United States' dates, whatever rule follows; an empty value removes the variable.
 TOtherProgramHold::TOtherProgramHold(const std::string& path, bool exclusive) {
+    // Held exclusively, the file still lets the test itself read it, as an advisory lock does on
+    // POSIX: the engine's opens it is held against ask for writing, or for sharing nothing.
     const HANDLE handle = ::CreateFileW(FsPath(path).wstring().c_str(), GENERIC_READ,
-                                        exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        exclusive ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot hold " + path);
     Handle = reinterpret_cast<std::intptr_t>(handle);
