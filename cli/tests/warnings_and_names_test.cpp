@@ -11,6 +11,9 @@ namespace {
 using WarningsAndNamesTest = CliTest;
 
 TEST_F(WarningsAndNamesTest, AWeakPasswordIsWarnedOfOnceOnStandardErrorNeverShown) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows build has no password-strength estimate (zxcvbn-c is not built for it), so no warning";
+#endif
     struct TCase {
         const char* Password;
         std::vector<std::string> Options;

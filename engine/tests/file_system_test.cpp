@@ -117,7 +117,11 @@ TEST_F(FileOpenTest, FileWithoutWriteBitsIsReadOnlyEvenForRoot) {
     EXPECT_EQ(error, std::errc::permission_denied);
     EXPECT_TRUE(TFile::Open(File, TOpenMode::ReadOnlyExclusive, error));
     // One write bit for anyone is enough to count as writable.
+#ifdef _WIN32  // one read-only attribute: writable only with the owner's write bit
+    std::filesystem::permissions(FsPath(File), perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+#else
     std::filesystem::permissions(FsPath(File), perms::owner_read | perms::group_read | perms::group_write | perms::others_read);
+#endif
     EXPECT_TRUE(TFile::Open(File, TOpenMode::ReadWriteShared, error));
 }
 
