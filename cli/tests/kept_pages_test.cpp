@@ -3,7 +3,7 @@
 // ends and with their prompt worded otherwise: stated, never protected a second time, restored.
 #include <fstream>
 #include <functional>
-#include <iterator>
+#include <sstream>
 
 #include "cli_fixture.h"
 
@@ -25,7 +25,9 @@ TEST_F(KeptPagesTest, AreStatedSkippedByProtectAndRestored) {
     // drive, joined to the folder, would stay on the folder's drive.
     const auto Fixture = [](const std::string& name) {
         std::ifstream in(FsPath(std::string(ZOR_TEST_FIXTURES) + "/" + name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return std::move(bytes).str();
     };
     struct TKept {
         const char* File;
