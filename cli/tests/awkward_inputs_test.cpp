@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Files that are not plain writable pages, through the engine and through zor: each is refused
 // with its message and the reason, zor exits with 1, and nothing on disk changes.
+#ifndef _WIN32
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstring>
@@ -27,7 +29,9 @@ namespace stdfs = std::filesystem;
 class AwkwardInputTest : public CliTest {
 public:
     void TearDown() override {
+#ifndef _WIN32
         for (const int fd : Held) ::close(fd);
+#endif
         Held.clear();
         CliTest::TearDown();
     }
@@ -68,6 +72,7 @@ struct TAwkwardCase {
     std::string ZorSays;     // what zor says instead, where it tells more
 };
 
+#ifndef _WIN32
 bool MakeSocket(const std::string& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -78,8 +83,12 @@ bool MakeSocket(const std::string& path) {
     ::close(fd);
     return bound;
 }
+#endif
 
 TEST_F(AwkwardInputTest, EachIsRefusedWithItsReasonAndNothingChanges) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: symbolic links (MinGW's std::filesystem cannot make them), permission bits, advisory locks (flock), sockets and FIFOs";
+#else
     const TAwkwardCase cases[] = {
         {"FIFO", [](AwkwardInputTest&, const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; },
          "not a regular file"},
@@ -165,9 +174,13 @@ TEST_F(AwkwardInputTest, EachIsRefusedWithItsReasonAndNothingChanges) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "zor waited on the file";
         EXPECT_EQ(Snapshot(), before) << "zor changed something";
     }
+#endif
 }
 
 TEST_F(AwkwardInputTest, ProtectingIntoAFolderNeedsOnlyReadingTheFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permission bits";
+#else
     Write("src/page.html", SamplePage);
     ::chmod(PathOf("src/page.html").c_str(), 0444);
     ::chmod(PathOf("src").c_str(), 0555);
@@ -178,9 +191,13 @@ TEST_F(AwkwardInputTest, ProtectingIntoAFolderNeedsOnlyReadingTheFile) {
     EXPECT_TRUE(DecipheredContent(Read("out/page.html"), GoodPassword, content));
     EXPECT_EQ(content.substr(0, SamplePage.size()), SamplePage);
     EXPECT_EQ(Files(), (std::vector<std::string>{"out/page.html", "src/page.html"}));
+#endif
 }
 
 TEST_F(AwkwardInputTest, OneNameOfAFileWithSeveralIsProtectedAndTheOthersAreToldOf) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: hard links made by link()";
+#else
     Write("page.html", SamplePage);
     ASSERT_EQ(::link(PathOf("page.html").c_str(), PathOf("copy.html").c_str()), 0);
     const TRun run = ZorWithPassword({"protect", "page.html"}, GoodPassword);
@@ -189,6 +206,7 @@ TEST_F(AwkwardInputTest, OneNameOfAFileWithSeveralIsProtectedAndTheOthersAreTold
     EXPECT_EQ(run.Err, "zor: page.html has 1 other name (a hard link), which keeps the unprotected file\n" + BackupReminder);
     EXPECT_EQ(Read("copy.html"), SamplePage);
     EXPECT_EQ(Read("page.html.BAK"), SamplePage);
+#endif
 }
 
 }  // namespace

@@ -8,6 +8,9 @@ namespace {
 using CheckTest = CliTest;
 
 TEST_F(CheckTest, TellsProtectedPagesFromEverythingElse) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: symbolic links (MinGW's std::filesystem cannot make them)";
+#else
     Write("password.html", SamplePage);
     Write("only.html", SamplePage);
     ASSERT_EQ(ZorWithPassword({"protect", "password.html"}, "pw").Status, 0);
@@ -42,6 +45,7 @@ TEST_F(CheckTest, TellsProtectedPagesFromEverythingElse) {
         EXPECT_EQ(run.Out, test.Out);
         EXPECT_EQ(run.Err, test.Err);
     }
+#endif
 }
 
 TEST_F(CheckTest, RecursiveQuietAndFolders) {

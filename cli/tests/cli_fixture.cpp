@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "cli_fixture.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include "zor/addons.h"
@@ -28,38 +27,61 @@ const std::string SamplePage =
     "<html><head><title>Sample</title></head>\r\n<body><p id=\"t\">Hello, \"world\" &amp; all</p>\r\n"
     "<script>var x = '<\\/b>';</script></body></html>\r\n";
 
+stdfs::path FsPath(std::string_view utf8) {
+    return stdfs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+// Paths are UTF-8 (the narrow string of a path is the code page's on Windows); names relative
+// to the test's folder are written with "/", as the tests compare them.
+std::string Utf8(const stdfs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+std::string RelativeName(const stdfs::path& path) {
+    const std::u8string text = path.generic_u8string();
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
 void CliTest::SetUp() {
-    std::string pattern = (stdfs::temp_directory_path() / "zor-cli-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    Folder = pattern;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && Folder.empty(); ++attempt) {
+        const stdfs::path candidate = stdfs::temp_directory_path() / ("zor-cli-" + std::to_string(random()));
+        if (stdfs::create_directory(candidate)) Folder = candidate;
+    }
+    ASSERT_FALSE(Folder.empty()) << "no temporary folder";
 }
 
 void CliTest::TearDown() {
     std::error_code ignored;
     stdfs::permissions(Folder, stdfs::perms::owner_all, stdfs::perm_options::add, ignored);
+    // Windows removes no read-only file: a test may have left one.
+    for (auto entry = stdfs::recursive_directory_iterator(Folder, ignored); entry != stdfs::recursive_directory_iterator();
+         entry.increment(ignored)) {
+        if (!entry->is_symlink(ignored)) stdfs::permissions(entry->path(), stdfs::perms::owner_all, stdfs::perm_options::add, ignored);
+    }
     stdfs::remove_all(Folder, ignored);
 }
 
-std::string CliTest::PathOf(const std::string& name) const { return (Folder / name).string(); }
+std::string CliTest::PathOf(const std::string& name) const { return Utf8(Folder / FsPath(name)); }
 
 void CliTest::Write(const std::string& name, std::string_view bytes) const {
-    stdfs::create_directories((Folder / name).parent_path());
-    std::ofstream(PathOf(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    stdfs::create_directories((Folder / FsPath(name)).parent_path());
+    std::ofstream(Folder / FsPath(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string CliTest::Read(const std::string& name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
+    std::ifstream in(Folder / FsPath(name), std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return std::move(bytes).str();
 }
 
-bool CliTest::Exists(const std::string& name) const { return stdfs::exists(Folder / name); }
+bool CliTest::Exists(const std::string& name) const { return stdfs::exists(Folder / FsPath(name)); }
 
 std::vector<std::string> CliTest::Files() const {
     std::vector<std::string> names;
     for (const auto& entry : stdfs::recursive_directory_iterator(Folder)) {
-        if (entry.is_regular_file()) names.push_back(entry.path().lexically_relative(Folder).string());
+        if (entry.is_regular_file()) names.push_back(RelativeName(entry.path().lexically_relative(Folder)));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -67,16 +89,16 @@ std::vector<std::string> CliTest::Files() const {
 
 std::map<std::string, std::string> CliTest::Tree(const std::string& folder) const {
     std::map<std::string, std::string> names;
-    const stdfs::path root = Folder / folder;
+    const stdfs::path root = Folder / FsPath(folder);
     std::error_code error;
     for (auto walk = stdfs::recursive_directory_iterator(root, error); !error && walk != stdfs::recursive_directory_iterator();
          walk.increment(error)) {
-        const std::string name = walk->path().lexically_relative(root).string();
+        const std::string name = RelativeName(walk->path().lexically_relative(root));
         const stdfs::file_status status = walk->symlink_status();
         if (stdfs::is_symlink(status)) {
-            names[name] = "-> " + stdfs::read_symlink(walk->path()).string();
+            names[name] = "-> " + RelativeName(stdfs::read_symlink(walk->path()));
         } else if (stdfs::is_regular_file(status)) {
-            names[name] = Read((stdfs::path(folder) / name).string());
+            names[name] = Read(folder.empty() ? name : folder + "/" + name);
         } else {
             names[name] = stdfs::is_directory(status) ? "(folder)" : "(other)";
         }
@@ -85,7 +107,7 @@ std::map<std::string, std::string> CliTest::Tree(const std::string& folder) cons
 }
 
 TRun CliTest::Zor(const std::vector<std::string>& args, TRunOptions options) const {
-    options.Folder = Folder.string();
+    options.Folder = Utf8(Folder);
     return RunZor(args, options);
 }
 

@@ -14,6 +14,10 @@
 
 namespace zor::clitest {
 
+// A UTF-8 name as a path and back (a path's narrow string is the code page's on Windows).
+std::filesystem::path FsPath(std::string_view utf8);
+std::string Utf8(const std::filesystem::path& path);
+
 class CliTest : public ::testing::Test {
 public:
     void SetUp() override;

@@ -3,11 +3,13 @@
 // Whatever the moment, every name holds either the file as it was or a complete page that
 // restores to it, a backup is always whole, nothing unprotected reaches an output folder, and the
 // next run leaves no temporary file behind.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -188,7 +190,7 @@ TEST_F(CrashTest, KilledAtRandomMomentsEveryNameStaysWholeAndTheNextRunCleansUp)
             SCOPED_TRACE("round " + std::to_string(round));
             Prepare(mode);
             const milliseconds delay(1 + static_cast<long>(random() % static_cast<unsigned>(length.count())));
-            const TRun killed = Run(mode.Args, SignalAfter(delay, SIGKILL));
+            const TRun killed = Run(mode.Args, SignalAfter(delay, SignalKill));
             ExpectEveryNameWhole(mode, "after SIGKILL at " + std::to_string(delay.count()) + " ms");
 
             const std::vector<std::string> left = Temporaries();
@@ -204,6 +206,9 @@ TEST_F(CrashTest, KilledAtRandomMomentsEveryNameStaysWholeAndTheNextRunCleansUp)
 }
 
 TEST_F(CrashTest, EndingSignalsFinishTheFileInProgressAndLeaveNoTemporaryFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: advisory locks (flock)";
+#else
     struct TCase {
         int Signal;
         const char* Name;
@@ -241,8 +246,10 @@ TEST_F(CrashTest, EndingSignalsFinishTheFileInProgressAndLeaveNoTemporaryFile) {
         EXPECT_EQ(Temporaries(), std::vector<std::string>{}) << "without a later run";
         ExpectEveryNameWhole(test.Mode, "after the signal");
     }
+#endif
 }
 
+#ifndef _WIN32
 // A small file system for the run: a tmpfs where this process may mount one, otherwise a limit
 // on the size of the files the run writes (also with ZOR_NO_MOUNT set, to try that way here).
 class TSmallDisk {
@@ -280,8 +287,12 @@ private:
     bool Mounted = false;
     rlim_t Limit = 0;
 };
+#endif
 
 TEST_F(CrashTest, FullDiskFailsTheFilesThatDoNotFitAndLeavesEveryNameWhole) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a small disk is a tmpfs mounted here or a file-size limit (RLIMIT_FSIZE)";
+#else
     struct TCase {
         const TMode& Mode;
         std::string Folder;  // the folder on the small disk
@@ -320,6 +331,7 @@ TEST_F(CrashTest, FullDiskFailsTheFilesThatDoNotFitAndLeavesEveryNameWhole) {
         std::error_code ignored;
         stdfs::remove(PathOf("site/filler"), ignored);
     }
+#endif
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // zor and the pages an earlier release wrote (engine/tests/fixtures), as written, with LF line
 // ends and with their prompt worded otherwise: stated, never protected a second time, restored.
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "cli_fixture.h"
 
@@ -19,7 +21,14 @@ std::string Replaced(std::string text, std::string_view from, std::string_view t
 
 TEST_F(KeptPagesTest, AreStatedSkippedByProtectAndRestored) {
     // An absolute name reads beside the test's folder.
-    const auto Fixture = [this](const std::string& name) { return Read(std::string(ZOR_TEST_FIXTURES) + "/" + name); };
+    // Read as it is named, not below the test's folder: on Windows a name from the root of the
+    // drive, joined to the folder, would stay on the folder's drive.
+    const auto Fixture = [](const std::string& name) {
+        std::ifstream in(FsPath(std::string(ZOR_TEST_FIXTURES) + "/" + name), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return std::move(bytes).str();
+    };
     struct TKept {
         const char* File;
         const char* Password;

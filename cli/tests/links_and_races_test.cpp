@@ -4,10 +4,12 @@
 // FIFOs, read-only pages, files written to during a run, and two runs at once. Whatever happens,
 // nothing outside the tree changes, and each file holds its bytes or a page that restores to
 // bytes it really had.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <csignal>
@@ -51,7 +53,7 @@ std::map<std::string, std::string> Snapshot(const stdfs::path& folder) {
 }
 
 // The file holds one of `versions`, or a page that restores with `password` to one of them.
-::testing::AssertionResult HoldsAVersion(const std::string& bytes, const std::vector<std::string>& versions,
+[[maybe_unused]] ::testing::AssertionResult HoldsAVersion(const std::string& bytes, const std::vector<std::string>& versions,
                                          const std::string& password) {
     if (std::find(versions.begin(), versions.end(), bytes) != versions.end()) return ::testing::AssertionSuccess();
     std::string original;
@@ -81,6 +83,9 @@ public:
 // Links in the tree and in the output folder: each command leaves every link and what it points
 // to alone, says so, and still works on the files of the tree.
 TEST_F(LinksAndRacesTest, LinksAreNeverFollowedOutOfTheTreeOrIntoTheOutputFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: symbolic links (MinGW's std::filesystem cannot make them)";
+#else
     stdfs::create_symlink("../outside/id_rsa", PathOf("site/key.html"));
     stdfs::create_symlink("../../outside/folder", PathOf("site/sub/linked"));
     stdfs::create_symlink("page.html", PathOf("site/alias.html"));  // a link inside the tree is no file of it either
@@ -146,11 +151,15 @@ TEST_F(LinksAndRacesTest, LinksAreNeverFollowedOutOfTheTreeOrIntoTheOutputFolder
             EXPECT_TRUE(stdfs::is_symlink(PathOf("public/sub")));
         }
     }
+#endif
 }
 
 // zor waits for the password with the tree listed; meanwhile a folder of the tree becomes a link
 // to a folder outside. Nothing outside changes; the file named there is left as it is.
 TEST_F(LinksAndRacesTest, FolderSwappedForALinkWhileThePasswordIsAwaited) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: symbolic links (MinGW's std::filesystem cannot make them), sockets and FIFOs";
+#else
     for (const bool intoFolder : {false, true}) {
         SCOPED_TRACE(intoFolder ? "-o public" : "in place");
         stdfs::remove_all(PathOf("site"));
@@ -185,11 +194,15 @@ TEST_F(LinksAndRacesTest, FolderSwappedForALinkWhileThePasswordIsAwaited) {
         EXPECT_EQ(Read("site/sub-moved/deep.html"), SamplePage);
         EXPECT_FALSE(Exists("site/sub-moved/deep.html.BAK"));
     }
+#endif
 }
 
 // Files named like zor's temporaries: only what zor made (and marked) is swept; a user's file of
 // that name, with any content, stays, also beside a restore that changes nothing.
 TEST_F(LinksAndRacesTest, SweepRemovesOnlyTemporariesZorMade) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: extended attributes";
+#else
     const std::string lookAlike = "site/.zor-999999-abcdef.tmp";
     const std::string leftOver = "site/.zor-999998-ghijkl.tmp";
     for (const auto& args : std::vector<std::vector<std::string>>{{"restore", "-r", "site"},
@@ -204,10 +217,14 @@ TEST_F(LinksAndRacesTest, SweepRemovesOnlyTemporariesZorMade) {
         EXPECT_FALSE(Exists(leftOver));
         EXPECT_NE(run.Err.find("removed site/.zor-999998-ghijkl.tmp"), std::string::npos) << run.Err;
     }
+#endif
 }
 
 // check only reads: a FIFO is refused at once, a read-only page is stated, and nothing is written.
 TEST_F(LinksAndRacesTest, CheckOnlyReadsAndNeverWaits) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permission bits, sockets and FIFOs";
+#else
     ASSERT_EQ(ZorWithPassword({"protect", "--classic", "-q", "--no-backup", "site/page.html"}, Password).Status, 0);
     ASSERT_EQ(::chmod(PathOf("site/page.html").c_str(), 0444), 0);
     ASSERT_EQ(::mkfifo(PathOf("site/pipe.html").c_str(), 0644), 0);
@@ -224,6 +241,7 @@ TEST_F(LinksAndRacesTest, CheckOnlyReadsAndNeverWaits) {
     ASSERT_EQ(::stat(PathOf("site/page.html").c_str(), &after), 0);
     EXPECT_EQ(after.st_ctim.tv_nsec, page.st_ctim.tv_nsec);
     EXPECT_EQ(after.st_mtim.tv_nsec, page.st_mtim.tv_nsec);
+#endif
 }
 
 // Markers in a comment make no protected page: such a page is protected like any other. The
@@ -251,6 +269,9 @@ TEST_F(LinksAndRacesTest, MarkersAloneDoNotKeepAPageInClear) {
 // writer records every state each file has had. A file then holds one of those states, or a page
 // that restores to one; every "protected" or "restored" is true; a file that changed is told.
 TEST_F(LinksAndRacesTest, FilesWrittenToDuringARun) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: POSIX calls of its own (close, open)";
+#else
     constexpr std::size_t FileCount = 12;
     const std::string base = SamplePage + std::string(200000, 'x');
     const auto hashOf = [](const std::string& bytes) { return std::hash<std::string>()(bytes); };
@@ -323,11 +344,15 @@ TEST_F(LinksAndRacesTest, FilesWrittenToDuringARun) {
         EXPECT_EQ(run.Status == 1, !run.Err.empty());
         for (const auto& name : Files()) EXPECT_EQ(name.find(".zor-"), std::string::npos) << name;
     }
+#endif
 }
 
 // The reader of zor's output has gone before zor writes a line: the run ends as SIGINT ends it,
 // between two files, with the pages finished so far in place and the rest as they were.
 TEST_F(LinksAndRacesTest, ClosedOutputPipeEndsTheRunBetweenFiles) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: POSIX calls of its own (close, open)";
+#else
     constexpr std::size_t FileCount = 300;  // more than one batch of pages
     for (std::size_t i = 0; i < FileCount; ++i) Write("many/p" + std::to_string(1000 + i) + ".html", "<p>" + std::to_string(i));
     int output[2];
@@ -363,6 +388,7 @@ TEST_F(LinksAndRacesTest, ClosedOutputPipeEndsTheRunBetweenFiles) {
     }
     EXPECT_EQ(pages, 256);
     for (const auto& name : Files()) EXPECT_EQ(name.find(".zor-"), std::string::npos) << name;
+#endif
 }
 
 // Two runs with two passwords on one folder at once: each page opens with the password of the

@@ -116,6 +116,9 @@ TEST_F(PasswordSourceTest, NoPasswordToBeHadIsWrongUsageAndChangesNothing) {
 }
 
 TEST_F(PasswordSourceTest, FileThatCannotBeOpenedIsRefusedWithoutAskingForAPassword) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permission bits";
+#else
     // As "go!" does: the file is looked at before the password; a script without one learns of
     // the missing file, and a user at the terminal is not asked for a password in vain.
     Write("page.html", SamplePage);
@@ -133,11 +136,15 @@ TEST_F(PasswordSourceTest, FileThatCannotBeOpenedIsRefusedWithoutAskingForAPassw
     EXPECT_EQ(intoFolder.Err, "missing.html: no such file\n");
     EXPECT_EQ(Files(), std::vector<std::string>{"page.html"});
     EXPECT_EQ(Read("page.html"), SamplePage);
+#endif
 }
 
 // ---------------------------------------------------------------- the terminal
 
 TEST_F(PasswordSourceTest, TerminalPromptAsksTwiceWithoutEcho) {
+#ifdef _WIN32
+    ZOR_NEEDS_TERMINAL();
+#else
     Write("page.html", SamplePage);
     TRunOptions inFolder;
     inFolder.Folder = Folder.string();
@@ -156,9 +163,13 @@ TEST_F(PasswordSourceTest, TerminalPromptAsksTwiceWithoutEcho) {
     EXPECT_EQ(restore.Output.find("Password again"), std::string::npos);
     EXPECT_EQ(restore.Output.find("typed secret"), std::string::npos);
     EXPECT_EQ(Read("page.html"), SamplePage);
+#endif
 }
 
 TEST_F(PasswordSourceTest, TerminalPromptWithTwoDifferentPasswordsChangesNothing) {
+#ifdef _WIN32
+    ZOR_NEEDS_TERMINAL();
+#else
     Write("page.html", SamplePage);
     TRunOptions inFolder;
     inFolder.Folder = Folder.string();
@@ -168,9 +179,13 @@ TEST_F(PasswordSourceTest, TerminalPromptWithTwoDifferentPasswordsChangesNothing
     EXPECT_NE(run.Output.find("the two passwords typed differ"), std::string::npos) << run.Output;
     EXPECT_EQ(Files(), std::vector<std::string>{"page.html"});
     EXPECT_EQ(Read("page.html"), SamplePage);
+#endif
 }
 
 TEST_F(PasswordSourceTest, TerminalEchoComesBackWhenThePromptIsInterrupted) {
+#ifdef _WIN32
+    ZOR_NEEDS_TERMINAL();
+#else
     Write("page.html", SamplePage);
     TRunOptions inFolder;
     inFolder.Folder = Folder.string();
@@ -184,9 +199,13 @@ TEST_F(PasswordSourceTest, TerminalEchoComesBackWhenThePromptIsInterrupted) {
                                                    {{"Password: ", "a\n"}, {"Password again: ", "a\n"}}, inFolder);
     EXPECT_EQ(finished.Status, 0) << finished.Output;
     EXPECT_TRUE(finished.EchoAtEnd);
+#endif
 }
 
 TEST_F(PasswordSourceTest, PasswordTypedAfterAStopAtThePromptIsNotEchoed) {
+#ifdef _WIN32
+    ZOR_NEEDS_TERMINAL();
+#else
     Write("page.html", SamplePage);
     TRunOptions inFolder;
     inFolder.Folder = Folder.string();
@@ -201,9 +220,13 @@ TEST_F(PasswordSourceTest, PasswordTypedAfterAStopAtThePromptIsNotEchoed) {
     EXPECT_EQ(run.Output.find("typed secret"), std::string::npos) << "the password was echoed";
     EXPECT_TRUE(run.EchoAtEnd);
     EXPECT_TRUE(OpensWith(Read("page.html"), "typed secret"));
+#endif
 }
 
 TEST_F(PasswordSourceTest, PromptStandsOnALineOfItsOwnWhileTheProgressLineShows) {
+#ifdef _WIN32
+    ZOR_NEEDS_TERMINAL();
+#else
     for (int i = 0; i < 6; ++i) Write("site/p" + std::to_string(i) + ".html", SamplePage);
     TRunOptions inFolder;
     inFolder.Folder = Folder.string();
@@ -224,9 +247,13 @@ TEST_F(PasswordSourceTest, PromptStandsOnALineOfItsOwnWhileTheProgressLineShows)
         EXPECT_TRUE(lineStart) << run.Output;
         EXPECT_NE(run.Output.find("zor: 6/6 p5.html", prompt), std::string::npos) << run.Output;
     }
+#endif
 }
 
 TEST_F(PasswordSourceTest, ProgressLineOnlyOnATerminal) {
+#ifdef _WIN32
+    ZOR_NEEDS_TERMINAL();
+#else
     for (int i = 0; i < 6; ++i) Write("site/p" + std::to_string(i) + ".html", SamplePage);
     TRunOptions options;
     options.Folder = Folder.string();
@@ -246,6 +273,7 @@ TEST_F(PasswordSourceTest, ProgressLineOnlyOnATerminal) {
     const TRun piped = Zor({"check", "-r", "site"});
     EXPECT_EQ(piped.Err, "");
     EXPECT_EQ(piped.Out.find("zor: "), std::string::npos);
+#endif
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // zor protect on real files: the pages the window would write, the folders, the refusals.
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <utime.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -125,6 +127,9 @@ TEST_F(ProtectTest, EveryOptionReachesThePageAsTheWindowWouldWriteIt) {
 }
 
 TEST_F(ProtectTest, NoBackupAndKeepDate) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: POSIX calls of its own (stat, utime)";
+#else
     Write("a.html", SamplePage);
     Write("b.html", SamplePage);
     // 2001-02-03 04:05:06 local time, an even second so that the DOS stamp holds it exactly.
@@ -157,6 +162,7 @@ TEST_F(ProtectTest, NoBackupAndKeepDate) {
     ASSERT_EQ(ZorWithPassword({"protect", "b.html"}, GoodPassword).Status, 0);
     ASSERT_EQ(::stat(PathOf("b.html").c_str(), &status), 0);
     EXPECT_GT(status.st_mtime, std::time(nullptr) - 3600);
+#endif
 }
 
 TEST_F(ProtectTest, RecursiveGoesThroughANestedTreeAndSkipsProtectedPages) {
@@ -205,6 +211,9 @@ TEST_F(ProtectTest, NamedProtectedPageIsSkippedUnchanged) {
 }
 
 TEST_F(ProtectTest, OutputWritesPagesUnderTheSameNamesAndLeavesTheOriginals) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permission bits";
+#else
     Write("src/a.html", "<p>a</p>");
     Write("src/sub/b.htm", "<p>b</p>");
     Write("single.html", "<p>single</p>");
@@ -233,6 +242,7 @@ TEST_F(ProtectTest, OutputWritesPagesUnderTheSameNamesAndLeavesTheOriginals) {
     Write("src/a.html", "<p>a2</p>");
     ASSERT_EQ(ZorWithPassword({"protect", "--classic", "src/a.html", "-o", "out"}, GoodPassword).Status, 0);
     EXPECT_TRUE(IsPageOf(Read("out/a.html"), "<p>a2</p>", expected));
+#endif
 }
 
 TEST_F(ProtectTest, OutputFolderNeverKeepsAnUnprotectedCopy) {
@@ -245,6 +255,9 @@ TEST_F(ProtectTest, OutputFolderNeverKeepsAnUnprotectedCopy) {
 }
 
 TEST_F(ProtectTest, OutputFolderKeepsNoUnprotectedCopyWhenTheRunIsEnded) {
+#ifdef _WIN32
+    ZOR_NEEDS_SIGNALS();
+#else
     // Most of the time of a run goes to files whose working copy stands in the output folder,
     // so ending it there mostly catches one; a few runs make that all but certain.
     const std::string plain = "plain text of the page ";
@@ -278,6 +291,7 @@ TEST_F(ProtectTest, OutputFolderKeepsNoUnprotectedCopyWhenTheRunIsEnded) {
                 << "a temporary file was left: " << entry.path().filename();
         }
     }
+#endif
 }
 
 TEST_F(ProtectTest, OutputIntoTheSourceFolderIsRefused) {
@@ -300,6 +314,9 @@ struct TRefusalCase {
 };
 
 TEST_F(ProtectTest, EachRefusalIsReportedAndTheNextFileIsStillProtected) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permission bits";
+#else
     const TRefusalCase cases[] = {
         {"missing file", [](const CliTest&) {}, {}, GoodPassword, "missing.html", "no such file"},
         {"empty comments", [](const CliTest&) {}, {"--comments", ""}, GoodPassword, "page.html", TextEnterComments, true},
@@ -350,6 +367,7 @@ TEST_F(ProtectTest, EachRefusalIsReportedAndTheNextFileIsStillProtected) {
             EXPECT_EQ(Files(), filesBefore);
         }
     }
+#endif
 }
 
 TEST_F(ProtectTest, WrongUsageChangesNothingAndExitsWithTwo) {

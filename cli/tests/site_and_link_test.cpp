@@ -113,6 +113,9 @@ TEST_F(SiteTest, PagesWrittenBesideTheSitesStrongPagesJoinItWhenThePasswordOpens
 }
 
 TEST_F(LinkTest, EachPageThePasswordOpensGetsOneLine) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permission bits";
+#else
     Write("site/index.html", SamplePage);
     Write("site/a b/page.html", SamplePage);
     ASSERT_EQ(ZorWithPassword(Args({"protect", "--no-backup", "-r"}, Args(Quick, {"site"})), GoodPassword).Status, 0);
@@ -131,6 +134,7 @@ TEST_F(LinkTest, EachPageThePasswordOpensGetsOneLine) {
     const TRun local = ZorWithPassword({"link", "site/index.html"}, GoodPassword);
     ASSERT_EQ(local.Status, 0) << local.Err;
     EXPECT_EQ(local.Out, FileAddress((Folder / "site/index.html").string()) + "#zor-key=" + key + "\n");
+#endif
 }
 
 TEST_F(LinkTest, NoLinkForAWrongPasswordOrAPageThatIsNotStrong) {

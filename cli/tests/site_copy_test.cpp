@@ -2,10 +2,12 @@
 // zor protect -r -o: a copy of the whole site to publish, pages protected and every other file as
 // it is; never a backup, never a link followed, nothing outside the two folders touched. And the
 // reminder, protecting in place, that the backups beside the pages must not be published.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <thread>
@@ -21,7 +23,7 @@ namespace stdfs = std::filesystem;
 const std::string Password = GoodPassword;
 
 // Every byte value, and more than one block of the copy.
-std::string ImageBytes() {
+[[maybe_unused]] std::string ImageBytes() {
     std::string bytes;
     for (int i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>((i * 7 + i / 256) & 0xFF));
     return bytes;
@@ -30,6 +32,10 @@ std::string ImageBytes() {
 class SiteCopyTest : public CliTest {
 public:
     void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "POSIX only: the site holds symbolic links (MinGW's std::filesystem cannot make them) "
+                        "and a temporary file marked by an extended attribute";
+#else
         CliTest::SetUp();
         Write("outside/id_rsa", "private key\n");
         Write("outside/folder/inner.css", "outside's style\n");
@@ -49,6 +55,7 @@ public:
         stdfs::create_symlink("../outside/id_rsa", PathOf("site/key.css"));
         stdfs::create_symlink("../../outside/folder", PathOf("site/css/linked"));
         stdfs::create_symlink("css/style.css", PathOf("site/alias.css"));
+#endif
     }
 
     // What is outside the site and the output folder.
@@ -71,6 +78,9 @@ const std::string SiteLines =
 
 // The output folder holds the whole site, and only it; a second run into it works the same.
 TEST_F(SiteCopyTest, OutputFolderHoldsEveryPageProtectedAndEveryOtherFileAsItIs) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: POSIX calls of its own (stat)";
+#else
     const auto site = Tree("site");
     const auto outside = Outside();
     for (const int round : {1, 2}) {
@@ -121,11 +131,15 @@ TEST_F(SiteCopyTest, OutputFolderHoldsEveryPageProtectedAndEveryOtherFileAsItIs)
     EXPECT_EQ(quiet.Out, "");
     EXPECT_EQ(quiet.Err, "");
     EXPECT_EQ(Tree("public").at("img/logo.png"), ImageBytes());
+#endif
 }
 
 // Names in the output folder held by a link, a FIFO or a folder, and a link on the way to one:
 // each refused with its reason, the rest copied, nothing outside written through them.
 TEST_F(SiteCopyTest, OutputNamesHeldByLinksFifosAndFoldersAreRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: symbolic links (MinGW's std::filesystem cannot make them), sockets and FIFOs";
+#else
     Write("public/css/keep.txt", "the user's own");
     stdfs::create_symlink("../../outside/id_rsa", PathOf("public/css/style.css"));
     stdfs::create_directories(PathOf("public/img"));
@@ -153,6 +167,7 @@ TEST_F(SiteCopyTest, OutputNamesHeldByLinksFifosAndFoldersAreRefused) {
     EXPECT_EQ(copy.at("js"), "-> ../outside/folder");
     EXPECT_EQ(copy.at("done.html"), "(folder)");
     EXPECT_EQ(copy.at(".htaccess"), "Options -Indexes\n");
+#endif
 }
 
 // An output folder inside the site is no part of it: a second run copies nothing of the first.
@@ -184,6 +199,9 @@ TEST_F(SiteCopyTest, SiteFileKeptInTheSiteIsNotCopied) {
 // A file written to after it was copied and before the copy takes its name (while zor waits for
 // the password at the first page behind it) is left out, and the output keeps no trace of it.
 TEST_F(SiteCopyTest, FileChangedWhileCopiedIsLeftOut) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: sockets and FIFOs";
+#else
     stdfs::remove_all(PathOf("site"));
     Write("site/a.css", "a { }\n");
     Write("site/b.html", "<p>b</p>");
@@ -204,6 +222,7 @@ TEST_F(SiteCopyTest, FileChangedWhileCopiedIsLeftOut) {
     const auto copy = Tree("public");
     EXPECT_EQ(copy.size(), 1U);
     EXPECT_EQ(copy.count("b.html"), 1U);
+#endif
 }
 
 // The reminder that backups must not be published: once, whatever the number of pages, only

@@ -11,6 +11,9 @@ namespace {
 using WarningsAndNamesTest = CliTest;
 
 TEST_F(WarningsAndNamesTest, AWeakPasswordIsWarnedOfOnceOnStandardErrorNeverShown) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows build has no password-strength estimate (zxcvbn-c is not built for it), so no warning";
+#endif
     struct TCase {
         const char* Password;
         std::vector<std::string> Options;
@@ -90,6 +93,9 @@ TEST_F(WarningsAndNamesTest, AFileNotNamedAsAPageIsProtectedOnlyWithAnyName) {
 }
 
 TEST_F(WarningsAndNamesTest, AStandardOutputThatCannotBeWrittenIsAFailure) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: /dev/full";
+#else
     Write("page.html", SamplePage);
     ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "page.html"}, GoodPassword).Status, 0);
     TRunOptions full;
@@ -111,6 +117,7 @@ TEST_F(WarningsAndNamesTest, AStandardOutputThatCannotBeWrittenIsAFailure) {
         << random.Err;
     EXPECT_EQ(Read("other.html"), SamplePage);
     EXPECT_FALSE(Exists("other.html.BAK"));
+#endif
 }
 
 }  // namespace

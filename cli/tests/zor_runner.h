@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Runs the built `zor` as a user would: with pipes, or on a pseudo-terminal.
+// Runs the built `zor` as a user would: with pipes, or on a pseudo-terminal. One file per
+// platform: zor_runner_posix.cpp, zor_runner_windows.cpp.
+#include <gtest/gtest.h>
+
+#include <csignal>
 #include <functional>
 #include <map>
 #include <string>
@@ -8,6 +12,24 @@
 #include <vector>
 
 namespace zor::clitest {
+
+// The signal that ends a run at once, with nothing the program can do about it (on Windows the
+// process is terminated).
+#ifdef _WIN32
+constexpr int SignalKill = 9;
+#else
+constexpr int SignalKill = SIGKILL;
+#endif
+
+// For a test that types at a terminal or sends a catchable signal: Windows has no pseudo-terminal
+// to drive, and a console's Ctrl-C reaches only a process sharing the console.
+#ifdef _WIN32
+#define ZOR_NEEDS_TERMINAL() GTEST_SKIP() << "no console can be driven from the test under wine (no pseudo-terminal)"
+#define ZOR_NEEDS_SIGNALS() GTEST_SKIP() << "POSIX signals sent by kill: a Windows program without a console gets none"
+#else
+#define ZOR_NEEDS_TERMINAL() static_cast<void>(0)
+#define ZOR_NEEDS_SIGNALS() static_cast<void>(0)
+#endif
 
 struct TRun {
     int Status = -1;  // exit status, or -1 when it did not exit normally
@@ -22,7 +44,7 @@ struct TRunOptions {
     std::string OutputFile;                        // standard output goes there (/dev/full) instead of Out
     // Looked at every few milliseconds while zor runs; the first time it holds, `Signal` is sent.
     std::function<bool()> SignalWhen;
-    int Signal = 0;
+    int Signal = 0;  // on Windows only SignalKill
 };
 
 // Runs zor in a new session, so it has no terminal to ask on.

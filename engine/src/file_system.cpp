@@ -118,4 +118,23 @@ void ReplaceFileContents(const std::string& path, const std::string& permissions
     if (error) throw std::system_error(error);
 }
 
+bool FolderNamesBelow(const std::string& relativeFolder, std::string_view separators, std::vector<std::string>& names,
+                      std::error_code& error) {
+    names.clear();
+    std::size_t start = 0;
+    while (start <= relativeFolder.size()) {
+        std::size_t end = relativeFolder.find_first_of(separators, start);
+        if (end == std::string::npos) end = relativeFolder.size();
+        std::string name = relativeFolder.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            error = MakeError(TFileError::SymbolicLink);
+            return false;
+        }
+        names.push_back(std::move(name));
+    }
+    return true;
+}
+
 }  // namespace zor::fs

@@ -599,17 +599,9 @@ bool OpenFolderBelow(const std::string& root, const std::string& relativeFolder,
         error = LastError();
         return false;
     }
-    std::size_t start = 0;
-    while (start <= relativeFolder.size()) {
-        std::size_t end = relativeFolder.find('/', start);
-        if (end == std::string::npos) end = relativeFolder.size();
-        const std::string name = relativeFolder.substr(start, end - start);
-        start = end + 1;
-        if (name.empty() || name == ".") continue;
-        if (name == "..") {  // never up and out of the tree
-            error = MakeError(TFileError::SymbolicLink);
-            return false;
-        }
+    std::vector<std::string> names;
+    if (!FolderNamesBelow(relativeFolder, "/", names, error)) return false;
+    for (const std::string& name : names) {
         TDescriptor next(::openat(current.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.IsOpen() && errno == ENOENT && create) {
             if (::mkdirat(current.Get(), name.c_str(), 0777) != 0 && errno != EEXIST) {

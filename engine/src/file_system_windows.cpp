@@ -381,7 +381,12 @@ std::optional<TFile> TFile::Open(const std::string& path, TOpenMode mode, std::e
             error = MakeError(TFileError::NotRegularFile);
             return std::nullopt;
         }
-        // A read-only file fails a write open with "permission denied", as one without write bits does.
+        // A read-only file fails a write open with "permission denied", as one without write bits
+        // does, also where the system would let this process write it (wine run by root).
+        if ((access & GENERIC_WRITE) != 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            error = std::make_error_code(std::errc::permission_denied);
+            return std::nullopt;
+        }
         THandle handle(::CreateFileW(wide.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!handle.IsOpen()) {
             error = LastError();
@@ -830,17 +835,9 @@ bool OpenFolderBelow(const std::string& root, const std::string& relativeFolder,
             error = LastError();
             return false;
         }
-        std::size_t start = 0;
-        while (start <= relativeFolder.size()) {
-            std::size_t end = relativeFolder.find_first_of("/\\", start);
-            if (end == std::string::npos) end = relativeFolder.size();
-            const std::string name = relativeFolder.substr(start, end - start);
-            start = end + 1;
-            if (name.empty() || name == ".") continue;
-            if (name == "..") {  // never up and out of the tree
-                error = MakeError(TFileError::SymbolicLink);
-                return false;
-            }
+        std::vector<std::string> names;
+        if (!FolderNamesBelow(relativeFolder, "/\\", names, error)) return false;
+        for (const std::string& name : names) {
             const std::wstring next = path + L"\\" + Wide(name);
             THandle held = HoldFolder(next, openError);
             if (!held.IsOpen() && (openError == ERROR_FILE_NOT_FOUND || openError == ERROR_PATH_NOT_FOUND) && create) {

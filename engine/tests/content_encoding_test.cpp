@@ -2,12 +2,16 @@
 #include "zor/content_encoding.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <string>
+#include <utility>
+
+#ifndef _WIN32
+#include <iconv.h>
+#endif
 
 #include "encoding_test_page.h"
 
@@ -32,26 +36,41 @@ TEST(EncodingForLabel, KnowsTheBrowsersLabelsAndNothingElse) {
     EXPECT_EQ(Utf16OrderOf("utf-8"), TUtf16Order::None);
 }
 
-// Real text, transcoded from the UTF-8 files beside the tests.
-std::string Transcoded(const std::string& textName, const char* encoding) {
-    std::ifstream in(std::string(ZOR_TEST_TEXTS) + "/" + textName + ".txt", std::ios::binary | std::ios::ate);
+std::string ReadText(const std::string& fileName) {
+    std::ifstream in(std::string(ZOR_TEST_TEXTS) + "/" + fileName, std::ios::binary | std::ios::ate);
     std::string text(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
     in.seekg(0);
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    EXPECT_FALSE(text.empty()) << textName;
-    text = Page("", "", text);
-    const iconv_t converter = iconv_open(encoding, "UTF-8");
-    EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1)) << encoding;
-    std::string out(4 * text.size(), '\0');
-    char* from = text.data();
-    std::size_t fromLeft = text.size();
-    char* to = out.data();
-    std::size_t toLeft = out.size();
-    EXPECT_NE(iconv(converter, &from, &fromLeft, &to, &toLeft), static_cast<std::size_t>(-1)) << errno;
-    iconv_close(converter);
-    out.resize(out.size() - toLeft);
-    return out;
+    EXPECT_FALSE(text.empty()) << fileName;
+    return text;
 }
+
+// Real text in an encoding, from the files beside the tests (NAME.ENCODING.txt, made from the
+// UTF-8 NAME.txt), in a page whose markup is ASCII and so the same in each of these encodings.
+std::string Transcoded(const std::string& textName, const char* encoding) {
+    return Page("", "", ReadText(textName + "." + encoding + ".txt"));
+}
+
+#ifndef _WIN32
+// The encoded texts are what iconv makes of the UTF-8 ones (Windows has no iconv to ask).
+TEST(EncodedTexts, AreTheUtf8TextsTranscoded) {
+    for (const auto& [name, encoding] : {std::pair{"japanese", "shift_jis"}, {"japanese", "euc-jp"}, {"chinese", "gbk"},
+                                         {"russian", "windows-1251"}, {"russian", "koi8-r"}}) {
+        std::string text = ReadText(std::string(name) + ".txt");
+        const iconv_t converter = iconv_open(encoding, "UTF-8");
+        ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << encoding;
+        std::string out(4 * text.size(), '\0');
+        char* from = text.data();
+        std::size_t fromLeft = text.size();
+        char* to = out.data();
+        std::size_t toLeft = out.size();
+        EXPECT_NE(iconv(converter, &from, &fromLeft, &to, &toLeft), static_cast<std::size_t>(-1)) << errno;
+        iconv_close(converter);
+        out.resize(out.size() - toLeft);
+        EXPECT_EQ(out, ReadText(std::string(name) + "." + encoding + ".txt")) << name << " " << encoding;
+    }
+}
+#endif
 
 TEST(DecideContentEncoding, ByteOrderMarkThenDeclarationThenUtf8ThenDetectionThenWindows1252) {
     const std::string russian = Page("<meta charset=\"koi8-r\">", "", "\xF7\xD3\xC5");
@@ -75,11 +94,11 @@ TEST(DecideContentEncoding, ByteOrderMarkThenDeclarationThenUtf8ThenDetectionThe
          "windows-1252"},
         {"bytes the detector cannot place", "\x80\x81\x82\x83", "windows-1252"},
         {"an encoding the detector knows and the browsers do not detect (ISO-8859-3)", "abc\xFF", "windows-1252"},
-        {"undeclared Shift_JIS", Transcoded("japanese", "SHIFT_JIS"), "shift_jis"},
-        {"undeclared EUC-JP", Transcoded("japanese", "EUC-JP"), "euc-jp"},
-        {"undeclared GBK", Transcoded("chinese", "GBK"), "gbk"},
-        {"undeclared windows-1251", Transcoded("russian", "WINDOWS-1251"), "windows-1251"},
-        {"undeclared KOI8-R", Transcoded("russian", "KOI8-R"), "koi8-r"},
+        {"undeclared Shift_JIS", Transcoded("japanese", "shift_jis"), "shift_jis"},
+        {"undeclared EUC-JP", Transcoded("japanese", "euc-jp"), "euc-jp"},
+        {"undeclared GBK", Transcoded("chinese", "gbk"), "gbk"},
+        {"undeclared windows-1251", Transcoded("russian", "windows-1251"), "windows-1251"},
+        {"undeclared KOI8-R", Transcoded("russian", "koi8-r"), "koi8-r"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DecideContentEncoding(c.bytes), c.expected) << c.name;

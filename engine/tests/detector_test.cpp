@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "file_test_support.h"
+#include "test_platform.h"
 #include "zor/addons.h"
 #include "zor/content_buffer.h"
+#include "zor/file_system.h"
 #include "zor/page_writer.h"
 #include "zor/protect_job.h"
 
@@ -152,7 +150,8 @@ TEST_F(DetectorTest, ReadOnlyFileGivesFalseEvenForAPage) {
     settings.OnlyCrypt = true;
     const std::string page = ProtectToString("content", settings);
     WriteFile(File, page);
-    ASSERT_EQ(::chmod(File.c_str(), 0444), 0);
+    using std::filesystem::perms;
+    std::filesystem::permissions(testing::FsPath(File), perms::owner_read | perms::group_read | perms::others_read);
     const TSearch search = SearchFile(File, static_cast<std::int64_t>(page.size()));
     EXPECT_FALSE(search.Found);
     EXPECT_EQ(search.SearchStarts, 0);
@@ -163,11 +162,9 @@ TEST_F(DetectorTest, FileHeldUnsharedByAnotherProgramGivesFalse) {
     settings.OnlyCrypt = true;
     const std::string page = ProtectToString("content", settings);
     WriteFile(File, page);
-    const int holder = ::open(File.c_str(), O_RDONLY);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    testing::TOtherProgramHold holder(File, true);
     EXPECT_FALSE(SearchFile(File, static_cast<std::int64_t>(page.size())).Found);
-    ::close(holder);
+    holder.Release();
     EXPECT_TRUE(SearchFile(File, static_cast<std::int64_t>(page.size())).Found);
 }
 
@@ -198,15 +195,14 @@ TEST_F(DetectorTest, MissingFileOrNegativeSizeGivesFalse) {
 TEST_F(DetectorTest, FileIsUnchangedAfterTheSearch) {
     const std::string bytes = SingleMarkers + Repeat("decharAt", 4) + Repeat("dechar", 20);
     WriteFile(File, bytes);
-    struct stat before {};
-    ASSERT_EQ(::stat(File.c_str(), &before), 0);
+    fs::TFileIdentity before;
+    std::error_code error;
+    ASSERT_TRUE(fs::IdentityOfName(File, before, error));
     EXPECT_TRUE(SearchFile(File, static_cast<std::int64_t>(bytes.size())).Found);
-    struct stat after {};
-    ASSERT_EQ(::stat(File.c_str(), &after), 0);
+    fs::TFileIdentity after;
+    ASSERT_TRUE(fs::IdentityOfName(File, after, error));
     EXPECT_EQ(ReadFile(File), bytes);
-    EXPECT_EQ(after.st_size, before.st_size);
-    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_TRUE(after == before) << "size and times as they were";
 }
 
 TEST(CountProtectedPageMarkersTest, OverwritesOnlyTheCountedFindsInTheBuffer) {

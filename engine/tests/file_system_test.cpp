@@ -2,7 +2,6 @@
 #include "zor/file_system.h"
 
 #include <gtest/gtest.h>
-#include <sys/xattr.h>
 
 #include <atomic>
 #include <cerrno>
@@ -12,28 +11,39 @@
 #include <vector>
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "file_test_support.h"
+#include "test_platform.h"
 #include "zor/dos_time.h"
 
 namespace zor::fs {
 namespace {
 
+using zor::testing::FsPath;
+using zor::testing::LastWriteSeconds;
+using zor::testing::TOtherProgramHold;
 using zor::testing::ReadFile;
 using zor::testing::SampleBytes;
-using zor::testing::TFileSizeLimit;
 using zor::testing::TTempFolder;
+using zor::testing::Utf8;
 using zor::testing::WriteFile;
+#ifndef _WIN32
+using zor::testing::TFileSizeLimit;
+#endif
 
 std::optional<TFile> OpenFile(const std::string& path, TOpenMode mode) {
     std::error_code error;
     return TFile::Open(path, mode, error);
 }
 
+#ifndef _WIN32
 mode_t PermissionBits(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) throw std::runtime_error("stat " + path);
@@ -43,6 +53,14 @@ mode_t PermissionBits(const std::string& path) {
 bool IsSymbolicLink(const std::string& path) {
     return std::filesystem::is_symlink(std::filesystem::symlink_status(path));
 }
+#endif
+
+
+#ifdef _WIN32
+#define ZOR_NEEDS_SYMBOLIC_LINKS() GTEST_SKIP() << "symbolic links: MinGW's std::filesystem cannot make them (file_system_windows_test tries the system's own)"
+#else
+#define ZOR_NEEDS_SYMBOLIC_LINKS() static_cast<void>(0)
+#endif
 
 // --- Opening and sharing ------------------------------------------------------------------
 
@@ -82,17 +100,16 @@ TEST_F(FileOpenTest, SharingFollowsTheHoldersMode) {
 }
 
 TEST_F(FileOpenTest, LockOfAnotherProgramBlocksAnUnsharedOpen) {
-    const int other = ::open(File.c_str(), O_RDONLY);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_SH), 0);
+    TOtherProgramHold other(File, false);  // a shared hold
     EXPECT_TRUE(OpenFile(File, TOpenMode::ReadWriteShared));
     EXPECT_FALSE(OpenFile(File, TOpenMode::WriteOnlyExclusive));
-    ::close(other);
+    other.Release();
     EXPECT_TRUE(OpenFile(File, TOpenMode::WriteOnlyExclusive));
 }
 
 TEST_F(FileOpenTest, FileWithoutWriteBitsIsReadOnlyEvenForRoot) {
-    ASSERT_EQ(::chmod(File.c_str(), 0444), 0);
+    using std::filesystem::perms;
+    std::filesystem::permissions(FsPath(File), perms::owner_read | perms::group_read | perms::others_read);
     std::error_code error;
     EXPECT_FALSE(TFile::Open(File, TOpenMode::ReadWriteShared, error));
     EXPECT_EQ(error, std::errc::permission_denied);
@@ -100,7 +117,11 @@ TEST_F(FileOpenTest, FileWithoutWriteBitsIsReadOnlyEvenForRoot) {
     EXPECT_EQ(error, std::errc::permission_denied);
     EXPECT_TRUE(TFile::Open(File, TOpenMode::ReadOnlyExclusive, error));
     // One write bit for anyone is enough to count as writable.
-    ASSERT_EQ(::chmod(File.c_str(), 0464), 0);
+#ifdef _WIN32  // one read-only attribute: writable only with the owner's write bit
+    std::filesystem::permissions(FsPath(File), perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+#else
+    std::filesystem::permissions(FsPath(File), perms::owner_read | perms::group_read | perms::group_write | perms::others_read);
+#endif
     EXPECT_TRUE(TFile::Open(File, TOpenMode::ReadWriteShared, error));
 }
 
@@ -139,7 +160,7 @@ TEST(FileReadTest, SizeOfFourGibibytesIsReal) {
     const std::string path = folder.Path("huge.html");
     WriteFile(path, "");
     const std::int64_t size = std::int64_t{4} << 30;
-    ASSERT_EQ(::truncate(path.c_str(), size), 0);  // sparse: takes no disk space
+    std::filesystem::resize_file(FsPath(path), static_cast<std::uintmax_t>(size));  // sparse: takes no disk space
     auto file = OpenFile(path, TOpenMode::ReadWriteShared);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->Size(), size);
@@ -159,9 +180,7 @@ TEST(FileDateTest, LastWriteStampIsSetAndReadBack) {
         file->SetLastWriteDos(stamp);
         file->Close();
     }
-    struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mtim.tv_sec, TimeFromDosDateTime(stamp));
+    EXPECT_EQ(LastWriteSeconds(path), TimeFromDosDateTime(stamp));
     auto file = OpenFile(path, TOpenMode::ReadWriteShared);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->LastWriteDos(), stamp);
@@ -201,6 +220,7 @@ TEST(RenameNoReplaceTest, MissingSourceFails) {
 // --- Symbolic links -----------------------------------------------------------------------
 
 TEST(ResolveSymbolicLinksTest, FollowsChainsAndRelativeTargets) {
+    ZOR_NEEDS_SYMBOLIC_LINKS();
     TTempFolder folder;
     std::filesystem::create_directory(folder.Path("site"));
     WriteFile(folder.Path("site/real.html"), "x");
@@ -215,6 +235,7 @@ TEST(ResolveSymbolicLinksTest, FollowsChainsAndRelativeTargets) {
 }
 
 TEST(ResolveSymbolicLinksTest, LoopOfLinksFails) {
+    ZOR_NEEDS_SYMBOLIC_LINKS();
     TTempFolder folder;
     std::filesystem::create_symlink("b", folder.Path("a"));
     std::filesystem::create_symlink("a", folder.Path("b"));
@@ -233,6 +254,9 @@ void WriteText(const std::string& path, std::string_view text) {
 }
 
 TEST(ReplaceFileContentsTest, ReplacesBytesAndKeepsPermissionBits) {
+#ifdef _WIN32
+    GTEST_SKIP() << "permission bits are POSIX's";
+#else
     TTempFolder folder;
     const std::string path = folder.Path("a.html");
     for (const mode_t mode : {mode_t{0640}, mode_t{0604}, mode_t{0755}, mode_t{0444}}) {
@@ -244,9 +268,13 @@ TEST(ReplaceFileContentsTest, ReplacesBytesAndKeepsPermissionBits) {
         EXPECT_EQ(PermissionBits(path), mode);
         EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.html"})) << "no temporary file is left";
     }
+#endif
 }
 
 TEST(ReplaceFileContentsTest, MissingTargetTakesThePermissionBitsItIsGiven) {
+#ifdef _WIN32
+    GTEST_SKIP() << "permission bits are POSIX's";
+#else
     TTempFolder folder;
     WriteFile(folder.Path("a.html.BAK"), "old");
     ASSERT_EQ(::chmod(folder.Path("a.html.BAK").c_str(), 0604), 0);
@@ -254,9 +282,13 @@ TEST(ReplaceFileContentsTest, MissingTargetTakesThePermissionBitsItIsGiven) {
     EXPECT_EQ(ReadFile(folder.Path("a.html")), "new");
     EXPECT_EQ(PermissionBits(folder.Path("a.html")), 0604u);
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.html", "a.html.BAK"}));
+#endif
 }
 
 TEST(ReplaceFileContentsTest, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links and permission bits: MinGW's std::filesystem cannot make the links";
+#else
     TTempFolder folder;
     std::filesystem::create_directory(folder.Path("site"));
     WriteFile(folder.Path("site/real.html"), "old");
@@ -268,6 +300,7 @@ TEST(ReplaceFileContentsTest, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
     EXPECT_EQ(ReadFile(folder.Path("site/real.html")), "new");
     EXPECT_EQ(PermissionBits(folder.Path("site/real.html")), 0600u);
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"link.html", "site"}));
+#endif
 }
 
 TEST(ReplaceFileContentsTest, FailureInsideTheWriterLeavesTheTargetAsItWas) {
@@ -285,6 +318,9 @@ TEST(ReplaceFileContentsTest, FailureInsideTheWriterLeavesTheTargetAsItWas) {
 }
 
 TEST(ReplaceFileContentsTest, RealWriteFailureLeavesTheTargetAsItWas) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a file-size limit (RLIMIT_FSIZE) is POSIX's: Windows has nothing that makes a write fail on demand";
+#else
     TTempFolder folder;
     const std::string path = folder.Path("a.html");
     const std::string original = SampleBytes(50000);
@@ -298,6 +334,7 @@ TEST(ReplaceFileContentsTest, RealWriteFailureLeavesTheTargetAsItWas) {
     }
     EXPECT_EQ(ReadFile(path), original);
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.html"}));
+#endif
 }
 
 TEST(ReplaceFileContentsTest, MissingFolderFailsWithTheSystemsError) {
@@ -312,14 +349,10 @@ TEST(ReplaceFileContentsTest, MissingFolderFailsWithTheSystemsError) {
 
 // --- Temporary files and second names -------------------------------------------------------
 
-// The number of a process that has ended: a child that exited and was waited for.
-long EndedProcess() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
+using zor::testing::EndedProcessId;
+using zor::testing::CurrentProcessId;
+using zor::testing::MarkAsOurTemporary;
+using zor::testing::OtherRunningProcessId;
 
 TEST(TemporaryFileTest, OnlyOurLeftoversOfEndedRunsAreRemoved) {
     TTempFolder folder;
@@ -327,13 +360,13 @@ TEST(TemporaryFileTest, OnlyOurLeftoversOfEndedRunsAreRemoved) {
     long pid = 0;
     const std::string ownName = std::filesystem::path(own.Name).filename().string();
     ASSERT_TRUE(IsTemporaryName(ownName, pid)) << ownName;
-    EXPECT_EQ(pid, ::getpid());
+    EXPECT_EQ(pid, CurrentProcessId());
 
-    const std::string stale = ".zor-" + std::to_string(EndedProcess()) + "-aB3xY9.tmp";
+    const std::string stale = ".zor-" + std::to_string(EndedProcessId()) + "-aB3xY9.tmp";
     const std::set<std::string> kept = {
         ownName,                                              // this process still runs
-        ".zor-" + std::to_string(::getppid()) + "-aB3xY9.tmp",  // nor has its parent ended
-        ".zor-" + std::to_string(EndedProcess()) + "-cD4zW8.tmp",  // a user's file: no mark of ours
+        ".zor-" + std::to_string(OtherRunningProcessId()) + "-aB3xY9.tmp",  // nor has this other one
+        ".zor-" + std::to_string(EndedProcessId()) + "-cD4zW8.tmp",  // a user's file: no mark of ours
         ".zor-notes.tmp", ".zor-123-abc.tmp", "zor-123-aB3xY9.tmp", ".zor-123-aB3xY9.tmp.html", "page.html",
     };
     for (const std::string& name : kept) {
@@ -341,11 +374,11 @@ TEST(TemporaryFileTest, OnlyOurLeftoversOfEndedRunsAreRemoved) {
     }
     WriteFile(folder.Path(stale), "half a page");
     // The mark our temporaries carry from their creation on.
-    ASSERT_EQ(::setxattr(folder.Path(stale).c_str(), "user.zor.temporary", "zor", 3, 0), 0);
-    std::filesystem::create_directory(folder.Path(".zor-" + std::to_string(EndedProcess()) + "-Folder.tmp"));
+    MarkAsOurTemporary(folder.Path(stale));
+    std::filesystem::create_directory(folder.Path(".zor-" + std::to_string(EndedProcessId()) + "-Folder.tmp"));
 
     const std::vector<std::string> removed = RemoveStaleTemporaries(folder.Root.string());
-    EXPECT_EQ(removed, std::vector<std::string>{folder.Root.string() + "/" + stale});
+    EXPECT_EQ(removed, std::vector<std::string>{Utf8(folder.Root) + "/" + stale});
     std::set<std::string> left = folder.Names();
     for (const std::string& name : kept) EXPECT_EQ(left.erase(name), 1u) << name;
     EXPECT_EQ(left.size(), 1u) << "only the folder named like one of ours stays besides";
@@ -389,7 +422,7 @@ TEST(ReplacementBatchTest, NothingMovesBeforeTheCommitAndAnAbandonedBatchLeavesN
     TReplacementBatch batch;
     batch.Add(PrepareReplacement(folder.Path("a.html"), {}, writes("new a")));
     batch.Add(PrepareReplacement(folder.Path("b.html"), {}, writes("new b")));
-    ASSERT_EQ(::unlink(folder.Path("b.html").c_str()), 0);  // the target may go; the page still lands
+    ASSERT_TRUE(std::filesystem::remove(FsPath(folder.Path("b.html"))));  // the target may go; the page still lands
     const std::vector<std::error_code> errors = batch.Commit();
     EXPECT_EQ(errors, std::vector<std::error_code>(2));
     EXPECT_EQ(ReadFile(folder.Path("a.html")), "new a");
@@ -408,7 +441,8 @@ TEST(WalkTreeTest, NamesThatVanishMeanwhileDoNotFailTheWalk) {
         for (int i = 0; !stop; ++i) {
             const std::string name = folder.Path("t" + std::to_string(i % 8));
             WriteFile(name, "t");
-            ::unlink(name.c_str());
+            std::error_code ignored;
+            std::filesystem::remove(FsPath(name), ignored);
         }
     });
     int failures = 0;
@@ -429,10 +463,12 @@ TEST(PrepareCopyTest, CopyIsItsOwnFileAndTakesItsNameOnlyAtTheCommit) {
     const std::string bytes = SampleBytes(3 * 1024 * 1024 + 17);
     WriteFile(folder.Path("image.png"), bytes);
     WriteFile(folder.Path("style.css"), "a { }");
-    ASSERT_EQ(::chmod(folder.Path("image.png").c_str(), 0604), 0);
-    ASSERT_EQ(::mkdir(folder.Path("out").c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(FsPath(folder.Path("out"))));
     WriteFile(folder.Path("out/image.png"), "an older copy");
+#ifndef _WIN32
+    ASSERT_EQ(::chmod(folder.Path("image.png").c_str(), 0604), 0);
     ASSERT_EQ(::chmod(folder.Path("out/image.png").c_str(), 0640), 0);
+#endif
 
     TReplacementBatch batch;
     TFileIdentity listed;
@@ -451,14 +487,16 @@ TEST(PrepareCopyTest, CopyIsItsOwnFileAndTakesItsNameOnlyAtTheCommit) {
     EXPECT_EQ(errors[1].message(), "changed while being copied; left out");
 
     EXPECT_EQ(ReadFile(folder.Path("out/image.png")), bytes);
+#ifndef _WIN32
     EXPECT_EQ(PermissionBits(folder.Path("out/image.png")), 0640u) << "the bits of the file replaced win";
-    struct stat source {};
-    struct stat copy {};
-    ASSERT_EQ(::stat(folder.Path("image.png").c_str(), &source), 0);
-    ASSERT_EQ(::stat(folder.Path("out/image.png").c_str(), &copy), 0);
-    EXPECT_NE(source.st_ino, copy.st_ino);
-    EXPECT_EQ(copy.st_mtim.tv_sec, source.st_mtim.tv_sec);
-    EXPECT_EQ(copy.st_mtim.tv_nsec, source.st_mtim.tv_nsec);
+#endif
+    TFileIdentity source;
+    TFileIdentity copy;
+    ASSERT_TRUE(IdentityOfName(folder.Path("image.png"), source, error));
+    ASSERT_TRUE(IdentityOfName(folder.Path("out/image.png"), copy, error));
+    EXPECT_FALSE(copy.SameFileAs(source));
+    EXPECT_EQ(std::filesystem::last_write_time(FsPath(folder.Path("out/image.png"))),
+              std::filesystem::last_write_time(FsPath(folder.Path("image.png"))));
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"image.png", "out", "style.css"}));
 
     // Another file than the one listed, a link and a FIFO: refused, nothing made, nothing waited on.
@@ -473,17 +511,27 @@ TEST(PrepareCopyTest, CopyIsItsOwnFileAndTakesItsNameOnlyAtTheCommit) {
     TFileIdentity other;
     ASSERT_TRUE(IdentityOfName(folder.Path("style.css"), other, error));
     EXPECT_EQ(refusal(folder.Path("image.png"), &other), MakeError(TFileError::CopyChangedMeanwhile));
+#ifndef _WIN32  // links and FIFOs as POSIX makes them; a folder stands for what is no file on Windows
     ASSERT_EQ(::symlink("image.png", folder.Path("link.png").c_str()), 0);
     EXPECT_EQ(refusal(folder.Path("link.png"), nullptr), MakeError(TFileError::SymbolicLink));
     ASSERT_EQ(::mkfifo(folder.Path("pipe").c_str(), 0600), 0);
     EXPECT_EQ(refusal(folder.Path("pipe"), nullptr), MakeError(TFileError::NotRegularFile));
+#else
+    EXPECT_EQ(refusal(folder.Path("out"), nullptr), MakeError(TFileError::NotRegularFile));
+#endif
     EXPECT_FALSE(std::filesystem::exists(folder.Path("out/new")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("out")), {}), 1);
 }
 
+#ifdef _WIN32
+int MakePipe(int fds[2]) { return ::_pipe(fds, 1 << 16, _O_BINARY); }
+#else
+int MakePipe(int fds[2]) { return ::pipe(fds); }
+#endif
+
 TEST(FdSink, WritesEverythingThroughAPipe) {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(MakePipe(fds), 0);
     std::string received;
     std::thread reader([&] {
         char block[4096];
@@ -502,12 +550,15 @@ TEST(FdSink, WritesEverythingThroughAPipe) {
 }
 
 TEST(FdSink, WriteErrorsAreRaisedWithErrno) {
-    const int full = open("/dev/full", O_WRONLY);
-    ASSERT_GE(full, 0);
     const struct {
         int fd;
         int error;
-    } cases[] = {{full, ENOSPC}, {-1, EBADF}};
+    } cases[] = {
+#ifndef _WIN32  // a device that is always full is Linux's
+        {open("/dev/full", O_WRONLY), ENOSPC},
+#endif
+        {-1, EBADF}};
+    for (const auto& c : cases) ASSERT_TRUE(c.fd >= 0 || c.error == EBADF) << "no file to write to";
     for (const auto& c : cases) {
         TFdSink sink(c.fd);
         try {
@@ -517,7 +568,9 @@ TEST(FdSink, WriteErrorsAreRaisedWithErrno) {
             EXPECT_EQ(error.code().value(), c.error);
         }
     }
-    close(full);
+    for (const auto& c : cases) {
+        if (c.fd >= 0) close(c.fd);
+    }
 }
 
 }  // namespace

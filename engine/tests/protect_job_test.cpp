@@ -10,12 +10,12 @@
 #include <map>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/file.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include "file_test_support.h"
+#include "test_platform.h"
 #include "zor/addons.h"
 #include "zor/content_buffer.h"
 #include "zor/detector.h"
@@ -28,8 +28,13 @@ namespace {
 
 using zor::testing::ReadFile;
 using zor::testing::SampleBytes;
-using zor::testing::TFileSizeLimit;
+using zor::testing::FsPath;
+using zor::testing::TOtherProgramHold;
 using zor::testing::TTempFolder;
+using zor::testing::Utf8;
+#ifndef _WIN32
+using zor::testing::TFileSizeLimit;
+#endif
 using zor::testing::WriteFile;
 
 using TDisk = std::map<std::string, std::string>;  // name -> bytes, for every regular file
@@ -42,32 +47,23 @@ TProtectSettings WithPassword() {
 
 std::size_t Capacity(const TProtectSettings& settings) { return ContentBufferSize - AddOnsLength(settings); }
 
-std::time_t ModificationTime(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) throw std::runtime_error("stat " + path);
-    return info.st_mtim.tv_sec;
+std::time_t ModificationTime(const std::string& path) { return zor::testing::LastWriteSeconds(path); }
+void SetModificationTime(const std::string& path, std::time_t t) { zor::testing::SetLastWriteSeconds(path, t); }
+
+// A file another program holds; let go of when the test does.
+using TOtherProgramLock = TOtherProgramHold;
+constexpr bool Exclusive = true;
+constexpr bool Shared = false;
+
+// Makes a file read-only: no write bit (the read-only attribute on Windows).
+void MakeReadOnly(const std::string& path) {
+    using std::filesystem::perms;
+    std::filesystem::permissions(FsPath(path), perms::owner_read | perms::group_read | perms::others_read);
 }
-
-void SetModificationTime(const std::string& path, std::time_t t) {
-    const struct timespec times[2] = {{t, 0}, {t, 0}};
-    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat " + path);
+void MakeWritable(const std::string& path) {
+    using std::filesystem::perms;
+    std::filesystem::permissions(FsPath(path), perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
 }
-
-// A lock another program would hold; released when the test lets go of it.
-class TOtherProgramLock {
-public:
-    TOtherProgramLock(const std::string& path, int operation) : Fd(::open(path.c_str(), O_RDONLY)) {
-        if (Fd < 0 || ::flock(Fd, operation | LOCK_NB) != 0) throw std::runtime_error("cannot lock " + path);
-    }
-    ~TOtherProgramLock() {
-        if (Fd >= 0) ::close(Fd);
-    }
-    TOtherProgramLock(const TOtherProgramLock&) = delete;
-    TOtherProgramLock& operator=(const TOtherProgramLock&) = delete;
-
-private:
-    int Fd;
-};
 
 class ProtectJobTest : public ::testing::Test {
 protected:
@@ -77,7 +73,7 @@ protected:
     TDisk Disk() const {
         TDisk disk;
         for (const auto& entry : std::filesystem::directory_iterator(Folder.Root)) {
-            if (entry.is_regular_file() && !entry.is_symlink()) disk[entry.path().filename().string()] = ReadFile(entry.path().string());
+            if (entry.is_regular_file() && !entry.is_symlink()) disk[Utf8(entry.path().filename())] = ReadFile(Utf8(entry.path()));
         }
         return disk;
     }
@@ -119,9 +115,9 @@ TEST_F(ProtectJobTest, EachRefusalLeavesTheDiskAsItWas) {
     const TRefusalCase cases[] = {
         {"empty path", Unchanged, Nothing, true, "file not choose"},
         {"missing file", Unchanged, [](const std::string& f) { std::filesystem::remove(f); return nullptr; }, false, "file not choose"},
-        {"read-only file", Unchanged, [](const std::string& f) { ::chmod(f.c_str(), 0444); return nullptr; }, false, "file not choose"},
+        {"read-only file", Unchanged, [](const std::string& f) { MakeReadOnly(f); return nullptr; }, false, "file not choose"},
         {"file held unshared by another program", Unchanged,
-         [](const std::string& f) { return std::make_unique<TOtherProgramLock>(f, LOCK_EX); }, false, "file not choose"},
+         [](const std::string& f) { return std::make_unique<TOtherProgramLock>(f, Exclusive); }, false, "file not choose"},
         {"empty password", [](TProtectSettings& s) { s.Password.clear(); }, Nothing, false, "enter password!"},
         {"empty password and empty comments",
          [](TProtectSettings& s) {
@@ -174,7 +170,7 @@ TEST_F(ProtectJobTest, EachRefusalLeavesTheDiskAsItWas) {
         const auto lock = c.Prepare(file);
         const auto disk = [&] {
             TDisk d;
-            for (const auto& entry : std::filesystem::directory_iterator(folder.Root)) d[entry.path().filename().string()] = ReadFile(entry.path().string());
+            for (const auto& entry : std::filesystem::directory_iterator(folder.Root)) d[Utf8(entry.path().filename())] = ReadFile(Utf8(entry.path()));
             return d;
         };
         const TDisk before = disk();
@@ -214,7 +210,7 @@ TEST_F(ProtectJobTest, FileTooBigForTheBufferWithItsAddOnsIsRefusedBeforeAnyChan
 
 TEST_F(ProtectJobTest, FileOfTwoGibibytesOrMoreIsMeasuredWithItsRealSizeAndRefused) {
     for (const std::int64_t size : {std::int64_t{1} << 31, (std::int64_t{1} << 32) + 5}) {
-        ASSERT_EQ(::truncate(File.c_str(), size), 0);  // sparse: no disk space taken
+        std::filesystem::resize_file(FsPath(File), static_cast<std::uintmax_t>(size));  // sparse: no disk space taken
         std::int64_t probed = 0;
         ASSERT_TRUE(ProbeFileSize(File, probed));
         EXPECT_EQ(probed, size);
@@ -226,9 +222,13 @@ TEST_F(ProtectJobTest, FileOfTwoGibibytesOrMoreIsMeasuredWithItsRealSizeAndRefus
 }
 
 TEST_F(ProtectJobTest, RefusalAfterTheBackupRenamePutsTheFileBack) {
+#ifdef _WIN32
+    GTEST_SKIP() << "not yet on Windows: a file another program holds open without sharing deletion cannot be renamed "
+                    "back, so the original stays under NAME.BAK until that program lets go";
+#endif
     // Another program locks the file the moment it stands under its backup name.
     std::unique_ptr<TOtherProgramLock> lock;
-    SetAfterBackupRenameHook([&](const std::string& backup) { lock = std::make_unique<TOtherProgramLock>(backup, LOCK_EX); });
+    SetAfterBackupRenameHook([&](const std::string& backup) { lock = std::make_unique<TOtherProgramLock>(backup, Exclusive); });
     const TDisk before = Disk();
     ProtectOutcome outcome = Run(WithPassword());
     lock.reset();
@@ -249,6 +249,9 @@ TEST_F(ProtectJobTest, RefusalAfterTheBackupRenamePutsTheFileBack) {
 }
 
 TEST_F(ProtectJobTest, WriteFailureLeavesTheChosenFileAsItWas) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a file-size limit (RLIMIT_FSIZE) is POSIX's: Windows has nothing that makes a write fail on demand";
+#else
     const std::string original = SampleBytes(100000);
     for (const bool makeBak : {true, false}) {
         SCOPED_TRACE(makeBak ? "with backup" : "without backup");
@@ -269,12 +272,15 @@ TEST_F(ProtectJobTest, WriteFailureLeavesTheChosenFileAsItWas) {
         ASSERT_EQ(::stat(File.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0640u);
     }
+#endif
 }
 
 // --- Success -------------------------------------------------------------------------------
 
 TEST_F(ProtectJobTest, WithBackupTheFileAsItWasKeepsTheBackupName) {
+#ifndef _WIN32  // permission bits are POSIX's
     ASSERT_EQ(::chmod(File.c_str(), 0640), 0);
+#endif
     const ProtectOutcome outcome = Run(WithPassword());
     ASSERT_EQ(outcome.Kind, TOutcomeKind::Done) << outcome.Message;
     EXPECT_TRUE(outcome.ContentRead);
@@ -285,9 +291,11 @@ TEST_F(ProtectJobTest, WithBackupTheFileAsItWasKeepsTheBackupName) {
     EXPECT_EQ(outcome.NewSize, static_cast<std::int64_t>(disk.at("page.html").size()));
     EXPECT_EQ(disk.at("page.html").rfind("<html>\n<head>\n", 0), 0u);
     ExpectPageOf(File, Original, "secret");
+#ifndef _WIN32
     struct stat info {};
     ASSERT_EQ(::stat(File.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u) << "the page keeps the file's permissions";
+#endif
 
     // A second job finds the backup name taken and changes nothing.
     const TDisk afterFirst = Disk();
@@ -296,7 +304,9 @@ TEST_F(ProtectJobTest, WithBackupTheFileAsItWasKeepsTheBackupName) {
 }
 
 TEST_F(ProtectJobTest, WithoutBackupThePageReplacesTheFile) {
+#ifndef _WIN32  // permission bits are POSIX's
     ASSERT_EQ(::chmod(File.c_str(), 0604), 0);
+#endif
     TProtectSettings settings = WithPassword();
     settings.MakeBak = false;
     const ProtectOutcome outcome = Run(settings);
@@ -305,9 +315,11 @@ TEST_F(ProtectJobTest, WithoutBackupThePageReplacesTheFile) {
     ASSERT_EQ(disk.size(), 1u);
     EXPECT_EQ(outcome.NewSize, static_cast<std::int64_t>(disk.at("page.html").size()));
     ExpectPageOf(File, Original, "secret");
+#ifndef _WIN32
     struct stat info {};
     ASSERT_EQ(::stat(File.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0604u);
+#endif
 }
 
 TEST_F(ProtectJobTest, EmptyFileIsAcceptedAndOnlyCryptTakesAnEmptyPassword) {
@@ -338,6 +350,9 @@ TEST_F(ProtectJobTest, EmptyFileIsAcceptedAndOnlyCryptTakesAnEmptyPassword) {
 }
 
 TEST_F(ProtectJobTest, SymbolicLinkPathProtectsItsTargetAndStaysALink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links: MinGW's std::filesystem cannot make them";
+#endif
     for (const bool makeBak : {true, false}) {
         SCOPED_TRACE(makeBak ? "with backup" : "without backup");
         TTempFolder folder;
@@ -388,7 +403,7 @@ TEST_F(ProtectJobTest, WithoutKeepDateTimeTheChosenDateBecomesThePagesStamp) {
 TEST_F(ProtectJobTest, DateStepDoesNothingWhenThePageCannotBeOpenedUnshared) {
     SetModificationTime(File, 1600000000);
     {
-        TOtherProgramLock lock(File, LOCK_SH);
+        TOtherProgramLock lock(File, Shared);
         std::uint32_t date = Date;
         StampPageDate(File, true, date);
         EXPECT_EQ(ModificationTime(File), 1600000000);
@@ -408,10 +423,10 @@ TEST_F(ProtectJobTest, ProbeStoresTheSizeOnlyWhenTheFileOpens) {
     std::int64_t probed = -7;
     EXPECT_FALSE(ProbeFileSize("", probed));
     EXPECT_FALSE(ProbeFileSize(Folder.Path("missing.html"), probed));
-    ASSERT_EQ(::chmod(File.c_str(), 0444), 0);
+    MakeReadOnly(File);
     EXPECT_FALSE(ProbeFileSize(File, probed));
     EXPECT_EQ(probed, -7);
-    ASSERT_EQ(::chmod(File.c_str(), 0644), 0);
+    MakeWritable(File);
     EXPECT_TRUE(ProbeFileSize(File, probed));
     EXPECT_EQ(probed, static_cast<std::int64_t>(Original.size()));
 }

@@ -2,8 +2,9 @@
 #include "zor/restore.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -383,29 +384,40 @@ TEST(RestoreFromPage, PasswordPageWithAChangedDigitIsAWrongPassword) {
 class RestoreFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (stdfs::temp_directory_path() / "zor-restore-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        Folder = pattern;
-        Path = (Folder / "page.html").string();
+        Folder = Temp.Root;
+        Path = Temp.Path("page.html");
     }
-    void TearDown() override { stdfs::remove_all(Folder); }
 
     static void Write(const std::string& path, std::string_view bytes) {
-        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(testing::FsPath(path), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(testing::FsPath(path), std::ios::binary);
         std::ostringstream bytes;
         bytes << in.rdbuf();
         return std::move(bytes).str();
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const auto& entry : stdfs::directory_iterator(Folder)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : stdfs::directory_iterator(Folder)) names.push_back(testing::Utf8(entry.path().filename()));
         std::sort(names.begin(), names.end());
         return names;
     }
 
+    // Permission bits, as POSIX has them: owner read and write, group read.
+    void ExpectOwnerReadWriteGroupRead() const {
+#ifndef _WIN32
+        EXPECT_EQ(stdfs::status(Path).permissions() & stdfs::perms::all,
+                  stdfs::perms::owner_read | stdfs::perms::owner_write | stdfs::perms::group_read);
+#endif
+    }
+    void SetOwnerReadWriteGroupRead() const {
+#ifndef _WIN32
+        ::chmod(Path.c_str(), 0640);
+#endif
+    }
+
+    testing::TTempFolder Temp;
     stdfs::path Folder;
     std::string Path;
 };
@@ -413,14 +425,13 @@ protected:
 TEST_F(RestoreFileTest, RestoresInPlaceAndKeepsThePageAsBackup) {
     const std::string page = ProtectToString(SamplePage, PasswordSettings("pw"));
     Write(Path, page);
-    ::chmod(Path.c_str(), 0640);
+    SetOwnerReadWriteGroupRead();
 
     const TRestoreOutcome outcome = RestoreFile(Path, "pw", true);
     ASSERT_EQ(outcome.Kind, TRestoreKind::Restored) << outcome.Message;
     EXPECT_EQ(Read(Path), SamplePage);
     EXPECT_EQ(Read(Path + ".BAK"), page);
-    EXPECT_EQ(stdfs::status(Path).permissions() & stdfs::perms::all,
-              stdfs::perms::owner_read | stdfs::perms::owner_write | stdfs::perms::group_read);
+    ExpectOwnerReadWriteGroupRead();
 }
 
 TEST_F(RestoreFileTest, WithoutBackupOnlyTheOriginalIsLeft) {
@@ -491,6 +502,9 @@ TEST_F(RestoreFileTest, RestoreAfterProtectingWithABackupKeepsThePageUnderANumbe
 }
 
 TEST_F(RestoreFileTest, WriteFailureLeavesThePageInPlace) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a file-size limit (RLIMIT_FSIZE) is POSIX's: Windows has nothing that makes a write fail on demand";
+#else
     // Writes past the file-size limit fail: the original's, with and without the backup (a second
     // name of the page, made before and removed again).
     const std::string original = testing::SampleBytes(100000);
@@ -518,9 +532,9 @@ TEST_F(RestoreFileTest, WriteFailureLeavesThePageInPlace) {
         EXPECT_NE(outcome.Message.find(test.MessagePart), std::string::npos) << outcome.Message;
         EXPECT_EQ(Read(Path), page);
         EXPECT_EQ(Names(), std::vector<std::string>{"page.html"}) << "no half file, no temporary file, no backup";
-        EXPECT_EQ(stdfs::status(Path).permissions() & stdfs::perms::all,
-                  stdfs::perms::owner_read | stdfs::perms::owner_write | stdfs::perms::group_read);
+        ExpectOwnerReadWriteGroupRead();
     }
+#endif
 }
 
 TEST_F(RestoreFileTest, OrdinaryMissingAndReadOnlyFilesAreRefused) {
@@ -530,13 +544,13 @@ TEST_F(RestoreFileTest, OrdinaryMissingAndReadOnlyFilesAreRefused) {
     EXPECT_EQ(Read(Path), SamplePage);
     EXPECT_EQ(Names(), std::vector<std::string>{"page.html"});
 
-    outcome = RestoreFile((Folder / "missing.html").string(), "pw", true);
+    outcome = RestoreFile(Temp.Path("missing.html"), "pw", true);
     EXPECT_EQ(outcome.Kind, TRestoreKind::Failed);
     EXPECT_EQ(outcome.Message, TextCannotOpen);
 
     const std::string page = ProtectToString(SamplePage, PasswordSettings("pw"));
     Write(Path, page);
-    ::chmod(Path.c_str(), 0444);
+    stdfs::permissions(testing::FsPath(Path), stdfs::perms::owner_read | stdfs::perms::group_read | stdfs::perms::others_read);
     outcome = RestoreFile(Path, "pw", true);
     EXPECT_EQ(outcome.Kind, TRestoreKind::Failed);
     EXPECT_EQ(outcome.Message, TextCannotOpen);
@@ -546,8 +560,11 @@ TEST_F(RestoreFileTest, OrdinaryMissingAndReadOnlyFilesAreRefused) {
 }
 
 TEST_F(RestoreFileTest, SymbolicLinkStaysALinkAndTheBackupLiesBesideItsTarget) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links: MinGW's std::filesystem cannot make them";
+#endif
     const std::string page = ProtectToString(SamplePage, PasswordSettings("pw"));
-    const std::string target = (Folder / "target.html").string();
+    const std::string target = Temp.Path("target.html");
     Write(target, page);
     stdfs::create_symlink("target.html", Path);
 

@@ -10,7 +10,6 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
-#include <sys/stat.h>
 
 #include "zor/dos_time.h"
 #include "zor/random_password.h"
@@ -276,7 +275,7 @@ private slots:
     void aReadOnlyFileCannotBeChosen() {
         const QString readOnly = Dir->filePath(u"read-only.html"_s);
         WriteFile(readOnly, OrdinaryPage);
-        QCOMPARE(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+        QVERIFY(MakeReadOnly(readOnly));
         Fixture.Choose(readOnly);
         QCOMPARE(Zor->PathFile->text(), u"not possible open file"_s);
         QVERIFY(Zor->fileinfoold->isHidden());

@@ -118,6 +118,9 @@ private slots:
     }
 
     void failureAfterTheReadIsReportedAndStillFinishes() {
+#ifdef _WIN32
+        ZOR_POSIX_ONLY("a file-size limit (RLIMIT_FSIZE) makes the write fail");
+#else
         Fixture.Choose(Fixture.Path);
         QTest::keyClicks(Zor->pswEdit, u"secret"_s);
         TWindowFixture::ClickCheck(Zor->BAKcheck);
@@ -141,6 +144,7 @@ private slots:
         QVERIFY(TWindowFixture::WaitForWorkers());
         QVERIFY(!Zor->testhtml->isHidden());
         QCOMPARE(ReadFile(Fixture.Path), OrdinaryPage);
+#endif
     }
 
     void goStaysDisabledUntilTheNextChoice() {

@@ -7,7 +7,6 @@
 #include <QLocale>
 #include <QStatusBar>
 #include <QTest>
-#include <sys/stat.h>
 
 #include "window_fixture.h"
 
@@ -92,6 +91,7 @@ private slots:
     // Through a symbolic link the original is kept beside the file the link names, so the
     // status bar names that backup with its folder.
     void aBackupBesideALinksTargetIsNamedWithItsFolder() {
+        ZOR_POSIX_ONLY("QFile::link makes a shortcut, not a symbolic link, on Windows");
         const QString elsewhere = Fixture.Dir->filePath(u"pages"_s);
         QVERIFY(QDir().mkpath(elsewhere));
         const QString target = elsewhere + u"/real.html"_s;
@@ -145,6 +145,9 @@ private slots:
     }
 
     void aFailureIsToldWithTheSystemsText() {
+#ifdef _WIN32
+        ZOR_POSIX_ONLY("a file-size limit (RLIMIT_FSIZE) makes the write fail");
+#else
         Fixture.Choose(Fixture.Path);
         TWindowFixture::TypePassword(u"secret"_s);
         TWindowFixture::ClickCheck(Zor->BAKcheck);
@@ -154,6 +157,7 @@ private slots:
         QCOMPARE(Zor->InfoBar->currentMessage(), u"Protecting index.html failed: "_s + Fixture.Desktop->Messages.at(0).Text);
         QVERIFY(TWindowFixture::WaitForWorkers());
         QCOMPARE(Zor->InfoBar->currentMessage(), u"Protecting index.html failed: "_s + Fixture.Desktop->Messages.at(0).Text);
+#endif
     }
 
     void restoringNamesTheBackupItWrote_data() {
@@ -199,7 +203,7 @@ private:
     // Makes Fixture.Path missing, read-only, or held by "another program" (the lock returned).
     std::optional<zor::fs::TFile> MakeProblem(const QString& problem) {
         if (problem == u"missing"_s) QFile::remove(Fixture.Path);
-        if (problem == u"read-only"_s) ::chmod(QFile::encodeName(Fixture.Path).constData(), 0444);
+        if (problem == u"read-only"_s) MakeReadOnly(Fixture.Path);
         if (problem != u"locked"_s) return std::nullopt;
         std::error_code error;
         auto lock = zor::fs::TFile::Open(Fixture.Path.toStdString(), zor::fs::TOpenMode::ReadOnlyExclusive, error);

@@ -169,6 +169,9 @@ private slots:
         QTest::newRow("mail") << u"mailto:zor-html@example.org"_s << 3 << u"no program is set up to open it"_s;
     }
     void openReportsWhatTheOpenerCouldNotOpen() {
+#ifdef _WIN32
+        QSKIP("the stand-in opener is a shell script found on PATH as xdg-open; Windows opens through its shell");
+#endif
         QFETCH(QString, target);
         QFETCH(int, exitCode);
         QFETCH(QString, reason);

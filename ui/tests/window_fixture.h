@@ -8,7 +8,9 @@
 #include <QTest>
 #include <csignal>
 #include <memory>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include "fake_desktop.h"
 #include "toolkit/desktop.h"
@@ -23,6 +25,7 @@ public:
         // What the window remembers between runs goes to a folder of this test, never the user's.
         SettingsDir = std::make_unique<QTemporaryDir>();
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, SettingsDir->path());
+        ForgetRemembered();
         Desktop = std::make_unique<TFakeDesktop>();
         toolkit::SetDesktop(Desktop.get());
         QCoreApplication::setApplicationName(QStringLiteral("Zor-html"));
@@ -37,7 +40,16 @@ public:
         delete Zor;
         toolkit::SetDesktop(nullptr);
         Desktop.reset();
+        ForgetRemembered();
         SettingsDir.reset();
+    }
+
+    // On Windows what the window remembers is in the registry, which no path moves: each test
+    // starts from nothing there (the window tests run one at a time there, see CMakeLists.txt).
+    static void ForgetRemembered() {
+#ifdef _WIN32
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("zor-html"), QStringLiteral("zor-html")).clear();
+#endif
     }
 
     // Lets the event loop run every handed-over step until both workers have ended.
@@ -63,6 +75,7 @@ public:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
+#ifndef _WIN32
     // A click during which no file of this process may grow past `limit` bytes (the signal
     // that limit raises ignored, so a write past it fails with its error instead).
     static void ClickWithFileSizeLimit(QAbstractButton* button, rlim_t limit) {
@@ -76,6 +89,7 @@ public:
         setrlimit(RLIMIT_FSIZE, &previous);
         std::signal(SIGXFSZ, previousHandler);
     }
+#endif
 
     // The password typed into its field as a user types it, over what was there.
     static void TypePassword(const QString& password) {
@@ -108,6 +122,19 @@ public:
 #include <QTemporaryDir>
 
 #include "zor/file_system.h"
+
+// For a test of what only POSIX systems have: skipped on Windows with the reason.
+#ifdef _WIN32
+#define ZOR_POSIX_ONLY(reason) QSKIP("POSIX only: " reason)
+#else
+#define ZOR_POSIX_ONLY(reason) static_cast<void>(0)
+#endif
+
+// No write permission for anyone (the read-only attribute on Windows).
+inline bool MakeReadOnly(const QString& path) {
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup |
+                                           QFileDevice::ReadOther);
+}
 
 inline void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);

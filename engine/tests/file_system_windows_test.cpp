@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+// What the file layer does on Windows only: share modes against another program, and
+// replacing, backing up and dating files under names beyond ASCII through the wide API.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "file_test_support.h"
+#include "zor/dos_time.h"
+#include "zor/file_system.h"
+
+namespace zor::fs {
+namespace {
+
+using zor::testing::FsPath;
+using zor::testing::ReadFile;
+using zor::testing::SampleBytes;
+using zor::testing::TTempFolder;
+using zor::testing::WriteFile;
+
+// The file held open by "another program" (a handle of this test) with the given sharing.
+class THeldFile {
+public:
+    THeldFile(const std::string& path, DWORD access, DWORD share)
+        : Handle(::CreateFileW(FsPath(path).wstring().c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                               nullptr)) {}
+    ~THeldFile() { Release(); }
+    THeldFile(const THeldFile&) = delete;
+    THeldFile& operator=(const THeldFile&) = delete;
+    bool IsOpen() const { return Handle != INVALID_HANDLE_VALUE; }
+    void Release() {
+        if (IsOpen()) ::CloseHandle(Handle);
+        Handle = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE Handle;
+};
+
+const char* const Names[] = {"Grüße.html", "страница.html", "页面 ☂.html"};
+
+TEST(WindowsFileTest, FileHeldWithoutSharingIsLockedByAnotherProgram) {
+    TTempFolder folder;
+    for (const char* name : Names) {
+        const std::string path = folder.Path(name);
+        WriteFile(path, "page");
+        const struct {
+            DWORD Access;
+            DWORD Share;
+            TOpenMode Wanted;
+            bool Opens;
+        } cases[] = {
+            {GENERIC_READ, 0, TOpenMode::ReadOnlyShared, false},
+            {GENERIC_READ, 0, TOpenMode::ReadWriteShared, false},
+            {GENERIC_READ, FILE_SHARE_READ, TOpenMode::ReadOnlyShared, true},
+            {GENERIC_READ, FILE_SHARE_READ, TOpenMode::ReadWriteShared, false},
+            {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, TOpenMode::ReadWriteShared, true},
+            {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, TOpenMode::WriteOnlyExclusive, false},
+            {GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, TOpenMode::ReadOnlyExclusive, false},
+        };
+        for (const auto& c : cases) {
+            THeldFile held(path, c.Access, c.Share);
+            ASSERT_TRUE(held.IsOpen()) << name;
+            std::error_code error;
+            auto file = TFile::Open(path, c.Wanted, error);
+            EXPECT_EQ(file.has_value(), c.Opens) << name << " share " << c.Share << " mode " << static_cast<int>(c.Wanted);
+            if (!c.Opens) {
+                EXPECT_EQ(error, MakeError(TFileError::LockedByAnotherProgram)) << error.message();
+                EXPECT_EQ(error.message(), "locked by another program");
+            }
+            if (file) file->Close();
+            held.Release();
+            EXPECT_TRUE(TFile::Open(path, c.Wanted, error)) << "opens once the other program lets go: " << error.message();
+        }
+        EXPECT_EQ(ReadFile(path), "page");
+    }
+}
+
+TEST(WindowsFileTest, ReplaceBackupAndDatesUnderNamesBeyondAscii) {
+    TTempFolder folder;
+    for (const char* name : Names) {
+        const std::string path = folder.Path(name);
+        const std::string backup = path + ".BAK";
+        WriteFile(path, "the original");
+
+        bool created = false;
+        std::error_code error;
+        ASSERT_TRUE(MakeSecondName(path, backup, created, error)) << name << ": " << error.message();
+        EXPECT_TRUE(created);
+        const std::string page = SampleBytes(200000, 5);
+        ReplaceFileContents(path, [&](TBufferedWriter& out) { out.Write(page); });
+        EXPECT_EQ(ReadFile(path), page);
+        EXPECT_EQ(ReadFile(backup), "the original") << "the backup is the file as it was, not a second name of the new one";
+
+        // A second run finds the backup there: it is not replaced.
+        WriteFile(folder.Path("other.html"), "other");
+        EXPECT_FALSE(MakeSecondName(folder.Path("other.html"), backup, created, error));
+        EXPECT_EQ(error, std::errc::file_exists);
+        EXPECT_EQ(ReadFile(backup), "the original");
+        std::filesystem::remove(FsPath(folder.Path("other.html")));
+
+        const std::uint32_t stamp = PackDosDateTime({2004, 2, 29, 23, 59, 58});
+        {
+            auto file = TFile::Open(path, TOpenMode::WriteOnlyExclusive, error);
+            ASSERT_TRUE(file) << error.message();
+            file->SetLastWriteDos(stamp);
+            file->Close();
+        }
+        auto file = TFile::Open(path, TOpenMode::ReadOnlyShared, error);
+        ASSERT_TRUE(file) << error.message();
+        EXPECT_EQ(file->LastWriteDos(), stamp);
+        EXPECT_EQ(file->Size(), static_cast<std::int64_t>(page.size()));
+        file->Close();
+    }
+    std::set<std::string> expected;
+    for (const char* name : Names) {
+        expected.insert(name);
+        expected.insert(std::string(name) + ".BAK");
+    }
+    EXPECT_EQ(folder.Names(), expected) << "no temporary file is left";
+}
+
+// A reparse point (a symbolic link made by the system) is never read through.
+TEST(WindowsFileTest, SymbolicLinkIsNeverReadThrough) {
+    TTempFolder folder;
+    WriteFile(folder.Path("Grüße.html"), "page");
+    const std::wstring link = FsPath(folder.Path("Verknüpfung.html")).wstring();
+    const std::wstring target = FsPath(folder.Path("Grüße.html")).wstring();
+    if (!::CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+        GTEST_SKIP() << "the system makes no symbolic link here (error " << ::GetLastError() << ")";
+    }
+    const DWORD attributes = ::GetFileAttributesW(link.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        GTEST_SKIP() << "the link made shows as no reparse point here (wine 8), attributes " << attributes << ", error "
+                     << ::GetLastError();
+    }
+    try {
+        static_cast<void>(PrepareCopy(folder.Path("Verknüpfung.html"), folder.Path("copy.html"), nullptr));
+        ADD_FAILURE() << "a link was copied through";
+    } catch (const std::system_error& failure) {
+        EXPECT_EQ(failure.code(), MakeError(TFileError::SymbolicLink));
+    }
+    EXPECT_FALSE(std::filesystem::exists(FsPath(folder.Path("copy.html"))));
+}
+
+}  // namespace
+}  // namespace zor::fs
