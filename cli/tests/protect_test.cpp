@@ -410,8 +410,11 @@ TEST_F(ProtectTest, NamesWithBlanksLeadingDashesAndNonAsciiLettersGoThroughEvery
     // Names are handed on byte for byte: UTF-8, and Latin-1 bytes that are no UTF-8 at all.
     const std::string folder = "-my site";
     const std::string dashed = folder + "/-dash.htm";
-    std::vector<std::string> names{folder + "/two  blanks.html", dashed, folder + "/ça va é/страница.html",
-                                   folder + "/lat\xE9/\xE7" "a.HTML"};
+    std::vector<std::string> names{folder + "/two  blanks.html", dashed, folder + "/ça va é/страница.html"};
+#ifndef _WIN32
+    // Windows' names are UTF-16: bytes that are no UTF-8 name no file there.
+    names.push_back(folder + "/lat\xE9/\xE7" "a.HTML");
+#endif
     std::sort(names.begin(), names.end());  // the order in which -r goes through them
     for (const std::string& name : names) Write(name, "<p>" + name + "</p>");
     const auto lines = [&](const std::function<std::string(const std::string&)>& textOf) {

@@ -131,7 +131,7 @@ TEST_F(StrongTest, ThePromptsLanguageAndTheOwnersWordsAreCheckedBeforeAnyFile) {
         std::vector<std::string> Args;
         const char* Says;  // part of what zor writes on standard error
     };
-    const TCase wrong[] = {
+    std::vector<TCase> wrong = {
         {{"--lang", "xx"}, "ar, de, en"},
         {{"--lang", "sv-SE"}, "zh-Hans"},
         {{"--lang", "de_DE"}, "no language de_DE"},
@@ -139,8 +139,11 @@ TEST_F(StrongTest, ThePromptsLanguageAndTheOwnersWordsAreCheckedBeforeAnyFile) {
         {{"--title", "T", "--only-crypt"}, "excludes"},
         {{"--title", std::string(501, 'x')}, "longer than 500 characters"},
         {{"--instructions", std::string(501, 'x')}, "longer than 500 characters"},
-        {{"--button", "a\xFF"}, "not UTF-8"},
     };
+#ifndef _WIN32
+    // A Windows command line is UTF-16: it cannot carry bytes that are no UTF-8.
+    wrong.push_back({{"--button", "a\xFF"}, "not UTF-8"});
+#endif
     for (const TCase& test : wrong) {
         SCOPED_TRACE(test.Args[0] + " " + test.Args[1].substr(0, 10));
         const TRun run = ZorWithPassword(Args({"protect"}, Args(test.Args, {"page.html"})), "pw");

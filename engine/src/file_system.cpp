@@ -5,6 +5,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -88,6 +90,38 @@ bool IsTemporaryName(std::string_view name, long& pid) {
     }
     pid = value;
     return true;
+}
+
+namespace {
+
+// The window makes temporaries from several threads.
+struct TOwnTemporaries {
+    std::mutex Guard;
+    std::set<std::string, std::less<>> Names;
+};
+
+TOwnTemporaries& OwnTemporaries() {
+    static TOwnTemporaries own;
+    return own;
+}
+
+std::string_view FileNameOf(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void NoteOwnTemporary(const std::string& path) {
+    TOwnTemporaries& own = OwnTemporaries();
+    const std::lock_guard lock(own.Guard);
+    own.Names.emplace(FileNameOf(path));
+}
+
+bool IsOwnTemporary(std::string_view fileName) {
+    TOwnTemporaries& own = OwnTemporaries();
+    const std::lock_guard lock(own.Guard);
+    return own.Names.find(FileNameOf(fileName)) != own.Names.end();
 }
 
 TReplacementBatch::~TReplacementBatch() { Abandon(); }

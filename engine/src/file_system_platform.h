@@ -14,6 +14,13 @@ namespace zor::fs {
 inline constexpr std::string_view TemporaryPrefix = ".zor-";
 inline constexpr std::string_view TemporarySuffix = ".tmp";
 
+// The temporaries this process made, by file name. A leftover named with this process's id that
+// is not among them was left by an ended process that had the same id (ids are reused: under
+// wine or in a fresh container the next run often gets the same one), so it is swept like any
+// other run's; our own stay until they are put in place.
+void NoteOwnTemporary(const std::string& path);
+bool IsOwnTemporary(std::string_view fileName);
+
 // The folder names of a path below a tree's root, split at any of `separators`, empty names and
 // "." left out. False, with the error of a link out of the tree, for a "..": never up and out.
 bool FolderNamesBelow(const std::string& relativeFolder, std::string_view separators, std::vector<std::string>& names,

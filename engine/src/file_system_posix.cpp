@@ -369,11 +369,15 @@ TTemporaryFile CreateTemporaryBeside(const std::string& target) {
     const std::string folder = DirectoryOf(target);
     const std::string stem = folder + "/" + std::string(TemporaryPrefix) + std::to_string(::getpid()) + "-";
     TTemporaryFile temporary = CreateMarkedTemporary(folder, stem);
-    if (temporary.File.IsOpen()) return temporary;
+    if (temporary.File.IsOpen()) {
+        NoteOwnTemporary(temporary.Name);
+        return temporary;
+    }
     temporary.Name = stem + "XXXXXX" + std::string(TemporarySuffix);
     const int fd = ::mkostemps(temporary.Name.data(), static_cast<int>(TemporarySuffix.size()), O_CLOEXEC);
     if (fd < 0) ThrowErrno("create temporary file");
     temporary.File = TDescriptor(fd);
+    NoteOwnTemporary(temporary.Name);
     // Without the mark (a file system without extended attributes) a leftover is never swept:
     // better a stray file than a user's file removed.
     (void)::fsetxattr(fd, TemporaryMarkName, TemporaryMarkValue.data(), TemporaryMarkValue.size(), 0);
@@ -388,8 +392,13 @@ std::vector<std::string> RemoveStaleTemporaries(const std::string& directory) {
     while (const dirent* entry = ::readdir(folder.get())) {
         long pid = 0;
         if (!IsTemporaryName(entry->d_name, pid)) continue;
-        // A process that still runs, ours or another run's, keeps its files.
-        if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        // A process that still runs keeps its files: ours, or another run's.
+        if (pid <= 0) continue;
+        if (pid == ::getpid()) {
+            if (IsOwnTemporary(entry->d_name)) continue;
+        } else if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+            continue;
+        }
         TDescriptor file(::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         struct stat info {};
         if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;

@@ -523,7 +523,10 @@ TTemporaryFile CreateTemporaryBeside(const std::string& target) {
         // Others may read it; deleting it stays possible while it is open, as unlink is on POSIX.
         THandle handle(::CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                      nullptr, CREATE_NEW, TemporaryMark, nullptr));
-        if (handle.IsOpen()) return {std::move(name), DescriptorOf(std::move(handle), _O_RDWR)};
+        if (handle.IsOpen()) {
+            NoteOwnTemporary(name);
+            return {std::move(name), DescriptorOf(std::move(handle), _O_RDWR)};
+        }
         const DWORD code = ::GetLastError();
         if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
             throw std::system_error(FromWindows(code), "create temporary file");
@@ -561,8 +564,13 @@ std::vector<std::string> RemoveStaleTemporaries(const std::string& directory) {
         if (!IsTemporaryName(name, pid)) continue;
         if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
         if ((found.dwFileAttributes & TemporaryMarkKept) == 0) continue;  // a user's file of a similar name
-        // A process that still runs, ours or another run's, keeps its files.
-        if (pid <= 0 || static_cast<DWORD>(pid) == ::GetCurrentProcessId() || !ProcessEnded(static_cast<DWORD>(pid))) continue;
+        // A process that still runs keeps its files: ours, or another run's.
+        if (pid <= 0) continue;
+        if (static_cast<DWORD>(pid) == ::GetCurrentProcessId()) {
+            if (IsOwnTemporary(name)) continue;
+        } else if (!ProcessEnded(static_cast<DWORD>(pid))) {
+            continue;
+        }
         const std::string path = JoinPath(directory, name);
         // Removed through the handle that was checked, so it is that file that goes.
         const THandle file = OpenName(Wide(path), FILE_READ_ATTRIBUTES | DELETE);

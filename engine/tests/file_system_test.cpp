@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -363,6 +364,8 @@ TEST(TemporaryFileTest, OnlyOurLeftoversOfEndedRunsAreRemoved) {
     EXPECT_EQ(pid, CurrentProcessId());
 
     const std::string stale = ".zor-" + std::to_string(EndedProcessId()) + "-aB3xY9.tmp";
+    // Left by an ended run that had this process's id: ids are reused.
+    const std::string staleOfOurId = ".zor-" + std::to_string(CurrentProcessId()) + "-eF5vU7.tmp";
     const std::set<std::string> kept = {
         ownName,                                              // this process still runs
         ".zor-" + std::to_string(OtherRunningProcessId()) + "-aB3xY9.tmp",  // nor has this other one
@@ -372,13 +375,17 @@ TEST(TemporaryFileTest, OnlyOurLeftoversOfEndedRunsAreRemoved) {
     for (const std::string& name : kept) {
         if (name != ownName) WriteFile(folder.Path(name), "the user's");
     }
-    WriteFile(folder.Path(stale), "half a page");
     // The mark our temporaries carry from their creation on.
-    MarkAsOurTemporary(folder.Path(stale));
+    for (const std::string& name : {stale, staleOfOurId}) {
+        WriteFile(folder.Path(name), "half a page");
+        MarkAsOurTemporary(folder.Path(name));
+    }
     std::filesystem::create_directory(folder.Path(".zor-" + std::to_string(EndedProcessId()) + "-Folder.tmp"));
 
     const std::vector<std::string> removed = RemoveStaleTemporaries(folder.Root.string());
-    EXPECT_EQ(removed, std::vector<std::string>{Utf8(folder.Root) + "/" + stale});
+    std::vector<std::string> expected{Utf8(folder.Root) + "/" + stale, Utf8(folder.Root) + "/" + staleOfOurId};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(removed, expected);
     std::set<std::string> left = folder.Names();
     for (const std::string& name : kept) EXPECT_EQ(left.erase(name), 1u) << name;
     EXPECT_EQ(left.size(), 1u) << "only the folder named like one of ours stays besides";
