@@ -55,7 +55,7 @@ void AddFolder(const std::string& folder, bool otherFiles, std::vector<TFileItem
         switch (entry.Kind) {
             case fs::TTreeEntryKind::File:
                 item.Listed = entry.Identity;
-                if (otherFiles && !IsHtmlName(stdfs::path(entry.Relative).filename().string())) {
+                if (otherFiles && !IsHtmlName(fs::FileNameOf(entry.Relative))) {
                     item.Backup = IsBackupName(entry.Relative);
                     item.Other = !item.Backup;
                 }
@@ -92,7 +92,7 @@ std::vector<TFileItem> ListFiles(const std::vector<std::string>& paths, bool rec
             }
             continue;
         }
-        items.push_back({path, stdfs::path(path).filename().string(), {}, false, false, {}, {}});
+        items.push_back({path, fs::FileNameOf(path), {}, false, false, {}, {}});
     }
     return items;
 }
@@ -110,14 +110,13 @@ bool OpenWorkPlace(const TFileItem& file, TWorkPlace& place, std::string& proble
         place.Path = file.Path;
         return true;
     }
-    const stdfs::path relative(file.Relative);
     auto folder = std::make_shared<fs::TDescriptor>();
     std::error_code error;
-    if (!fs::OpenFolderBelow(file.Root, relative.parent_path().string(), false, *folder, error)) {
+    if (!fs::OpenFolderBelow(file.Root, fs::DirectoryOf(file.Relative), false, *folder, error)) {
         problem = "its folder cannot be reached inside the tree (" + ReasonText(error) + ")";
         return false;
     }
-    place.Path = fs::AnchoredPath(*folder, relative.filename().string());
+    place.Path = fs::AnchoredPath(*folder, fs::FileNameOf(file.Relative));
     place.Folder = std::move(folder);
     place.Listed = &*file.Listed;
     return true;

@@ -529,12 +529,12 @@ private:
         auto folder = std::make_shared<fs::TDescriptor>();
         std::error_code error;
         stdfs::create_directories(OutputFolder, error);  // the folder named is the user's choice, links and all
-        if (!fs::OpenFolderBelow(OutputFolder, relative.parent_path().string(), true, *folder, error)) {
+        if (!fs::OpenFolderBelow(OutputFolder, fs::DirectoryOf(file.Relative), true, *folder, error)) {
             report.Problem(file.Path, "cannot write into " + target.parent_path().string() + " (" +
                                           ReasonText(error) + "); left as it is");
             return;
         }
-        const std::string name = relative.filename().string();
+        const std::string name = fs::FileNameOf(file.Relative);
         if (!fs::MayReplaceName(*folder, name, error)) {
             report.Problem(file.Path, "the output name " + target.string() + " is taken (" + ReasonText(error) +
                                           "); left as it is");

@@ -3,11 +3,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 
 #include "console.h"
 #include "ending_signals.h"
 #include "exit_status.h"
+#include "zor/file_system.h"
 
 namespace zor::cli {
 
@@ -61,7 +61,7 @@ void TReport::ClearProgress() {
 
 void TReport::Starting(std::size_t index, const std::string& path) {
     if (!ShowProgress) return;
-    std::string name = ForTerminal(std::filesystem::path(path).filename().string(), true);
+    std::string name = ForTerminal(fs::FileNameOf(path), true);
     if (name.size() > 50) name = name.substr(0, 47) + "...";
     static_cast<void>(std::fprintf(stderr, "\r\033[Kzor: %zu/%zu %s", index + 1, FileCount, name.c_str()));
     static_cast<void>(std::fflush(stderr));

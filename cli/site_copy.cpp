@@ -85,12 +85,12 @@ bool CopyIntoFolder(const TFileItem& file, const TWorkPlace& place, const std::s
     auto folder = std::make_shared<fs::TDescriptor>();
     stdfs::create_directories(outputFolder, error);  // the folder named is the user's choice, links and all
     // Made as needed, never through a link: a link on the way is refused.
-    if (!fs::OpenFolderBelow(outputFolder, relative.parent_path().string(), true, *folder, error)) {
+    if (!fs::OpenFolderBelow(outputFolder, fs::DirectoryOf(file.Relative), true, *folder, error)) {
         report.Problem(file.Path, "cannot write into " + target.parent_path().string() + " (" + ReasonText(error) +
                                       "); left out");
         return false;
     }
-    const std::string name = relative.filename().string();
+    const std::string name = fs::FileNameOf(file.Relative);
     if (!fs::MayReplaceName(*folder, name, error)) {
         report.Problem(file.Path, "the output name " + shown + " is taken (" + ReasonText(error) + "); left out");
         return false;

@@ -38,8 +38,8 @@ std::optional<TSitePage> FindInOutputFolder(const std::string& outputFolder) {
         if (entry.Kind != fs::TTreeEntryKind::File) continue;
         const stdfs::path relative(entry.Relative);
         fs::TDescriptor folder;
-        if (!fs::OpenFolderBelow(outputFolder, relative.parent_path().string(), false, folder, error)) continue;
-        if (auto page = StrongPageAt(fs::AnchoredPath(folder, relative.filename().string()))) {
+        if (!fs::OpenFolderBelow(outputFolder, fs::DirectoryOf(entry.Relative), false, folder, error)) continue;
+        if (auto page = StrongPageAt(fs::AnchoredPath(folder, fs::FileNameOf(entry.Relative)))) {
             return TSitePage{(stdfs::path(outputFolder) / relative).string(), std::move(*page)};
         }
     }

@@ -105,23 +105,18 @@ TOwnTemporaries& OwnTemporaries() {
     return own;
 }
 
-std::string_view FileNameOf(std::string_view path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 void NoteOwnTemporary(const std::string& path) {
     TOwnTemporaries& own = OwnTemporaries();
     const std::lock_guard lock(own.Guard);
-    own.Names.emplace(FileNameOf(path));
+    own.Names.insert(FileNameOf(path));
 }
 
 bool IsOwnTemporary(std::string_view fileName) {
     TOwnTemporaries& own = OwnTemporaries();
     const std::lock_guard lock(own.Guard);
-    return own.Names.find(FileNameOf(fileName)) != own.Names.end();
+    return own.Names.find(fileName) != own.Names.end();
 }
 
 TReplacementBatch::~TReplacementBatch() { Abandon(); }

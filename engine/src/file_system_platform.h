@@ -19,7 +19,7 @@ inline constexpr std::string_view TemporarySuffix = ".tmp";
 // wine or in a fresh container the next run often gets the same one), so it is swept like any
 // other run's; our own stay until they are put in place.
 void NoteOwnTemporary(const std::string& path);
-bool IsOwnTemporary(std::string_view fileName);
+bool IsOwnTemporary(std::string_view fileName);  // a name without its folder
 
 // The folder names of a path below a tree's root, split at any of `separators`, empty names and
 // "." left out. False, with the error of a link out of the tree, for a "..": never up and out.

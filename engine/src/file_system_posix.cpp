@@ -192,6 +192,8 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
 std::optional<TFile> TFile::Open(const std::string& path, TOpenMode mode, std::error_code& error) {
     error.clear();
     int flags = O_CLOEXEC | O_NOCTTY;

@@ -332,6 +332,8 @@ void WriteAll(int fd, const void* data, std::size_t n) {
     }
 }
 
+std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
+
 std::string DirectoryOf(const std::string& path) {
     // Both separators; a drive's root ("C:\") and a drive-relative name ("C:page.html") keep the drive.
     const auto slash = path.find_last_of("/\\");

@@ -410,10 +410,13 @@ private slots:
         Zor->show();
         Fixture.Choose(std::nullopt);
         QCOMPARE(Fixture.Desktop->Folders.value(3), sub);
+#ifndef _WIN32
+        // On Windows the settings are in the registry, which no folder stands in for.
         QStringList written;
         for (const QFileInfo& file : QDir(Fixture.SettingsDir->path()).entryInfoList(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot))
             written << file.fileName();
         QVERIFY2(!written.isEmpty(), "the folder was not remembered in the test's settings folder");
+#endif
 
         // A name that could not be opened still tells where the user was looking.
         Fixture.Choose(Dir->filePath(u"missing.html"_s));

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "window_fixture.h"
+#include "zor/password_strength.h"
 #include "zor/random_password.h"
 #include "zor/strong_page.h"
 
@@ -70,6 +71,7 @@ private slots:
     }
 
     void aWeakPasswordIsWarnedOfAfterGoAndHintedWhileTyped() {
+        if (!zor::EstimatedGuessesLog10("sunshine")) QSKIP("this build has no password-strength estimate, so it warns of nothing");
         Fixture.Choose(Fixture.Path);
         TWindowFixture::TypePassword(u"sunshine"_s);
         QVERIFY2(Zor->pswEdit->toolTip().startsWith(u"password strength: weak: about 10^"_s),

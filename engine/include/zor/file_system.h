@@ -127,6 +127,8 @@ void RemoveName(const std::string& path);
 
 // The folder part of a path ("." for a bare name).
 std::string DirectoryOf(const std::string& path);
+// The last name of a path, the bytes as they are (std::filesystem would convert them on Windows).
+std::string FileNameOf(const std::string& path);
 
 // Temporary files are named ".zor-PID-XXXXXX.tmp" (PID the process that made them) and stand
 // beside the file they are to become, so that the final rename stays within one folder and a
