@@ -22,10 +22,6 @@ bool IsHtmlName(std::string_view name) {
 
 namespace {
 
-std::string Joined(const std::string& folder, const std::string& relative) {
-    return folder.empty() || folder.back() == '/' ? folder + relative : folder + "/" + relative;
-}
-
 // NAME.BAK in any case: a page as it was before it was protected (or restored), never published.
 bool IsBackupName(std::string_view name) {
     constexpr std::string_view Suffix = ".bak";
@@ -48,7 +44,7 @@ void AddFolder(const std::string& folder, bool otherFiles, std::vector<TFileItem
     };
     for (fs::TTreeEntry& entry : fs::WalkTree(folder, wanted)) {
         TFileItem item;
-        item.Path = entry.Relative.empty() ? folder : Joined(folder, entry.Relative);
+        item.Path = entry.Relative.empty() ? folder : fs::JoinedPath(folder, entry.Relative);
         item.Relative = entry.Relative;
         item.Root = folder;
         item.FoundInFolder = true;
@@ -101,7 +97,7 @@ std::string TWorkPlace::Shown(const std::string& enginePath, const std::string& 
     if (!Folder) return enginePath;
     const std::string anchor = fs::AnchoredPath(*Folder, "");
     if (enginePath.compare(0, anchor.size(), anchor) != 0) return enginePath;
-    return Joined(fs::DirectoryOf(userPath), enginePath.substr(anchor.size()));
+    return fs::JoinedPath(fs::DirectoryOf(userPath), enginePath.substr(anchor.size()));
 }
 
 bool OpenWorkPlace(const TFileItem& file, TWorkPlace& place, std::string& problem) {

@@ -509,10 +509,9 @@ private:
     // followed: a link there, to a file or on the way to one, is refused and left as it is.
     void ProtectIntoFolder(const TFileItem& file, const TWorkPlace& place, const TProtectSettings& settings,
                            TReport& report, TProtectRun& run, std::set<std::string>& outputsUsed) {
-        const stdfs::path relative(file.Relative);
-        const stdfs::path target = stdfs::path(OutputFolder) / relative;
-        if (!outputsUsed.insert(target.lexically_normal().string()).second) {
-            report.Problem(file.Path, "another file given goes to the same output name " + target.string());
+        const std::string target = fs::JoinedPath(OutputFolder, file.Relative);
+        if (!outputsUsed.insert(stdfs::path(target).lexically_normal().string()).second) {
+            report.Problem(file.Path, "another file given goes to the same output name " + target);
             return;
         }
         std::error_code sameError;
@@ -523,25 +522,25 @@ private:
         if (!CanOpen(place.Path)) {
             // Refused as the job refuses it, before a folder is made for it.
             std::uint32_t unused = 0;
-            Report(file, ProtectFile(place.Path, target.string(), settings, unused, run), {}, report, place);
+            Report(file, ProtectFile(place.Path, target, settings, unused, run), {}, report, place);
             return;
         }
         auto folder = std::make_shared<fs::TDescriptor>();
         std::error_code error;
         stdfs::create_directories(OutputFolder, error);  // the folder named is the user's choice, links and all
         if (!fs::OpenFolderBelow(OutputFolder, fs::DirectoryOf(file.Relative), true, *folder, error)) {
-            report.Problem(file.Path, "cannot write into " + target.parent_path().string() + " (" +
+            report.Problem(file.Path, "cannot write into " + fs::DirectoryOf(target) + " (" +
                                           ReasonText(error) + "); left as it is");
             return;
         }
         const std::string name = fs::FileNameOf(file.Relative);
         if (!fs::MayReplaceName(*folder, name, error)) {
-            report.Problem(file.Path, "the output name " + target.string() + " is taken (" + ReasonText(error) +
+            report.Problem(file.Path, "the output name " + target + " is taken (" + ReasonText(error) +
                                           "); left as it is");
             return;
         }
         const std::string destination = fs::AnchoredPath(*folder, name);
-        Stale.SweepBeside(destination, report, target.string());
+        Stale.SweepBeside(destination, report, target);
         if (!Locks.Lock(fs::AnchoredPath(*folder, "."), FolderLockWaitMilliseconds, error)) {
             report.Problem(file.Path, ReasonText(error));
             return;
@@ -561,7 +560,7 @@ private:
             }
         }
         Report(file, ProtectFile(place.Path, destination, settings, chosenFileDate, run, listed),
-               "protected into " + target.string(), report, output);
+               "protected into " + target, report, output);
     }
 
     struct TWaitingLine {

@@ -70,10 +70,9 @@ std::vector<TFileItem> ListSiteFiles(const std::vector<std::string>& paths, bool
 bool CopyIntoFolder(const TFileItem& file, const TWorkPlace& place, const std::string& outputFolder,
                     TOutputFolderState& state, TReport& report, TProtectRun& run, TWorkPlace& output,
                     std::string& shown) {
-    const stdfs::path relative(file.Relative);
-    const stdfs::path target = stdfs::path(outputFolder) / relative;
-    shown = target.string();
-    if (!state.OutputsUsed.insert(target.lexically_normal().string()).second) {
+    const std::string target = fs::JoinedPath(outputFolder, file.Relative);
+    shown = target;
+    if (!state.OutputsUsed.insert(stdfs::path(target).lexically_normal().string()).second) {
         report.Problem(file.Path, "another file given goes to the same output name " + shown);
         return false;
     }
@@ -86,7 +85,7 @@ bool CopyIntoFolder(const TFileItem& file, const TWorkPlace& place, const std::s
     stdfs::create_directories(outputFolder, error);  // the folder named is the user's choice, links and all
     // Made as needed, never through a link: a link on the way is refused.
     if (!fs::OpenFolderBelow(outputFolder, fs::DirectoryOf(file.Relative), true, *folder, error)) {
-        report.Problem(file.Path, "cannot write into " + target.parent_path().string() + " (" + ReasonText(error) +
+        report.Problem(file.Path, "cannot write into " + fs::DirectoryOf(target) + " (" + ReasonText(error) +
                                       "); left out");
         return false;
     }

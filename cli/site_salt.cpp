@@ -36,11 +36,10 @@ std::optional<TSitePage> FindInOutputFolder(const std::string& outputFolder) {
     if (!stdfs::is_directory(outputFolder, error)) return std::nullopt;
     for (const fs::TTreeEntry& entry : fs::WalkTree(outputFolder, IsHtmlName)) {
         if (entry.Kind != fs::TTreeEntryKind::File) continue;
-        const stdfs::path relative(entry.Relative);
         fs::TDescriptor folder;
         if (!fs::OpenFolderBelow(outputFolder, fs::DirectoryOf(entry.Relative), false, folder, error)) continue;
         if (auto page = StrongPageAt(fs::AnchoredPath(folder, fs::FileNameOf(entry.Relative)))) {
-            return TSitePage{(stdfs::path(outputFolder) / relative).string(), std::move(*page)};
+            return TSitePage{fs::JoinedPath(outputFolder, entry.Relative), std::move(*page)};
         }
     }
     return std::nullopt;

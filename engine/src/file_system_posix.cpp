@@ -194,6 +194,10 @@ std::string DirectoryOf(const std::string& path) {
 
 std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
+std::string JoinedPath(const std::string& folder, const std::string& relative) {
+    return folder.empty() || folder.back() == '/' ? folder + relative : folder + "/" + relative;
+}
+
 std::optional<TFile> TFile::Open(const std::string& path, TOpenMode mode, std::error_code& error) {
     error.clear();
     int flags = O_CLOEXEC | O_NOCTTY;

@@ -229,12 +229,24 @@ void SetAttributes(HANDLE handle, DWORD attributes) {
     if (!::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic)) ThrowLast("attributes");
 }
 
-// Flushes the file's bytes and removes the mark of a temporary, before it takes its name.
+// A temporary keeps its mark until it holds its final name, so that a run ended at any moment
+// leaves either a marked temporary, which the next run sweeps, or the finished file; the mark is
+// then taken off through the handle that is still open, whatever the name holds by then. Ended
+// between the rename and that step, the file keeps the system attribute until it is written again.
 void MakeDurable(int fd) {
-    const HANDLE handle = HandleOf(fd);
-    const DWORD attributes = AttributesOf(handle);
-    if ((attributes & TemporaryMark) != 0) SetAttributes(handle, attributes & ~TemporaryMark);  // unmarked from here on
-    if (!::FlushFileBuffers(handle)) ThrowLast("sync");
+    if (!::FlushFileBuffers(HandleOf(fd))) ThrowLast("sync");
+}
+
+// The file holds its name by now: a failure here leaves it marked, and is no failure of the run.
+void Unmark(int fd) noexcept {
+    try {
+        const HANDLE handle = HandleOf(fd);
+        const DWORD attributes = AttributesOf(handle);
+        if ((attributes & TemporaryMark) == 0) return;
+        SetAttributes(handle, attributes & ~TemporaryMark);
+        (void)::FlushFileBuffers(handle);
+    } catch (const std::system_error&) {
+    }
 }
 
 void CopyBytes(HANDLE from, int to) {
@@ -270,11 +282,13 @@ bool CopyUnderNewName(const std::string& path, const std::string& name, std::err
             CopyBytes(source.Get(), copy.File.Get());
             CopyTimes(source.Get(), copy.File.Get());
             MakeDurable(copy.File.Get());
-            copy.File.Close();
             if (!RenameNoReplace(copy.Name, name, error)) {
+                copy.File.Close();
                 RemoveName(copy.Name);
                 return false;
             }
+            Unmark(copy.File.Get());
+            copy.File.Close();
         } catch (...) {
             copy.File = TDescriptor();
             RemoveName(copy.Name);
@@ -333,6 +347,13 @@ void WriteAll(int fd, const void* data, std::size_t n) {
 }
 
 std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
+
+std::string JoinedPath(const std::string& folder, const std::string& relative) {
+    if (folder.empty()) return relative;
+    const char last = folder.back();
+    return last == '/' || last == '\\' || (folder.size() == 2 && last == ':') ? folder + relative
+                                                                             : folder + "/" + relative;
+}
 
 std::string DirectoryOf(const std::string& path) {
     // Both separators; a drive's root ("C:\") and a drive-relative name ("C:page.html") keep the drive.
@@ -628,7 +649,6 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
         TPreparedFile& file = Files[i];
         try {
             MakeDurable(file.Temporary.File.Get());
-            file.Temporary.File.Close();
             if (!file.Watched.empty()) {
                 TFileIdentity now;
                 std::error_code watchError;
@@ -641,6 +661,8 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
                 ThrowLast("rename");
             }
             file.Temporary.Name.clear();
+            Unmark(file.Temporary.File.Get());
+            file.Temporary.File.Close();
         } catch (const std::system_error& failure) {
             errors[i] = failure.code();
             file.Temporary.File = TDescriptor();

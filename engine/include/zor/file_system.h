@@ -129,6 +129,9 @@ void RemoveName(const std::string& path);
 std::string DirectoryOf(const std::string& path);
 // The last name of a path, the bytes as they are (std::filesystem would convert them on Windows).
 std::string FileNameOf(const std::string& path);
+// A path below `folder` as the user is shown it: `relative` ('/'-separated, as a tree's walk names
+// it) after the folder as it was typed, with '/' between them.
+std::string JoinedPath(const std::string& folder, const std::string& relative);
 
 // Temporary files are named ".zor-PID-XXXXXX.tmp" (PID the process that made them) and stand
 // beside the file they are to become, so that the final rename stays within one folder and a
