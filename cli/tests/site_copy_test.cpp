@@ -23,7 +23,7 @@ namespace stdfs = std::filesystem;
 const std::string Password = GoodPassword;
 
 // Every byte value, and more than one block of the copy.
-[[maybe_unused]] std::string ImageBytes() {
+std::string ImageBytes() {
     std::string bytes;
     for (int i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>((i * 7 + i / 256) & 0xFF));
     return bytes;
@@ -32,10 +32,6 @@ const std::string Password = GoodPassword;
 class SiteCopyTest : public CliTest {
 public:
     void SetUp() override {
-#ifdef _WIN32
-        GTEST_SKIP() << "POSIX only: the site holds symbolic links (MinGW's std::filesystem cannot make them) "
-                        "and a temporary file marked by an extended attribute";
-#else
         CliTest::SetUp();
         Write("outside/id_rsa", "private key\n");
         Write("outside/folder/inner.css", "outside's style\n");
@@ -49,7 +45,9 @@ public:
         Write("site/.htaccess", "Options -Indexes\n");
         Write("site/done.html", SamplePage);
         ASSERT_EQ(ZorWithPassword({"protect", "--classic", "-q", "--no-backup", "site/done.html"}, "other").Status, 0);
-        // A temporary file of ours that a killed run left.
+#ifndef _WIN32
+        // Links in the site (MinGW's std::filesystem cannot make them), and a temporary file of
+        // ours that a killed run left, marked as ours.
         Write("site/css/.zor-999998-ghijkl.tmp", "half a copy");
         ASSERT_EQ(::setxattr(PathOf("site/css/.zor-999998-ghijkl.tmp").c_str(), "user.zor.temporary", "zor", 3, 0), 0);
         stdfs::create_symlink("../outside/id_rsa", PathOf("site/key.css"));
@@ -62,25 +60,27 @@ public:
     std::map<std::string, std::string> Outside() const { return Tree("outside"); }
 };
 
-const std::string SiteLines =
-    "site/.htaccess: copied into public/.htaccess\n"
-    "site/about/team.htm: protected into public/about/team.htm\n"
-    "site/alias.css: skipped (symbolic link)\n"
-    "site/css/linked: skipped (symbolic link)\n"
-    "site/css/style.css: copied into public/css/style.css\n"
-    "site/done.html: copied into public/done.html\n"
-    "site/img/logo.png: copied into public/img/logo.png\n"
-    "site/index.html: protected into public/index.html\n"
-    "site/index.html.BAK: left out (a backup)\n"
-    "site/js/sub/app.js: copied into public/js/sub/app.js\n"
-    "site/key.css: skipped (symbolic link)\n"
-    "site/notes.bak: left out (a backup)\n";
+#ifdef _WIN32
+constexpr const char* LinkLines[3] = {"", "", ""};
+#else
+constexpr const char* LinkLines[3] = {"site/alias.css: skipped (symbolic link)\n",
+                                      "site/css/linked: skipped (symbolic link)\n",
+                                      "site/key.css: skipped (symbolic link)\n"};
+#endif
+
+const std::string SiteLines = std::string("site/.htaccess: copied into public/.htaccess\n"
+                                          "site/about/team.htm: protected into public/about/team.htm\n") +
+                              LinkLines[0] + LinkLines[1] +
+                              "site/css/style.css: copied into public/css/style.css\n"
+                              "site/done.html: copied into public/done.html\n"
+                              "site/img/logo.png: copied into public/img/logo.png\n"
+                              "site/index.html: protected into public/index.html\n"
+                              "site/index.html.BAK: left out (a backup)\n"
+                              "site/js/sub/app.js: copied into public/js/sub/app.js\n" +
+                              LinkLines[2] + "site/notes.bak: left out (a backup)\n";
 
 // The output folder holds the whole site, and only it; a second run into it works the same.
 TEST_F(SiteCopyTest, OutputFolderHoldsEveryPageProtectedAndEveryOtherFileAsItIs) {
-#ifdef _WIN32
-    GTEST_SKIP() << "POSIX only: POSIX calls of its own (stat)";
-#else
     const auto site = Tree("site");
     const auto outside = Outside();
     for (const int round : {1, 2}) {
@@ -105,6 +105,7 @@ TEST_F(SiteCopyTest, OutputFolderHoldsEveryPageProtectedAndEveryOtherFileAsItIs)
         for (const char* name : {".htaccess", "css/style.css", "done.html", "img/logo.png", "js/sub/app.js"}) {
             SCOPED_TRACE(name);
             EXPECT_EQ(copy.at(name), expectedSite.at(name));
+#ifndef _WIN32
             // Its own file, not a second name of the original: an edit of one leaves the other alone.
             struct stat original {};
             struct stat copied {};
@@ -115,6 +116,7 @@ TEST_F(SiteCopyTest, OutputFolderHoldsEveryPageProtectedAndEveryOtherFileAsItIs)
             EXPECT_EQ(copied.st_mode, original.st_mode);
             EXPECT_EQ(copied.st_mtim.tv_sec, original.st_mtim.tv_sec);
             EXPECT_EQ(copied.st_mtim.tv_nsec, original.st_mtim.tv_nsec);
+#endif
         }
         for (const auto& [name, original] : {std::pair<std::string, std::string>{"index.html", "<p>index</p>"},
                                              {"about/team.htm", "<p>team</p>"}}) {
@@ -131,7 +133,6 @@ TEST_F(SiteCopyTest, OutputFolderHoldsEveryPageProtectedAndEveryOtherFileAsItIs)
     EXPECT_EQ(quiet.Out, "");
     EXPECT_EQ(quiet.Err, "");
     EXPECT_EQ(Tree("public").at("img/logo.png"), ImageBytes());
-#endif
 }
 
 // Names in the output folder held by a link, a FIFO or a folder, and a link on the way to one:
