@@ -15,7 +15,9 @@
 //   ZOR_BUILD_DIR=build [ZOR_BEFORE=/path/to/earlier/zor] node bench/browser_site.mjs [runs]
 //
 // Prints, per browser, each kind's median and its ratio to the original's (for the first page,
-// of the time beyond the derivation). The target is 1.2. With ZOR_BEFORE, the same site is also
+// of the time beyond the derivation), and the median of the ratios taken run by run, each set
+// against the original loaded just before it (steadier on a machine whose speed drifts). The
+// target is 1.2. With ZOR_BEFORE, the same site is also
 // written by that earlier zor (the same site file, so one unlock and one key serve both) and its
 // pages are timed beside this build's in every run, in alternating order.
 import { spawnSync } from 'node:child_process';
@@ -116,7 +118,9 @@ function median(times) {
 for (const [name, launch] of [['chromium', launchChromium], ['firefox', launchFirefox]]) {
   const browser = await launch();
   const times = { original: [], originalFresh: [], derivation: [] };
-  for (const { folder } of BUILDS) Object.assign(times, { [`${folder}/second`]: [], [`${folder}/link`]: [], [`${folder}/first`]: [] });
+  for (const { folder } of BUILDS) {
+    Object.assign(times, { [`${folder}/second`]: [], [`${folder}/link`]: [], [`${folder}/first`]: [], [`${folder}/derivation`]: [] });
+  }
   // The first page unlocked once with the password; every run then opens the second page.
   const site = await browser.newContext();
   const page = await site.newPage();
@@ -139,27 +143,34 @@ for (const [name, launch] of [['chromium', launchChromium], ['firefox', launchFi
       const visit = await browser.newContext();
       const visitor = await visit.newPage();
       await visitor.goto(`${base}/original.html`);
-      times.derivation.push(await derivationTime(visitor));
+      const derivation = await derivationTime(visitor);
+      times.derivation.push(derivation);
+      times[`${folder}/derivation`].push(derivation);
       times[`${folder}/first`].push(await firstShown(visitor, `${base}/${folder}/first.html`));
       await visit.close();
     }
   }
   const original = median(times.original);
   const originalFresh = median(times.originalFresh);
-  console.log(`${name}: original ${original.toFixed(0)} ms, in a fresh context ${originalFresh.toFixed(0)} ms`);
+  console.log(`${name}: original ${original.toFixed(0)} ms, in a fresh context ${originalFresh.toFixed(0)} ms `
+    + `(runs ${times.original.map((t) => t.toFixed(0)).join(', ')}; fresh ${times.originalFresh.map((t) => t.toFixed(0)).join(', ')})`);
   const derivation = median(times.derivation);
   for (const { name: build, folder } of BUILDS) {
-    for (const [kind, label, against, what] of [['second', 'second page', original, 'the original'],
-      ['link', 'share link', originalFresh, 'the original in a fresh context']]) {
+    for (const [kind, label, against, what, pairedWith] of [['second', 'second page', original, 'the original', 'original'],
+      ['link', 'share link', originalFresh, 'the original in a fresh context', 'originalFresh']]) {
       const runs = times[`${folder}/${kind}`];
       const taken = median(runs);
+      const paired = median(runs.map((t, i) => t / times[pairedWith][i]));
       console.log(`${name}, ${build}: ${label} ${taken.toFixed(0)} ms `
-        + `(${(taken / against).toFixed(2)}x ${what}; runs ${runs.map((t) => t.toFixed(0)).join(', ')})`);
+        + `(${(taken / against).toFixed(2)}x ${what}, run by run ${paired.toFixed(2)}x; `
+        + `runs ${runs.map((t) => t.toFixed(0)).join(', ')})`);
     }
     const runs = times[`${folder}/first`];
     const first = median(runs);
+    const paired = median(runs.map((t, i) => (t - times[`${folder}/derivation`][i]) / times.original[i]));
     console.log(`${name}, ${build}: first page ${first.toFixed(0)} ms = derivation ${derivation.toFixed(0)} ms + `
-      + `${((first - derivation) / original).toFixed(2)}x the original (runs ${runs.map((t) => t.toFixed(0)).join(', ')})`);
+      + `${((first - derivation) / original).toFixed(2)}x the original, run by run ${paired.toFixed(2)}x `
+      + `(runs ${runs.map((t) => t.toFixed(0)).join(', ')})`);
   }
   await site.close();
   await browser.close();
