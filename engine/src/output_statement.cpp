@@ -40,11 +40,28 @@ constexpr std::string_view WriteNewWindow =
     "if (w) {w.document.write(htmN);w.document.close();}"
     "else{(function(t){setTimeout(function(){document.write(t);document.close();},0);})(htmN);}}";
 
-std::string Statement(std::string_view decode, bool newWindow, std::string_view contentEncoding) {
+// The strong page's form of the same: the text written in pieces of at most 64 K characters, each
+// ending just after a '>' (so never inside a character's surrogate pair or a CR LF), as Firefox
+// parses a whole page written at once far more slowly. The parser reads the pieces as one text
+// (what it has not parsed yet stays before the next piece); the first one is written even when the
+// content is empty, as that is what replaces the document.
+constexpr std::string_view PutInPieces =
+    "(function(t){function put(d){var i=0,j;do{j=i+65536;if (j<t.length){j=t.lastIndexOf('>',j-1)+1;if (j<=i) j=t.length;}"
+    "else j=t.length;d.write(t.slice(i,j));i=j;}while (i<t.length);d.close();}\r\n";
+constexpr std::string_view PutSameWindow = "setTimeout(function(){put(document);},0);})(htmN);}";
+constexpr std::string_view PutNewWindow = "if (w) put(w.document);else setTimeout(function(){put(document);},0);})(htmN);}";
+
+std::string Statement(std::string_view decode, bool newWindow, std::string_view contentEncoding,
+                      bool inPieces = false) {
     // Only a name from the encodings' own list reaches the script string.
     std::string_view encoding = EncodingForLabel(contentEncoding);
     if (encoding.empty()) encoding = FallbackContentEncoding;
-    const std::string_view write = newWindow ? WriteNewWindow : WriteSameWindow;
+    std::string write;
+    if (inPieces) {
+        write.append(PutInPieces).append(newWindow ? PutNewWindow : PutSameWindow);
+    } else {
+        write.append(newWindow ? WriteNewWindow : WriteSameWindow);
+    }
     std::string text;
     text.reserve(Open.size() + decode.size() + encoding.size() + DecodeAfterEncoding.size() + write.size());
     text.append(Open).append(decode).append(encoding).append(DecodeAfterEncoding).append(write);
@@ -58,7 +75,7 @@ std::string OutputStatement(bool newWindow, std::string_view contentEncoding) {
 }
 
 std::string BytesOutputStatement(bool newWindow, std::string_view contentEncoding) {
-    return Statement(DecodeBytesBeforeEncoding, newWindow, contentEncoding);
+    return Statement(DecodeBytesBeforeEncoding, newWindow, contentEncoding, true);
 }
 
 }  // namespace zor

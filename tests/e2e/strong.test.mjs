@@ -195,6 +195,33 @@ forEachBrowser((browserName, browserTest) => {
     assert.equal(await textOf(page, 'end'), 'end');
   });
 
+  // Written in pieces: a script in a later piece sees everything before it and writes where it
+  // stands; characters outside the BMP and line ends read as in the original, also in a run of
+  // text longer than a piece without a '>' in it.
+  it('a large content written in pieces reads as the original', async () => {
+    const test = browserTest();
+    const lines = (from, to) => Array.from({ length: to - from }, (_, i) => `<p class="l">${from + i} \u{1F600} \u00F1\r\n</p>`).join('');
+    const long = '\u{1F600}a\r\n'.repeat(30000);
+    const content = '<!DOCTYPE html><html><head><meta charset="utf-8"><title>Pieces</title></head><body>'
+      + `${lines(0, 5000)}<script>document.write('<b id="w">' + document.querySelectorAll('p.l').length + '</b>')</script>`
+      + `${lines(5000, 10000)}<pre id="long">${long}</pre><p id="end">end</p></body></html>`;
+    assert.ok(Buffer.byteLength(content) <= contentRoom({ strong: true }));
+    const protectedPage = strongPage(content, { password: 'pieces' });
+    const page = await test.newPage();
+    await openStrong(page, protectedPage.url, 'pieces');
+    assert.equal(await textOf(page, 'end'), 'end');
+    assert.deepEqual(await page.evaluate(() => {
+      const paragraphs = document.querySelectorAll('p.l');
+      return {
+        count: paragraphs.length,
+        written: document.getElementById('w').textContent,
+        afterScript: document.getElementById('w').nextElementSibling.textContent,
+        last: paragraphs[paragraphs.length - 1].textContent,
+        long: document.getElementById('long').textContent,
+      };
+    }), { count: 10000, written: '5000', afterScript: '5000 \u{1F600} \u00F1\n', last: '9999 \u{1F600} \u00F1\n', long: '\u{1F600}a\n'.repeat(30000) });
+  });
+
   describe('a page served over http', () => {
     const address = servedPage('served');
 
