@@ -65,8 +65,11 @@ inline constexpr std::string_view Style =
     "</head>\r\n"
     "<body>\r\n"
     "<main>\r\n";
+// The field becomes a password field only when the prompt is shown: a page that opens with a kept
+// key or a share link then never has one, and Firefox's password manager, which examines every
+// form that gains a password field (some 50 ms on this page), is left out of the way to the content.
 inline constexpr std::string_view Field =
-    "<input id=\"zor-password\" type=\"password\" autocomplete=\"current-password\" autofocus "
+    "<input id=\"zor-password\" type=\"text\" autocomplete=\"current-password\" autofocus "
     "aria-describedby=\"zor-message\">\r\n";
 // The box a page that remembers for days offers; its text follows in a marked span.
 inline constexpr std::string_view RememberBoxStart =
@@ -142,7 +145,7 @@ inline constexpr std::string_view UnlockScript =
     "var f=zorStrong.split(':'),text=new TextEncoder(),ok=sound(f),mode=ok&&f[1]!='1'?f[5]:'off',site=f[3]+':'+f[2],hash=location.hash;\r\n"
     "function bytes(s){if (Uint8Array.fromBase64) return Uint8Array.fromBase64(s);var b=atob(s),a=new Uint8Array(b.length),i;for (i=0;i<b.length;i++) a[i]=b.charCodeAt(i);return a;}\r\n"
     "function working(on){button.disabled=on;button.textContent=on?form.getAttribute('data-opening'):caption;form.setAttribute('aria-busy',on?'true':'false');}\r\n"
-    "function ask(t){form.hidden=false;if (t) message.textContent=t;field.focus();}\r\n"
+    "function ask(t){field.type='password';form.hidden=false;if (t) message.textContent=t;field.focus();}\r\n"
     "function wrong(){working(false);message.textContent=form.getAttribute('data-wrong');field.setAttribute('aria-invalid','true');field.focus();field.select();}\r\n"
     "function show(p){field.value='';zorWrite(p);setTimeout(listen,0);}\r\n"
     "function listen(){window.addEventListener('hashchange',function(){var h=location.hash;if (h=='#zor-forget'||h.indexOf('#zor-key=')==0) location.reload();});}\r\n"

@@ -63,6 +63,17 @@ forEachBrowser((browserName, browserTest) => {
     assert.deepEqual(test.dialogs, []);
   });
 
+  // The field is a text field until the prompt shows (a page opened with a kept key never has a
+  // password field); shown, it must hide what is typed.
+  it('the prompt shows a password field', async () => {
+    const test = browserTest();
+    const protectedPage = strongPage(CONTENT, { password: 'right' });
+    const page = await test.newPage();
+    await page.goto(protectedPage.url);
+    await waitForStrongPrompt(page);
+    assert.equal(await page.evaluate(() => document.getElementById('zor-password').type), 'password');
+  });
+
   it('Enter unlocks, and the address never carries the password', async () => {
     const test = browserTest();
     const protectedPage = strongPage(CONTENT, { password: 'enter-key' });
