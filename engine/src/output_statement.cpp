@@ -51,17 +51,10 @@ constexpr std::string_view PutInPieces =
 constexpr std::string_view PutSameWindow = "setTimeout(function(){put(document);},0);})(htmN);}";
 constexpr std::string_view PutNewWindow = "if (w) put(w.document);else setTimeout(function(){put(document);},0);})(htmN);}";
 
-std::string Statement(std::string_view decode, bool newWindow, std::string_view contentEncoding,
-                      bool inPieces = false) {
+std::string Statement(std::string_view decode, std::string_view write, std::string_view contentEncoding) {
     // Only a name from the encodings' own list reaches the script string.
     std::string_view encoding = EncodingForLabel(contentEncoding);
     if (encoding.empty()) encoding = FallbackContentEncoding;
-    std::string write;
-    if (inPieces) {
-        write.append(PutInPieces).append(newWindow ? PutNewWindow : PutSameWindow);
-    } else {
-        write.append(newWindow ? WriteNewWindow : WriteSameWindow);
-    }
     std::string text;
     text.reserve(Open.size() + decode.size() + encoding.size() + DecodeAfterEncoding.size() + write.size());
     text.append(Open).append(decode).append(encoding).append(DecodeAfterEncoding).append(write);
@@ -71,11 +64,13 @@ std::string Statement(std::string_view decode, bool newWindow, std::string_view 
 }  // namespace
 
 std::string OutputStatement(bool newWindow, std::string_view contentEncoding) {
-    return Statement(DecodeBeforeEncoding, newWindow, contentEncoding);
+    return Statement(DecodeBeforeEncoding, newWindow ? WriteNewWindow : WriteSameWindow, contentEncoding);
 }
 
 std::string BytesOutputStatement(bool newWindow, std::string_view contentEncoding) {
-    return Statement(DecodeBytesBeforeEncoding, newWindow, contentEncoding, true);
+    std::string write(PutInPieces);
+    write.append(newWindow ? PutNewWindow : PutSameWindow);
+    return Statement(DecodeBytesBeforeEncoding, write, contentEncoding);
 }
 
 }  // namespace zor
