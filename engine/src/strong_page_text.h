@@ -65,11 +65,13 @@ inline constexpr std::string_view Style =
     "</head>\r\n"
     "<body>\r\n"
     "<main>\r\n";
-// The field becomes a password field only when the prompt is shown: a page that opens with a kept
-// key or a share link then never has one, and Firefox's password manager, which examines every
-// form that gains a password field (some 50 ms on this page), is left out of the way to the content.
+// The field becomes a password field only when the prompt is shown, and is a hidden one until then:
+// a page that opens with a kept key or a share link then never has a field a visitor could type
+// into, and Firefox's password manager, which examines every form that gains a password field or a
+// text field that could hold a user name (some 50 ms and 25 ms on this page), is left out of the
+// way to the content.
 inline constexpr std::string_view Field =
-    "<input id=\"zor-password\" type=\"text\" autocomplete=\"current-password\" autofocus "
+    "<input id=\"zor-password\" type=\"hidden\" autocomplete=\"current-password\" autofocus "
     "aria-describedby=\"zor-message\">\r\n";
 // The box a page that remembers for days offers; its text follows in a marked span.
 inline constexpr std::string_view RememberBoxStart =
