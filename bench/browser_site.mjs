@@ -73,7 +73,16 @@ const server = http.createServer((request, response) => {
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const base = `http://127.0.0.1:${server.address().port}`;
 
+// Each load starts once the pages before it are at rest: the layout and painting of the page just
+// shown, in another context, would otherwise run beside the next load (on two cores, a share link's
+// first script ran at 85 ms instead of 46).
+const SETTLE_MS = 300;
+function settle() {
+  return new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
+}
+
 async function shownAfter(page, url) {
+  await settle();
   await page.goto(url);
   await page.waitForFunction(() => typeof window.zorShown === 'number', null, { timeout: 60_000 });
   return page.evaluate(() => window.zorShown);
@@ -82,6 +91,7 @@ async function shownAfter(page, url) {
 // The first page: from the start of the navigation to the prompt, and from the password's
 // submission to the content; the time the visitor takes to type is nobody's.
 async function firstShown(page, url) {
+  await settle();
   await page.goto(url);
   await page.waitForFunction(() => {
     if (document.getElementById('zor-unlock').hidden) return false;
