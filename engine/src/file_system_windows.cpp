@@ -560,12 +560,21 @@ TTemporaryFile CreateTemporaryBeside(const std::string& target) {
 
 namespace {
 
-// Whether the process `pid` has ended; a process that cannot be looked at is taken as running.
-bool ProcessEnded(DWORD pid) {
+// Whether the run `pid` that made a file at `made` has ended; a process that cannot be looked at is
+// taken as running. A process started after the file was made did not make it: the number of an
+// ended run is soon handed to another process (at once, under wine).
+bool RunEnded(DWORD pid, const FILETIME& made) {
     const THandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
     if (!process.IsOpen()) return ::GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
     DWORD status = 0;
-    return ::GetExitCodeProcess(process.Get(), &status) && status != STILL_ACTIVE;
+    if (!::GetExitCodeProcess(process.Get(), &status)) return false;
+    if (status != STILL_ACTIVE) return true;
+    if (made.dwLowDateTime == 0 && made.dwHighDateTime == 0) return false;  // no time to go by
+    FILETIME started{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    return ::GetProcessTimes(process.Get(), &started, &exited, &kernel, &user) && ::CompareFileTime(&started, &made) > 0;
 }
 
 }  // namespace
@@ -591,7 +600,7 @@ std::vector<std::string> RemoveStaleTemporaries(const std::string& directory) {
         if (pid <= 0) continue;
         if (static_cast<DWORD>(pid) == ::GetCurrentProcessId()) {
             if (IsOwnTemporary(name)) continue;
-        } else if (!ProcessEnded(static_cast<DWORD>(pid))) {
+        } else if (!RunEnded(static_cast<DWORD>(pid), found.ftCreationTime)) {
             continue;
         }
         const std::string path = JoinPath(directory, name);

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 // What the file layer does on Windows only: share modes against another program, and
-// replacing, backing up and dating files under names beyond ASCII through the wide API.
+// replacing, backing up and dating files under names beyond ASCII through the wide API, and the
+// leftovers of an ended run whose number another process has taken.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "file_test_support.h"
+#include "test_platform.h"
 #include "zor/dos_time.h"
 #include "zor/file_system.h"
 
@@ -16,6 +20,8 @@ namespace zor::fs {
 namespace {
 
 using zor::testing::FsPath;
+using zor::testing::MarkAsOurTemporary;
+using zor::testing::Utf8;
 using zor::testing::ReadFile;
 using zor::testing::SampleBytes;
 using zor::testing::TTempFolder;
@@ -144,6 +150,58 @@ TEST(WindowsFileTest, SymbolicLinkIsNeverReadThrough) {
         EXPECT_EQ(failure.code(), MakeError(TFileError::SymbolicLink));
     }
     EXPECT_FALSE(std::filesystem::exists(FsPath(folder.Path("copy.html"))));
+}
+
+// This test program again, started suspended, so that it runs until it is ended here.
+class TSuspendedProcess {
+public:
+    TSuspendedProcess() {
+        wchar_t self[MAX_PATH];
+        if (::GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) return;
+        std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=-*";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (!::CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr,
+                              nullptr, &startup, &Process)) {
+            Process = {};
+        }
+    }
+    ~TSuspendedProcess() {
+        if (Process.hProcess == nullptr) return;
+        ::TerminateProcess(Process.hProcess, 1);
+        ::WaitForSingleObject(Process.hProcess, INFINITE);
+        ::CloseHandle(Process.hThread);
+        ::CloseHandle(Process.hProcess);
+    }
+    TSuspendedProcess(const TSuspendedProcess&) = delete;
+    TSuspendedProcess& operator=(const TSuspendedProcess&) = delete;
+    bool Started() const { return Process.hProcess != nullptr; }
+    long Id() const { return static_cast<long>(Process.dwProcessId); }
+
+private:
+    PROCESS_INFORMATION Process{};
+};
+
+// A temporary carries the number of the run that made it; a process started after the file was
+// made is not that run, though it has the number now (wine hands an ended run's number on at once).
+TEST(WindowsFileTest, LeftoverOfARunWhoseNumberALaterProcessTookIsRemoved) {
+    TTempFolder folder;
+    WriteFile(folder.Path("made-before.tmp"), "half a page");
+    MarkAsOurTemporary(folder.Path("made-before.tmp"));
+    ::Sleep(50);
+    const TSuspendedProcess later;
+    ASSERT_TRUE(later.Started()) << ::GetLastError();
+    const std::string leftover = ".zor-" + std::to_string(later.Id()) + "-hJ7kL8.tmp";
+    std::filesystem::rename(FsPath(folder.Path("made-before.tmp")), FsPath(folder.Path(leftover)));
+    ::Sleep(50);
+    // Made while that process runs: it could be its own.
+    const std::string its = ".zor-" + std::to_string(later.Id()) + "-mN9pQ1.tmp";
+    WriteFile(folder.Path(its), "half a page");
+    MarkAsOurTemporary(folder.Path(its));
+
+    const std::string root = Utf8(folder.Root);
+    EXPECT_EQ(RemoveStaleTemporaries(root), std::vector<std::string>{root + "/" + leftover});
+    EXPECT_EQ(folder.Names(), std::set<std::string>{its});
 }
 
 }  // namespace
