@@ -544,10 +544,11 @@ TTemporaryFile CreateTemporaryBeside(const std::string& target) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = stem + RandomNameLetters() + std::string(TemporarySuffix);
         // Others may read it; deleting it stays possible while it is open, as unlink is on POSIX.
+        // The handle, with write access, is held until the file is named or removed: that is how
+        // a sweep tells a file a run is writing from one a run left (RemoveStaleTemporaries).
         THandle handle(::CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                      nullptr, CREATE_NEW, TemporaryMark, nullptr));
         if (handle.IsOpen()) {
-            NoteOwnTemporary(name);
             return {std::move(name), DescriptorOf(std::move(handle), _O_RDWR)};
         }
         const DWORD code = ::GetLastError();
@@ -557,27 +558,6 @@ TTemporaryFile CreateTemporaryBeside(const std::string& target) {
     }
     throw std::system_error(std::make_error_code(std::errc::file_exists), "create temporary file");
 }
-
-namespace {
-
-// Whether the run `pid` that made a file at `made` has ended; a process that cannot be looked at is
-// taken as running. A process started after the file was made did not make it: the number of an
-// ended run is soon handed to another process (at once, under wine).
-bool RunEnded(DWORD pid, const FILETIME& made) {
-    const THandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-    if (!process.IsOpen()) return ::GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
-    DWORD status = 0;
-    if (!::GetExitCodeProcess(process.Get(), &status)) return false;
-    if (status != STILL_ACTIVE) return true;
-    if (made.dwLowDateTime == 0 && made.dwHighDateTime == 0) return false;  // no time to go by
-    FILETIME started{};
-    FILETIME exited{};
-    FILETIME kernel{};
-    FILETIME user{};
-    return ::GetProcessTimes(process.Get(), &started, &exited, &kernel, &user) && ::CompareFileTime(&started, &made) > 0;
-}
-
-}  // namespace
 
 std::vector<std::string> RemoveStaleTemporaries(const std::string& directory) {
     std::vector<std::string> removed;
@@ -592,20 +572,21 @@ std::vector<std::string> RemoveStaleTemporaries(const std::string& directory) {
     if (search == INVALID_HANDLE_VALUE) return removed;
     do {
         const std::string name = Utf8(found.cFileName);
-        long pid = 0;
+        long pid = 0;  // the number in the name, which says nothing here (below)
         if (!IsTemporaryName(name, pid)) continue;
         if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
         if ((found.dwFileAttributes & TemporaryMarkKept) == 0) continue;  // a user's file of a similar name
-        // A process that still runs keeps its files: ours, or another run's.
-        if (pid <= 0) continue;
-        if (static_cast<DWORD>(pid) == ::GetCurrentProcessId()) {
-            if (IsOwnTemporary(name)) continue;
-        } else if (!RunEnded(static_cast<DWORD>(pid), found.ftCreationTime)) {
-            continue;
-        }
         const std::string path = JoinPath(directory, name);
+        // A run holds each temporary it makes open for writing until it has named or removed it,
+        // and the system closes the handles of a run that has ended, however it ended: so one that
+        // opens while no one else may write to it is a leftover, and one a run is writing does not
+        // open. Neither the number in the name (an ended run's is soon another process's, at once
+        // under wine) nor the file's dates (a copy takes its source's; wine gives the time of the
+        // last change as the time a file was made) tell whether the run that made it still runs.
         // Removed through the handle that was checked, so it is that file that goes.
-        const THandle file = OpenName(Wide(path), FILE_READ_ATTRIBUTES | DELETE);
+        const THandle file(::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                         nullptr));
         if (!file.IsOpen()) continue;
         BY_HANDLE_FILE_INFORMATION info{};
         if (!::GetFileInformationByHandle(file.Get(), &info) || (info.dwFileAttributes & TemporaryMarkKept) == 0 ||

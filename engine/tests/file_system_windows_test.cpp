@@ -37,6 +37,7 @@ public:
     THeldFile(const THeldFile&) = delete;
     THeldFile& operator=(const THeldFile&) = delete;
     bool IsOpen() const { return Handle != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return Handle; }
     void Release() {
         if (IsOpen()) ::CloseHandle(Handle);
         Handle = INVALID_HANDLE_VALUE;
@@ -182,26 +183,33 @@ private:
     PROCESS_INFORMATION Process{};
 };
 
-// A temporary carries the number of the run that made it; a process started after the file was
-// made is not that run, though it has the number now (wine hands an ended run's number on at once).
-TEST(WindowsFileTest, LeftoverOfARunWhoseNumberALaterProcessTookIsRemoved) {
+// A run holds each of its temporaries open for writing until it is done with it; a leftover is one
+// that no program holds so. Neither the number in the name tells (the number of the run that left it
+// is another process's now: wine hands an ended run's number on at once, and that run's last write
+// may come after the handing on), nor the file's dates (a copy being written has its source's).
+TEST(WindowsFileTest, LeftoverIsATemporaryNoProgramHoldsOpenForWriting) {
     TTempFolder folder;
-    WriteFile(folder.Path("made-before.tmp"), "half a page");
-    MarkAsOurTemporary(folder.Path("made-before.tmp"));
+    const TSuspendedProcess running;
+    ASSERT_TRUE(running.Started()) << ::GetLastError();
+    const std::string number = std::to_string(running.Id());
     ::Sleep(50);
-    const TSuspendedProcess later;
-    ASSERT_TRUE(later.Started()) << ::GetLastError();
-    const std::string leftover = ".zor-" + std::to_string(later.Id()) + "-hJ7kL8.tmp";
-    std::filesystem::rename(FsPath(folder.Path("made-before.tmp")), FsPath(folder.Path(leftover)));
-    ::Sleep(50);
-    // Made while that process runs: it could be its own.
-    const std::string its = ".zor-" + std::to_string(later.Id()) + "-mN9pQ1.tmp";
-    WriteFile(folder.Path(its), "half a page");
-    MarkAsOurTemporary(folder.Path(its));
+    const std::string leftover = ".zor-" + number + "-hJ7kL8.tmp";
+    const std::string copying = ".zor-" + number + "-mN9pQ1.tmp";
+    for (const std::string& name : {leftover, copying}) {
+        WriteFile(folder.Path(name), "half a page");
+        MarkAsOurTemporary(folder.Path(name));
+    }
+    // As CreateTemporaryBeside holds it.
+    const THeldFile writing(folder.Path(copying), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE);
+    ASSERT_TRUE(writing.IsOpen()) << ::GetLastError();
+    FILETIME source{};  // 1 January 2001, long before the run started
+    source.dwHighDateTime = 0x01C07385;
+    source.dwLowDateTime = 0xC89DC000;
+    ASSERT_TRUE(::SetFileTime(writing.Get(), &source, &source, &source)) << ::GetLastError();
 
     const std::string root = Utf8(folder.Root);
     EXPECT_EQ(RemoveStaleTemporaries(root), std::vector<std::string>{root + "/" + leftover});
-    EXPECT_EQ(folder.Names(), std::set<std::string>{its});
+    EXPECT_EQ(folder.Names(), std::set<std::string>{copying});
 }
 
 }  // namespace
