@@ -37,6 +37,7 @@ TEST_F(KeptPagesTest, AreStatedSkippedByProtectAndRestored) {
     const TKept kept[] = {
         {"strong.html", "kept: Grüße 7", "stated (strong)"},
         {"strong-2.html", "kept: Grüße 7", "stated (strong)"},
+        {"strong-3.html", "kept: Grüße 7", "stated (strong)"},
         {"classic.html", "Kept-Classic-7", "stated (classic)"},
     };
     const std::pair<const char*, std::function<std::string(const std::string&)>> changes[] = {

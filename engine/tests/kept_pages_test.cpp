@@ -28,6 +28,7 @@ struct TKeptPage {
 constexpr TKeptPage KeptPages[] = {
     {"strong.html", "kept: Grüße 7", TDetectedFormat::Strong},
     {"strong-2.html", "kept: Grüße 7", TDetectedFormat::Strong},
+    {"strong-3.html", "kept: Grüße 7", TDetectedFormat::Strong},
     {"classic.html", "Kept-Classic-7", TDetectedFormat::Classic},
 };
 

@@ -14,6 +14,7 @@ const FIXTURES = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '
 const KEPT_PAGES = [
   { file: 'strong.html', password: 'kept: Grüße 7', strong: true },
   { file: 'strong-2.html', password: 'kept: Grüße 7', strong: true },
+  { file: 'strong-3.html', password: 'kept: Grüße 7', strong: true },
   { file: 'classic.html', password: 'Kept-Classic-7', strong: false },
 ];
 
