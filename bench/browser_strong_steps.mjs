@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Where a strong page's time goes, and how other ways of carrying its sealed text compare: the
-// largest page a strong page holds, written by this build's zor (v3) and by an earlier build given
+// largest page a strong page holds, written by this build's zor (v3 and later) and by an earlier build given
 // as ZOR_BEFORE (v2, string literal; both in one site, so one key opens both), and variants of the
 // earlier page changed here that differ only in how the sealed text is carried or read, loaded
 // side by side (alternating, several rounds) in Chromium and Firefox over http from 127.0.0.1 with
@@ -62,8 +62,9 @@ function instrument(page) {
   p = replace(p, '<head>\r\n', '<head>\r\n<script>window.zorM={head:performance.now()};</script>\r\n');
   p = replace(p, 'var zorStrong = "', 'zorM.start=performance.now();var zorStrong = "');
   p = replace(p, 'ok=sound(f),', 'ok=sound(f),zorS=(zorM.sound=performance.now()),');
-  const sealedExpression = p.match(/function unseal\(key\)\{[^\r]*,key,bytes\((.*)\)\);\}\r\n/)[1];
-  p = replace(p, /function unseal\(key\)\{[^\r]*\r\n/, () => `function unseal(key){var iv=bytes(f[4]),ad=text.encode(zorStrong);zorM.b0=performance.now();var c=bytes(${sealedExpression});zorM.bytes=performance.now();`
+  // The bytes of the sealed text as the page reads them: bytes(TEXT), or its own expression.
+  const sealedExpression = p.match(/function unseal\(key\)\{[^\r]*,key,(.*)\);\}\r\n/)[1];
+  p = replace(p, /function unseal\(key\)\{[^\r]*\r\n/, () => `function unseal(key){var iv=bytes(f[4]),ad=text.encode(zorStrong);zorM.b0=performance.now();var c=${sealedExpression};zorM.bytes=performance.now();`
     + "return subtle.decrypt({name:'AES-GCM',iv:iv,additionalData:ad,tagLength:128},key,c).then(function(p){zorM.decrypt=performance.now();return p;});}\r\n");
   p = replace(p, /\}\)\(htmN,'[^']*'\);\r\n/, (m) => `${m}zorM.decoded=performance.now();`);
   return p;

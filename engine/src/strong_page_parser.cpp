@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Reads a strong page (untrusted) by what every release keeps in it: one header, read strictly,
-// directly followed by one sealed text (a string literal up to version 2, a data block from 3). The prompt and the unlocking script around them are
+// directly followed by one sealed text (a string literal up to version 2, a data block in 3, data
+// blocks one after the other from 4). The prompt and the unlocking script around them are
 // never looked at, so a page written by a release with other wording still opens.
 #include <algorithm>
 #include <charconv>
@@ -151,11 +152,56 @@ bool FindFrame(std::string_view text, TFrame& frame) {
     return false;
 }
 
+// Where a sealed text carried in pieces goes on after the '<' at `at`: just after the break
+// between two pieces, or npos where its block ends there. A break cut by the scan's gap (`gapAt`)
+// goes on after the gap, past what is left of the break.
+std::size_t AfterPieceBreak(std::string_view text, std::size_t at, std::size_t gapAt) {
+    if (text.substr(at, SealedPieceBreak.size()) == SealedPieceBreak) return at + SealedPieceBreak.size();
+    if (gapAt == std::string_view::npos || gapAt < at || gapAt - at >= SealedPieceBreak.size() ||
+        !SealedPieceBreak.starts_with(text.substr(at, gapAt - at))) {
+        return std::string_view::npos;
+    }
+    std::size_t after = gapAt + 1;
+    for (std::size_t k = SealedPieceBreak.size() - 1; k > 0; --k) {
+        if (text.substr(after, k) == SealedPieceBreak.substr(SealedPieceBreak.size() - k)) return after + k;
+    }
+    return after;
+}
+
+// The sealed text of `region` without the breaks between its pieces. With `cut`, the region
+// borders on the scan's gap: a break may end it half written (before the gap) or start it
+// half written (after); false when other characters than Base64's remain around such a piece.
+bool JoinPieces(std::string_view region, std::string& joined, bool endsAtGap = false, bool startsAtGap = false) {
+    joined.clear();
+    joined.reserve(region.size());
+    for (std::size_t at = 0;;) {
+        const std::size_t next = region.find(SealedPieceBreak, at);
+        joined.append(region.substr(at, next == std::string_view::npos ? next : next - at));
+        if (next == std::string_view::npos) break;
+        at = next + SealedPieceBreak.size();
+    }
+    if (startsAtGap) {
+        const std::size_t end = joined.rfind('>');
+        if (end != std::string::npos) {
+            if (!SealedPieceBreak.ends_with(std::string_view(joined).substr(0, end + 1))) return false;
+            joined.erase(0, end + 1);
+        }
+    }
+    if (endsAtGap) {
+        const std::size_t start = joined.find('<');
+        if (start != std::string::npos) {
+            if (!SealedPieceBreak.starts_with(std::string_view(joined).substr(start))) return false;
+            joined.resize(start);
+        }
+    }
+    return true;
+}
+
 // Everything but the sealed text's own characters: one pair, no classic page's text beside it,
 // the header as written, the sealed text carried as its version carries it. On success
-// `sealedEnd` is the sealed text's closing quote or the '<' of its block's end.
+// `sealedEnd` is the sealed text's closing quote or the '<' of its (last) block's end.
 bool ReadAroundSealed(std::string_view text, const TFrame& frame, TStrongPage& parsed, std::size_t& sealedEnd,
-                      std::string& message) {
+                      std::string& message, std::size_t gapAt = std::string_view::npos) {
     // A page that shows one content and restores to another is worse than one that opens neither.
     if (Occurrences(text, HeaderLineStart) != 1 || Occurrences(text, SealedVariable) != (frame.Block ? 0U : 1U) ||
         Occurrences(text, SealedBlockId) != (frame.Block ? 1U : 0U)) {
@@ -172,6 +218,12 @@ bool ReadAroundSealed(std::string_view text, const TFrame& frame, TStrongPage& p
         return false;
     }
     sealedEnd = text.find(frame.Block ? '<' : '"', frame.SealedStart);
+    if (parsed.Version >= 4) {
+        for (std::size_t next = 0; sealedEnd != std::string_view::npos &&
+                                   (next = AfterPieceBreak(text, sealedEnd, gapAt)) != std::string_view::npos;) {
+            sealedEnd = text.find('<', next);
+        }
+    }
     if (sealedEnd == std::string_view::npos) {
         message = "the page ends inside its sealed content (the page is truncated)";
         return false;
@@ -225,7 +277,12 @@ bool ParseStrongPage(std::string_view page, TStrongPage& parsed, std::string& me
     }
     std::size_t end = 0;
     if (!ReadAroundSealed(page, frame, parsed, end, message)) return false;
-    const std::string_view sealed = page.substr(frame.SealedStart, end - frame.SealedStart);
+    std::string joined;
+    std::string_view sealed = page.substr(frame.SealedStart, end - frame.SealedStart);
+    if (parsed.Version >= 4) {
+        JoinPieces(sealed, joined);
+        sealed = joined;
+    }
     if (sealed.size() > MaxSealedText) {
         message = "the page's sealed content holds more than 655,360 bytes, more than any protected page can hold";
         return false;
@@ -259,20 +316,35 @@ TStrongScan ScanStrongPage(std::string_view text, std::size_t gapAt) {
     TStrongPage parsed;
     std::string message;
     std::size_t end = 0;
-    if (!ReadAroundSealed(text, frame, parsed, end, message)) return TStrongScan::Damaged;
+    if (!ReadAroundSealed(text, frame, parsed, end, message, gapAt)) return TStrongScan::Damaged;
     // The same checks as the parser's, on characters only: the scan of a large file leaves out
     // the middle of the sealed text and puts one zero byte in its place.
-    const std::string_view sealed = text.substr(frame.SealedStart, end - frame.SealedStart);
+    const bool pieces = parsed.Version >= 4;
+    std::string_view sealed = text.substr(frame.SealedStart, end - frame.SealedStart);
     const bool gapInside = gapAt != std::string_view::npos && gapAt >= frame.SealedStart && gapAt < end;
     if (gapInside) {
         const std::size_t gap = gapAt - frame.SealedStart;
-        const std::string_view before = sealed.substr(0, gap);
-        const std::string_view after = sealed.substr(gap + 1);
+        std::string joinedBefore;
+        std::string joinedAfter;
+        std::string_view before = sealed.substr(0, gap);
+        std::string_view after = sealed.substr(gap + 1);
+        if (pieces) {
+            if (!JoinPieces(before, joinedBefore, true, false) || !JoinPieces(after, joinedAfter, false, true)) {
+                return TStrongScan::Damaged;
+            }
+            before = joinedBefore;
+            after = joinedAfter;
+        }
         if (!std::all_of(before.begin(), before.end(), IsBase64Character)) return TStrongScan::Damaged;
         const std::size_t padding = after.ends_with("==") ? 2 : after.ends_with('=') ? 1 : 0;
         const std::string_view digits = after.substr(0, after.size() - padding);
         if (!std::all_of(digits.begin(), digits.end(), IsBase64Character)) return TStrongScan::Damaged;
         return TStrongScan::Strong;
+    }
+    std::string joined;
+    if (pieces) {
+        JoinPieces(sealed, joined);
+        sealed = joined;
     }
     if (sealed.size() > MaxSealedText || !IsCanonicalBase64(sealed) || sealed.size() < MinSealedText) {
         return TStrongScan::Damaged;

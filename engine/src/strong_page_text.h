@@ -114,11 +114,13 @@ inline constexpr std::string_view SealedLineStart = "\";\r\nvar zorSealed = \"";
 inline constexpr std::string_view SealedLineEnd = "\";\r\n";
 // How the sealed text's line starts, whatever line end stands before it.
 inline constexpr std::string_view SealedVariable = "var zorSealed = \"";
-// Version 3 on: the sealed text in a data block between the header's script and the unlocking
-// script, which browsers read far faster than a string literal of the same size (Firefox above
+// Version 3 on: the sealed text in a data block (several from version 4) between the header's
+// script and the unlocking script, which browsers read far faster than a string literal of the same size (Firefox above
 // all). Base64 holds no '<', so nothing in it can end the block early.
 inline constexpr std::string_view SealedBlockStart = "\";\r\n</script>\r\n<script type=\"text/plain\" id=\"zor-sealed\">";
 inline constexpr std::string_view SealedBlockEnd = "</script>\r\n<script>\r\n";
+// Version 4 on: the sealed text in several data blocks one after the other, this between them.
+inline constexpr std::string_view SealedPieceBreak = "</script><script type=\"text/plain\">";
 // The parts of the above that are looked for whatever line ends stand between them.
 inline constexpr std::string_view HeaderScriptEnd = "</script>";
 inline constexpr std::string_view SealedBlockTag = "<script type=\"text/plain\" id=\"zor-sealed\">";
@@ -136,7 +138,8 @@ inline constexpr std::string_view ScriptTag = "<script>";
 // share link (#zor-key= and the raw key in base64url) and #zor-forget leave the address before
 // anything is shown; followed within the page (a fragment only), they load it again. Enter and the button both submit the form; the submission is always
 // cancelled. Base64 is decoded by the browser itself where it can (far faster than atob and a
-// loop over a page's worth of text). The typed password leaves the field as soon as the content is shown (an opened
+// loop over a page's worth of text), each piece of the sealed text straight into one array where it can (joining
+// the pieces first costs Firefox some 10 ms more on the largest page). The typed password leaves the field as soon as the content is shown (an opened
 // window could read it through window.opener). `sound` refuses a header not as written (an
 // iteration count that would derive for hours above all) and a second header or sealed text, or
 // one carried as another version carries it, before anything else and with the message a changed page gets; it never spells out the texts
@@ -151,8 +154,10 @@ inline constexpr std::string_view UnlockScript =
     "function wrong(){working(false);message.textContent=form.getAttribute('data-wrong');field.setAttribute('aria-invalid','true');field.focus();field.select();}\r\n"
     "function show(p){field.value='';zorWrite(p);setTimeout(listen,0);}\r\n"
     "function listen(){window.addEventListener('hashchange',function(){var h=location.hash;if (h=='#zor-forget'||h.indexOf('#zor-key=')==0) location.reload();});}\r\n"
-    "function sound(f){var d=document.documentElement.outerHTML,v='var zor';return f[0]=='zor-strong'&&(f[1]=='1'&&f.length==5||/^[23]$/.test(f[1])&&f.length==7&&/^(off|session|[1-9][0-9]{0,2})$/.test(f[5])&&!(f[5]>365)&&/^(0|[1-9][0-9]{0,6})$/.test(f[6])&&f[6]<=655360)&&/^[1-9][0-9]{0,7}$/.test(f[2])&&f[2]<=10000000&&/^[A-Za-z0-9+\\/]{22}==$/.test(f[3])&&/^[A-Za-z0-9+\\/]{16}$/.test(f[4])&&d.split(v+'Strong = \"').length==2&&d.split(v+'Sealed = \"').length==(f[1]<3?2:1)&&d.split('id=\"zor'+'-sealed\"').length==(f[1]<3?1:2);}\r\n"
-    "function unseal(key){return subtle.decrypt({name:'AES-GCM',iv:bytes(f[4]),additionalData:text.encode(zorStrong),tagLength:128},key,bytes(f[1]<3?zorSealed:document.getElementById('zor-sealed').textContent));}\r\n"
+    "function sound(f){var d=document.documentElement.outerHTML,v='var zor';return f[0]=='zor-strong'&&(f[1]=='1'&&f.length==5||/^[234]$/.test(f[1])&&f.length==7&&/^(off|session|[1-9][0-9]{0,2})$/.test(f[5])&&!(f[5]>365)&&/^(0|[1-9][0-9]{0,6})$/.test(f[6])&&f[6]<=655360)&&/^[1-9][0-9]{0,7}$/.test(f[2])&&f[2]<=10000000&&/^[A-Za-z0-9+\\/]{22}==$/.test(f[3])&&/^[A-Za-z0-9+\\/]{16}$/.test(f[4])&&d.split(v+'Strong = \"').length==2&&d.split(v+'Sealed = \"').length==(f[1]<3?2:1)&&d.split('id=\"zor'+'-sealed\"').length==(f[1]<3?1:2);}\r\n"
+    "function unseal(key){return subtle.decrypt({name:'AES-GCM',iv:bytes(f[4]),additionalData:text.encode(zorStrong),tagLength:128},key,(f[1]<3?bytes(zorSealed):sealed()));}\r\n"
+    "function sealed(){var e=document.getElementById('zor-sealed'),s=[],n=0,i,a,o=0;for (;e&&e.type=='text/plain';e=e.nextElementSibling){s.push(e.textContent);n+=s[i=s.length-1].length;}"
+    "if (!Uint8Array.prototype.setFromBase64) return bytes(s.join(''));a=new Uint8Array(Math.ceil(n/4)*3);for (i=0;i<s.length;i++) o+=a.subarray(o).setFromBase64(s[i]).written;return a.subarray(0,o);}\r\n"
     "function clean(){var here=location.href.split('#')[0];try{history.replaceState(history.state,'',here);}catch(x){location.replace('#');}}\r\n"
     "function store(how,job){return (zorKeys||(zorKeys=zorOpenKeys())).then(function(d){return new Promise(function(done,fail){var t,q;try{t=d.transaction('keys',how);q=job(t.objectStore('keys'));}catch(x){fail(x);return;}t.oncomplete=function(){done(q&&q.result);};t.onabort=function(e){e.preventDefault();fail(t.error);};});});}\r\n"
     "function cookie(){try{var m=/(?:^|;\\s*)zor-session=([0-9a-f]{32})(?:;|$)/.exec(document.cookie);return m?m[1]:'';}catch(x){return '';}}\r\n"

@@ -17,12 +17,15 @@ namespace zor {
 
 namespace {
 
-// Base64 in pieces of whole 3-byte groups, so that nothing grows with the content.
+// Base64 in pieces of whole 3-byte groups (64 K characters), each in a data block of its own:
+// browsers build one text node of a large block bit by bit, copying it over and over (Firefox
+// takes some 25 ms more for the largest page in one block than in pieces).
 void WriteSealed(TBufferedWriter& out, const std::uint8_t* ciphertext, std::size_t n, const TStrongTag& tag) {
     constexpr std::size_t Piece = std::size_t{3} * 16 * 1024;
     std::size_t done = 0;
     while (n - done >= 3) {
         const std::size_t take = std::min(Piece, (n - done) / 3 * 3);
+        if (done > 0) out.Write(strong_text::SealedPieceBreak);
         out.Write(Base64Encode(ciphertext + done, take));
         done += take;
     }

@@ -63,8 +63,10 @@ TDetectedFormat Detected(std::string text) {
     return DetectProtectedPage(reinterpret_cast<std::uint8_t*>(text.data()), text.size(), {});
 }
 
-// Where the sealed text stands: in its data block (version 3 on) or its string literal.
+// Where the sealed text stands: in its data blocks (version 3 on; one block in 3, pieces from 4)
+// or its string literal.
 constexpr std::string_view BlockTag = "<script type=\"text/plain\" id=\"zor-sealed\">";
+constexpr std::string_view PieceBreak = "</script><script type=\"text/plain\">";
 constexpr std::string_view BlockEnd = "</script>\r\n<script>\r\n";
 constexpr std::string_view Literal = "var zorSealed = \"";
 
@@ -73,7 +75,16 @@ std::size_t SealedStart(const std::string& page) {
     return block != std::string::npos ? block + BlockTag.size() : page.find(Literal) + Literal.size();
 }
 
-std::size_t SealedEnd(const std::string& page) { return page.find_first_of("\"<", SealedStart(page)); }
+std::size_t SealedEnd(const std::string& page) {
+    const std::size_t start = SealedStart(page);
+    return page.find(BlockTag) != std::string::npos ? page.find(BlockEnd, start) : page.find('"', start);
+}
+
+std::size_t Occurrences(std::string_view text, std::string_view word) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) ++count;
+    return count;
+}
 
 // The header's line and the sealed text with what closes it.
 std::string PairOf(const std::string& page) {
@@ -185,9 +196,10 @@ TEST(StrongPage, AHeaderNotSpelledAsWrittenIsRefused) {
         {iterations, ":99999999999:"},                                // beyond 32 bits
         {iterations, ":10000001:"},                                   // beyond the most a page may ask
         {"zor-strong:", "zor-strong::"},                              // a field too many
-        {"zor-strong:3:", "zor-strong:"},                             // a field too few
-        {"zor-strong:3:", "zor-strong:1:"},                           // version 1 with version 3's fields
-        {"zor-strong:3:", "zor-strong:2:"},                           // version 2 with a data block
+        {"zor-strong:4:", "zor-strong:"},                             // a field too few
+        {"zor-strong:4:", "zor-strong:1:"},                           // version 1 with version 4's fields
+        {"zor-strong:4:", "zor-strong:2:"},                           // version 2 with a data block
+        {"zor-strong:4:", "zor-strong:5:"},                           // a version to come
         {":session:", ":Session:"},                                   // remember: one spelling
         {":session:", ":0:"},                                         // remember: no days
         {":session:", ":366:"},                                       // remember: beyond a year
@@ -240,9 +252,9 @@ TEST(StrongPage, OneKeyForABatchSharesTheSaltAndDrawsANonceForEachPage) {
     EXPECT_NE(DeriveStrongKey("pw", TestIterations).Salt, strong.Key.Salt);
 }
 
-// The page as version 1 or 2 wrote it: the sealed text in a string literal; version 1 with a
-// header without the remember and length fields, and the trailer as the one mark of the
-// original's end.
+// The page as an earlier version wrote it: the sealed text in one data block (3) or a string
+// literal (1 and 2); version 1 with a header without the remember and length fields, and the
+// trailer as the one mark of the original's end.
 std::string AsOlderVersion(const std::string& page, const TStrongKey& key, std::uint32_t version) {
     const TStrongPage parsed = Parsed(page);
     auto plain = std::make_unique<TContentBuffer>();
@@ -256,12 +268,12 @@ std::string AsOlderVersion(const std::string& page, const TStrongKey& key, std::
     AesGcmSeal(key.Key, old.Nonce, header, plain->data(), n, reinterpret_cast<std::uint8_t*>(sealed.data()), tag);
     std::copy(tag.begin(), tag.end(), sealed.begin() + static_cast<std::ptrdiff_t>(n));
     std::string text = page;
-    const std::string before = Base64Encode(reinterpret_cast<const std::uint8_t*>(parsed.Sealed.data()), parsed.Sealed.size());
-    text.replace(text.find(before), before.size(),
+    const std::size_t sealedStart = SealedStart(page);
+    text.replace(sealedStart, SealedEnd(page) - sealedStart,
                  Base64Encode(reinterpret_cast<const std::uint8_t*>(sealed.data()), sealed.size()));
     text.replace(text.find(parsed.Header), parsed.Header.size(), header);
     const std::size_t block = text.find(BlockTag);
-    if (block != std::string::npos) {
+    if (block != std::string::npos && version < 3) {
         const std::size_t blockStart = text.rfind("</script>", block);
         text.replace(text.find(BlockEnd, block), BlockEnd.size(), "\";\r\n");
         text.replace(blockStart, block + BlockTag.size() - blockStart, Literal);
@@ -279,6 +291,8 @@ TEST(StrongPage, EveryVersionIsParsedDetectedAndRestoredByteForByte) {
     TStrongSettings off("pw");
     off.Settings.Remember = TRememberMode::Off;
     off.Settings.CreditLine = false;
+    // Sealed in 4 pieces of 64 K characters and a short last one.
+    const std::string large = SampleBytes(200000, 11);
     struct TCase {
         const char* Name;
         std::string Page;
@@ -295,31 +309,41 @@ TEST(StrongPage, EveryVersionIsParsedDetectedAndRestoredByteForByte) {
          TRememberMode::Days, 365, ":365:" + std::to_string(content.size())},
         {"version 2, no credit, off", AsOlderVersion(ProtectToString(content, off.Settings), off.Key, 2), 2,
          TRememberMode::Off, 0, ":off:" + std::to_string(content.size())},
-        {"version 3, credit, session", ProtectToString(content, credited.Settings), 3, TRememberMode::Session, 0,
+        {"version 3, credit, session", AsOlderVersion(ProtectToString(content, credited.Settings), credited.Key, 3), 3,
+         TRememberMode::Session, 0, ":session:" + std::to_string(content.size())},
+        {"version 3, no credit, off", AsOlderVersion(ProtectToString(content, off.Settings), off.Key, 3), 3,
+         TRememberMode::Off, 0, ":off:" + std::to_string(content.size())},
+        {"version 3, large", AsOlderVersion(ProtectToString(large, credited.Settings), credited.Key, 3), 3,
+         TRememberMode::Session, 0, ":session:" + std::to_string(large.size())},
+        {"version 4, credit, session", ProtectToString(content, credited.Settings), 4, TRememberMode::Session, 0,
          ":session:" + std::to_string(content.size())},
-        {"version 3, no credit, a year", ProtectToString(content, bare.Settings), 3, TRememberMode::Days, 365,
+        {"version 4, no credit, a year", ProtectToString(content, bare.Settings), 4, TRememberMode::Days, 365,
          ":365:" + std::to_string(content.size())},
-        {"version 3, no credit, off", ProtectToString(content, off.Settings), 3, TRememberMode::Off, 0,
+        {"version 4, no credit, off", ProtectToString(content, off.Settings), 4, TRememberMode::Off, 0,
          ":off:" + std::to_string(content.size())},
+        {"version 4, large", ProtectToString(large, credited.Settings), 4, TRememberMode::Session, 0,
+         ":session:" + std::to_string(large.size())},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        const std::string& original = std::string_view(c.Name).ends_with("large") ? large : content;
         const TStrongPage parsed = Parsed(c.Page);
         EXPECT_EQ(parsed.Version, c.Version);
         EXPECT_EQ(parsed.Remember, c.Remember);
         EXPECT_EQ(parsed.RememberDays, c.Days);
-        EXPECT_EQ(parsed.Length, c.Version == 1 ? 0U : content.size());
+        EXPECT_EQ(parsed.Length, c.Version == 1 ? 0U : original.size());
         EXPECT_EQ(parsed.Header.substr(0, 13), "zor-strong:" + std::to_string(c.Version) + ":");
         if (!c.HeaderEnd.empty()) {
             EXPECT_TRUE(parsed.Header.ends_with(c.HeaderEnd)) << parsed.Header;
         }
         EXPECT_EQ(std::count(parsed.Header.begin(), parsed.Header.end(), ':'), c.Version == 1 ? 4 : 6);
         EXPECT_EQ(Detected(c.Page), TDetectedFormat::Strong);
-        EXPECT_EQ(Restored(c.Page, "pw"), content);
+        EXPECT_EQ(Restored(c.Page, "pw"), original);
         // Each version carries its sealed text in its own way, and only so.
         const bool block = c.Page.find(BlockTag) != std::string::npos;
         EXPECT_EQ(block, c.Version >= 3);
         EXPECT_EQ(c.Page.find(Literal) != std::string::npos, !block);
+        EXPECT_EQ(Occurrences(c.Page, PieceBreak), c.Version >= 4 && &original == &large ? 4U : 0U);
     }
 }
 
@@ -515,6 +539,63 @@ TEST(StrongPage, ALargePageIsRecognisedThroughTheScanOfItsHeadAndTail) {
     WriteFile(path, page);
     EXPECT_EQ(DetectProtectedPageFile(path, static_cast<std::int64_t>(page.size()), {}, {}), TDetectedFormat::Strong);
     EXPECT_TRUE(SearchProtectedPageMarkers(path, static_cast<std::int64_t>(page.size()), {}, {}));
+}
+
+// Version 4 carries the sealed text in pieces: read only under its own header and with the break
+// between pieces it writes.
+TEST(StrongPage, ASealedTextInPiecesIsReadOnlyAsVersion4WritesIt) {
+    TStrongSettings strong("pw");
+    const std::string page = ProtectToString(SampleBytes(200000, 11), strong.Settings);
+    const std::size_t firstBreak = page.find(PieceBreak);
+    ASSERT_NE(firstBreak, std::string::npos);
+    const auto replaced = [&](std::size_t at, std::size_t length, std::string_view with) {
+        std::string text = page;
+        text.replace(at, length, with);
+        return text;
+    };
+    const std::pair<const char*, std::string> damaged[] = {
+        {"under version 3's header", replaced(page.find("zor-strong:4:"), 13, "zor-strong:3:")},
+        {"a break with a line end", replaced(firstBreak, PieceBreak.size(), "</script>\r\n<script type=\"text/plain\">")},
+        {"a break with another type", replaced(firstBreak, PieceBreak.size(), "</script><script type=\"text/html\">")},
+        {"a piece with a character not Base64", replaced(firstBreak + PieceBreak.size(), 1, "!")},
+    };
+    for (const auto& [name, text] : damaged) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Detected(text), TDetectedFormat::Damaged);
+        TStrongPage parsed;
+        std::string message;
+        EXPECT_FALSE(ParseStrongPage(text, parsed, message));
+        std::string original;
+        EXPECT_NE(Restore(text, "pw", original).Kind, TRestoreKind::Restored);
+    }
+}
+
+// The scan of a large file keeps its head and tail with one zero byte between them: a break between
+// pieces cut there, at any point, still reads as a strong page, and a fault beside it as damaged.
+TEST(StrongPage, TheScanOfALargePageTakesABreakCutByItsGapAnywhere) {
+    TStrongSettings strong("pw");
+    const std::string page = ProtectToString(SampleBytes(600000, 5), strong.Settings);
+    const std::size_t sealedStart = SealedStart(page);
+    const std::size_t firstBreak = page.find(PieceBreak);
+    const std::size_t lastBreak = page.rfind(PieceBreak);
+    ASSERT_GT(lastBreak, page.size() - ScanTailSize);
+    for (std::size_t cut = 0; cut <= PieceBreak.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        // The head ends `cut` characters into the first break (fewer of the first piece's characters
+        // before it), and the tail starts `cut` characters into the last one.
+        const std::size_t room = ScanHeadSize - sealedStart;
+        std::string scan = page.substr(0, sealedStart) + page.substr(firstBreak + cut - room, room);
+        scan += '\0';
+        scan += page.substr(lastBreak + cut);
+        scan.resize(ScanBufferSize, ' ');
+        EXPECT_EQ(Detected(scan), TDetectedFormat::Strong);
+        std::string faulty = scan;
+        faulty[ScanHeadSize - 1 - cut] = '!';
+        EXPECT_EQ(Detected(faulty), TDetectedFormat::Damaged);
+        faulty = scan;
+        faulty[ScanHeadSize + 1 + (PieceBreak.size() - cut) + 1] = '!';
+        EXPECT_EQ(Detected(faulty), TDetectedFormat::Damaged);
+    }
 }
 
 TEST(StrongJob, ProtectsAndRestoresAFileInPlace) {

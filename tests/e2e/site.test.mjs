@@ -61,7 +61,7 @@ function makeSite(folder, password, remember) {
     assert.equal(result.status, 0, `zor protect failed: ${result.stderr}`);
   }
   const headers = Object.keys(pages).map((file) => fs.readFileSync(path.join(base, file), 'latin1')
-    .match(/zor-strong:3:(\d+):([^:]+):/).slice(1).join(':'));
+    .match(/zor-strong:\d:(\d+):([^:]+):/).slice(1).join(':'));
   assert.equal(new Set(headers).size, 1, 'one salt and iteration count for the whole site');
   const [iterations, salt] = headers[0].split(':');
   // The share link's key, derived here as the page derives it from the password.

@@ -161,14 +161,18 @@ forEachBrowser((browserName, browserTest) => describe('a damaged header', () => 
   }
 }));
 
-// A browser without Uint8Array.fromBase64 decodes the sealed text, the nonce, the salt and a
-// share link's key with atob: the page opens with the password and with a link.
+// A browser without Uint8Array.fromBase64 and setFromBase64 decodes the sealed text (here in
+// several pieces, joined first), the nonce, the salt and a share link's key with atob: the page
+// opens with the password and with a link.
 forEachBrowser((browserName, browserTest) => describe('without the browser\'s own Base64 decode', () => {
   const password = 'older browser';
   let written;
   before(() => {
-    const text = fs.readFileSync(writeProtectedPage(CONTENT, { strong: true, password }).path, 'latin1');
-    written = text.replace('<head>\r\n', '<head>\r\n<script>delete Uint8Array.fromBase64;</script>\r\n');
+    const large = CONTENT.replace('</body>', `<!--${'x'.repeat(200000)}--></body>`);
+    const text = fs.readFileSync(writeProtectedPage(large, { strong: true, password }).path, 'latin1');
+    assert.ok(text.split('</script><script type="text/plain">').length > 2, 'the sealed text is in pieces');
+    written = text.replace('<head>\r\n',
+      '<head>\r\n<script>delete Uint8Array.fromBase64;delete Uint8Array.prototype.setFromBase64;</script>\r\n');
     assert.notEqual(written, text);
   });
 
@@ -178,10 +182,11 @@ forEachBrowser((browserName, browserTest) => describe('without the browser\'s ow
     const page = await test.newPage();
     await page.goto(url);
     await waitForStrongPrompt(page);
-    assert.equal(await page.evaluate(() => typeof Uint8Array.fromBase64), 'undefined');
+    assert.equal(await page.evaluate(() => typeof Uint8Array.fromBase64 + typeof Uint8Array.prototype.setFromBase64),
+      'undefinedundefined');
     await unlockStrong(page, password);
     await page.waitForFunction(() => document.getElementById('t'), null, { timeout: WAIT_MS });
-    const [, iterations, salt] = written.match(/zor-strong:3:(\d+):([^:]+):/);
+    const [, iterations, salt] = written.match(/zor-strong:\d:(\d+):([^:]+):/);
     const key = crypto.pbkdf2Sync(password, Buffer.from(salt, 'base64'), Number(iterations), 32, 'sha256')
       .toString('base64url');
     // The link is read before any kept key is looked for.

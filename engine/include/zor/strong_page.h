@@ -2,12 +2,12 @@
 #pragma once
 // The strong page: the content and its add-ons sealed with AES-256-GCM under a key derived from
 // the password with PBKDF2-HMAC-SHA256, opened in the browser with WebCrypto. The page carries a
-// header "zor-strong:3:ITERATIONS:SALT:NONCE:REMEMBER:LENGTH" (Base64 salt and nonce; REMEMBER
+// header "zor-strong:4:ITERATIONS:SALT:NONCE:REMEMBER:LENGTH" (Base64 salt and nonce; REMEMBER
 // "off", "session" or a number of days; LENGTH the original's bytes at the start of the sealed
 // content) whose exact bytes are the associated data, so none of its fields can be changed
 // unnoticed. Version 3 has version 2's fields and carries the sealed text in a data block
-// rather than a string literal. Pages of versions 1 ("zor-strong:1:ITERATIONS:SALT:NONCE") and
-// 2 are still read.
+// rather than a string literal; version 4 carries it in data blocks of 64 K characters one after
+// the other. Pages of versions 1 ("zor-strong:1:ITERATIONS:SALT:NONCE"), 2 and 3 are still read.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,7 +23,7 @@
 namespace zor {
 
 // The version every new page is written in; FirstStrongPageVersion's pages are still read.
-inline constexpr std::uint32_t StrongPageVersion = 3;
+inline constexpr std::uint32_t StrongPageVersion = 4;
 inline constexpr std::uint32_t FirstStrongPageVersion = 1;
 
 // True when the job writes the strong page for these settings: Strong and not "only crypt".
