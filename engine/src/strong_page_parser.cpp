@@ -168,9 +168,9 @@ std::size_t AfterPieceBreak(std::string_view text, std::size_t at, std::size_t g
     return after;
 }
 
-// The sealed text of `region` without the breaks between its pieces. With `cut`, the region
-// borders on the scan's gap: a break may end it half written (before the gap) or start it
-// half written (after); false when other characters than Base64's remain around such a piece.
+// The sealed text of `region` without the breaks between its pieces. A region that ends or
+// starts at the scan's gap may end with the first part of a break or start with the last part of
+// one; false when such a part is not of a break.
 bool JoinPieces(std::string_view region, std::string& joined, bool endsAtGap = false, bool startsAtGap = false) {
     joined.clear();
     joined.reserve(region.size());
