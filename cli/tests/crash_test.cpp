@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -180,6 +181,16 @@ TRunOptions SignalAfter(milliseconds delay, int signal) {
     return options;
 }
 
+// Under the address sanitizer, a kill that lands inside the leak check at a run's end leaves an
+// empty report file behind (its tracer had opened the file), which fails the sanitizer stage. A
+// killed run never finishes that check anyway; the next run, which is not killed, still makes it.
+TRunOptions WithoutLeakCheck(TRunOptions options) {
+    if (const char* sanitizer = std::getenv("ASAN_OPTIONS")) {
+        options.Variables["ASAN_OPTIONS"] = std::string(sanitizer) + ":detect_leaks=0";
+    }
+    return options;
+}
+
 TEST_F(CrashTest, KilledAtRandomMomentsEveryNameStaysWholeAndTheNextRunCleansUp) {
     constexpr int RoundsPerMode = 6;
     std::mt19937 random(2026);
@@ -190,7 +201,7 @@ TEST_F(CrashTest, KilledAtRandomMomentsEveryNameStaysWholeAndTheNextRunCleansUp)
             SCOPED_TRACE("round " + std::to_string(round));
             Prepare(mode);
             const milliseconds delay(1 + static_cast<long>(random() % static_cast<unsigned>(length.count())));
-            const TRun killed = Run(mode.Args, SignalAfter(delay, SignalKill));
+            const TRun killed = Run(mode.Args, WithoutLeakCheck(SignalAfter(delay, SignalKill)));
             ExpectEveryNameWhole(mode, "after SIGKILL at " + std::to_string(delay.count()) + " ms");
 
             const std::vector<std::string> left = Temporaries();
