@@ -9,6 +9,8 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#else
+#include <windows.h>
 #endif
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <random>
 #include <string>
@@ -191,6 +194,23 @@ TRunOptions WithoutLeakCheck(TRunOptions options) {
     return options;
 }
 
+// Wine makes a file (the server) and then, in a second step, gives it its attributes (the
+// program): a run killed in the millisecond between the two leaves an empty temporary without the
+// mark that tells zor's temporaries from a user's files, which no later run may remove. Windows
+// makes a file with its attributes in one step.
+bool IsUnmarkedLeftoverOfWine(const stdfs::path& file) {
+#ifdef _WIN32
+    static const bool wine = ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    const DWORD attributes = ::GetFileAttributesW(file.wstring().c_str());
+    std::error_code error;
+    return wine && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_SYSTEM) == 0 &&
+           stdfs::file_size(file, error) == 0 && !error;
+#else
+    (void)file;
+    return false;
+#endif
+}
+
 TEST_F(CrashTest, KilledAtRandomMomentsEveryNameStaysWholeAndTheNextRunCleansUp) {
     constexpr int RoundsPerMode = 6;
     std::mt19937 random(2026);
@@ -204,7 +224,15 @@ TEST_F(CrashTest, KilledAtRandomMomentsEveryNameStaysWholeAndTheNextRunCleansUp)
             const TRun killed = Run(mode.Args, WithoutLeakCheck(SignalAfter(delay, SignalKill)));
             ExpectEveryNameWhole(mode, "after SIGKILL at " + std::to_string(delay.count()) + " ms");
 
-            const std::vector<std::string> left = Temporaries();
+            std::vector<std::string> left;
+            for (const std::string& name : Temporaries()) {
+                if (!IsUnmarkedLeftoverOfWine(Folder / name)) {
+                    left.push_back(name);
+                    continue;
+                }
+                std::cout << "wine: " << name << " was left without its mark (killed as it was made); removed by the test\n";
+                stdfs::remove(Folder / name);
+            }
             const TRun next = Run(mode.Args);
             EXPECT_EQ(next.Status, 0) << next.Err;
             for (const std::string& name : left) {
