@@ -631,6 +631,34 @@ TPreparedFile PrepareReplacement(const std::string& path, const std::string& per
     return prepared;
 }
 
+namespace {
+
+// How long a replacing rename is tried again while another program has its target open.
+constexpr auto ReplaceRetryTime = std::chrono::milliseconds(2000);
+
+// Renames `from` over `to`. A name cannot be replaced while any other program has its file open
+// at that moment (wine refuses it whatever the share mode, Windows where the handle does not share
+// deletion): a virus scanner, an indexer, or another run of ours listing the folder before it
+// waits for the folder's lock. Such opens are brief, so the rename is tried again for a while.
+bool ReplaceName(const std::wstring& from, const std::wstring& to) {
+    const auto giveUp = std::chrono::steady_clock::now() + ReplaceRetryTime;
+    for (;;) {
+        if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD code = ::GetLastError();
+        // A read-only target stays one: refused at once.
+        const DWORD target = ::GetFileAttributesW(to.c_str());
+        const bool readOnly = target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY) != 0;
+        if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || readOnly ||
+            std::chrono::steady_clock::now() >= giveUp) {
+            ::SetLastError(code);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}  // namespace
+
 std::vector<std::error_code> TReplacementBatch::Commit() {
     std::vector<std::error_code> errors(Files.size());
     // Each file is flushed on its own (Windows has no syncfs), renamed with MOVEFILE_WRITE_THROUGH,
@@ -646,10 +674,7 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
                     throw std::system_error(MakeError(file.WhenChanged));
                 }
             }
-            if (!::MoveFileExW(Wide(file.Temporary.Name).c_str(), Wide(file.Target).c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-                ThrowLast("rename");
-            }
+            if (!ReplaceName(Wide(file.Temporary.Name), Wide(file.Target))) ThrowLast("rename");
             file.Temporary.Name.clear();
             Unmark(file.Temporary.File.Get());
             file.Temporary.File.Close();

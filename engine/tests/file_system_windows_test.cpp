@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "file_test_support.h"
@@ -182,6 +183,39 @@ public:
 private:
     PROCESS_INFORMATION Process{};
 };
+
+// A name cannot be replaced while another program has the file open, whatever it shares (wine), or
+// without sharing deletion (Windows): a scanner or another run listing the folder holds it for a
+// moment, and the page then takes its name once it is let go. One held longer fails the page and
+// leaves the file as it is.
+TEST(WindowsFileTest, TargetOpenedForAMomentByAnotherProgramIsStillReplaced) {
+    TTempFolder folder;
+    const std::string path = folder.Path("Grüße.html");
+    for (const bool letGo : {true, false}) {
+        SCOPED_TRACE(letGo ? "let go after a moment" : "held throughout");
+        WriteFile(path, "the original");
+        THeldFile held(path, FILE_READ_ATTRIBUTES | GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_TRUE(held.IsOpen()) << ::GetLastError();
+        std::thread other;
+        if (letGo) {
+            other = std::thread([&held] {
+                ::Sleep(300);
+                held.Release();
+            });
+        }
+        std::error_code error;
+        try {
+            ReplaceFileContents(path, [](TBufferedWriter& out) { out.Write("the page"); });
+        } catch (const std::system_error& failure) {
+            error = failure.code();
+        }
+        if (other.joinable()) other.join();
+        held.Release();
+        EXPECT_EQ(!error, letGo) << error.message();
+        EXPECT_EQ(ReadFile(path), letGo ? "the page" : "the original");
+        EXPECT_EQ(folder.Names(), std::set<std::string>{"Grüße.html"}) << "no temporary file is left";
+    }
+}
 
 // A run holds each of its temporaries open for writing until it is done with it; a leftover is one
 // that no program holds so. Neither the number in the name tells (the number of the run that left it
