@@ -143,19 +143,27 @@ inline constexpr std::string_view ScriptTag = "<script>";
 // window could read it through window.opener). `sound` refuses a header not as written (an
 // iteration count that would derive for hours above all) and a second header or sealed text, or
 // one carried as another version carries it, before anything else and with the message a changed page gets; it never spells out the texts
-// it counts, which the program itself looks for.
+// it counts, which the program itself looks for. It counts them in the sealed text's blocks apart from the rest of
+// the page, whose serialisation it takes with those blocks emptied for a moment (serialising the
+// sealed text as well cost Chromium some 2 ms of a 30 ms page); no text counted can run from a
+// block's text into the tags around it. The sealed text is decoded once, while the browser opens
+// the store of kept keys or imports a link's key.
 inline constexpr std::string_view UnlockScript =
     "(function(){var form=document.getElementById('zor-unlock'),field=document.getElementById('zor-password'),button=document.getElementById('zor-open'),message=document.getElementById('zor-message'),subtle=window.crypto&&window.crypto.subtle,caption=button.textContent;\r\n"
     "if (!subtle||typeof TextEncoder=='undefined'||typeof Promise=='undefined'){document.getElementById('zor-insecure').hidden=false;return;}\r\n"
-    "var f=zorStrong.split(':'),text=new TextEncoder(),ok=sound(f),mode=ok&&f[1]!='1'?f[5]:'off',site=f[3]+':'+f[2],hash=location.hash;\r\n"
+    "var f=zorStrong.split(':'),text=new TextEncoder(),ok=sound(f),sealedBytes=null,mode=ok&&f[1]!='1'?f[5]:'off',site=f[3]+':'+f[2],hash=location.hash;\r\n"
     "function bytes(s){if (Uint8Array.fromBase64) return Uint8Array.fromBase64(s);var b=atob(s),a=new Uint8Array(b.length),i;for (i=0;i<b.length;i++) a[i]=b.charCodeAt(i);return a;}\r\n"
     "function working(on){button.disabled=on;button.textContent=on?form.getAttribute('data-opening'):caption;form.setAttribute('aria-busy',on?'true':'false');}\r\n"
     "function ask(t){field.type='password';form.hidden=false;if (t) message.textContent=t;field.focus();}\r\n"
     "function wrong(){working(false);message.textContent=form.getAttribute('data-wrong');field.setAttribute('aria-invalid','true');field.focus();field.select();}\r\n"
     "function show(p){field.value='';zorWrite(p);setTimeout(listen,0);}\r\n"
     "function listen(){window.addEventListener('hashchange',function(){var h=location.hash;if (h=='#zor-forget'||h.indexOf('#zor-key=')==0) location.reload();});}\r\n"
-    "function sound(f){var d=document.documentElement.outerHTML,v='var zor';return f[0]=='zor-strong'&&(f[1]=='1'&&f.length==5||/^[234]$/.test(f[1])&&f.length==7&&/^(off|session|[1-9][0-9]{0,2})$/.test(f[5])&&!(f[5]>365)&&/^(0|[1-9][0-9]{0,6})$/.test(f[6])&&f[6]<=655360)&&/^[1-9][0-9]{0,7}$/.test(f[2])&&f[2]<=10000000&&/^[A-Za-z0-9+\\/]{22}==$/.test(f[3])&&/^[A-Za-z0-9+\\/]{16}$/.test(f[4])&&d.split(v+'Strong = \"').length==2&&d.split(v+'Sealed = \"').length==(f[1]<3?2:1)&&d.split('id=\"zor'+'-sealed\"').length==(f[1]<3?1:2);}\r\n"
-    "function unseal(key){return subtle.decrypt({name:'AES-GCM',iv:bytes(f[4]),additionalData:text.encode(zorStrong),tagLength:128},key,(f[1]<3?bytes(zorSealed):sealed()));}\r\n"
+    "function sound(f){var v='var zor',c=counts([v+'Strong = \"',v+'Sealed = \"','id=\"zor'+'-sealed\"']);return f[0]=='zor-strong'&&(f[1]=='1'&&f.length==5||/^[234]$/.test(f[1])&&f.length==7&&/^(off|session|[1-9][0-9]{0,2})$/.test(f[5])&&!(f[5]>365)&&/^(0|[1-9][0-9]{0,6})$/.test(f[6])&&f[6]<=655360)&&/^[1-9][0-9]{0,7}$/.test(f[2])&&f[2]<=10000000&&/^[A-Za-z0-9+\\/]{22}==$/.test(f[3])&&/^[A-Za-z0-9+\\/]{16}$/.test(f[4])&&c[0]==1&&c[1]==(f[1]<3?1:0)&&c[2]==(f[1]<3?0:1);}\r\n"
+    "function counts(n){var e=document.getElementById('zor-sealed'),h=[],t=[],c=[],i,j;for (;e&&e.type=='text/plain';e=e.nextElementSibling){h.push(e);t.push(e.textContent);e.textContent='';}"
+    "t.push(document.documentElement.outerHTML);for (i=0;i<h.length;i++) h[i].textContent=t[i];for (j=0;j<n.length;j++) for (c[j]=0,i=0;i<t.length;i++) c[j]+=t[i].split(n[j]).length-1;return c;}\r\n"
+    "function unseal(key){return subtle.decrypt({name:'AES-GCM',iv:bytes(f[4]),additionalData:text.encode(zorStrong),tagLength:128},key,cipher());}\r\n"
+    "function cipher(){return sealedBytes||(sealedBytes=f[1]<3?bytes(zorSealed):sealed());}\r\n"
+    "function early(){try{cipher();}catch(x){}}\r\n"
     "function sealed(){var e=document.getElementById('zor-sealed'),s=[],n=0,i,a,o=0;for (;e&&e.type=='text/plain';e=e.nextElementSibling){s.push(e.textContent);n+=s[i=s.length-1].length;}"
     "if (!Uint8Array.prototype.setFromBase64) return bytes(s.join(''));a=new Uint8Array(Math.ceil(n/4)*3);for (i=0;i<s.length;i++) o+=a.subarray(o).setFromBase64(s[i]).written;return a.subarray(0,o);}\r\n"
     "function clean(){var here=location.href.split('#')[0];try{history.replaceState(history.state,'',here);}catch(x){location.replace('#');}}\r\n"
@@ -166,13 +174,13 @@ inline constexpr std::string_view UnlockScript =
     "function kept(){return store('readonly',function(s){return s.get(site);}).then(function(e){if (!e||!e.key) return null;if (e.expires&&e.expires<=Date.now()) return forget().then(function(){return null;});return e.session&&e.session==session(false)||e.expires&&/^[0-9]+$/.test(mode)?e.key:null;});}\r\n"
     "function keep(key){var box=document.getElementById('zor-remember'),e;if (mode=='off') return Promise.resolve();e={key:key,session:session(true),expires:0};if (box&&box.checked&&/^[0-9]+$/.test(mode)) e.expires=Date.now()+mode*864e5;return store('readwrite',function(s){s.put(e,site);}).then(null,function(){});}\r\n"
     "function unlockWith(key){return unseal(key).then(function(p){return keep(key).then(function(){show(new Uint8Array(p));});});}\r\n"
-    "function fromLink(k){var told=function(){ask(form.getAttribute('data-link'));};if (!/^[A-Za-z0-9_-]{43}$/.test(k)){told();return;}subtle.importKey('raw',bytes(k.replace(/-/g,'+').replace(/_/g,'/')+'='),{name:'AES-GCM'},false,['decrypt']).then(unlockWith).then(null,told);}\r\n"
+    "function fromLink(k){var told=function(){ask(form.getAttribute('data-link'));};if (!/^[A-Za-z0-9_-]{43}$/.test(k)){told();return;}var p=subtle.importKey('raw',bytes(k.replace(/-/g,'+').replace(/_/g,'/')+'='),{name:'AES-GCM'},false,['decrypt']);early();p.then(unlockWith).then(null,told);}\r\n"
     "listen();\r\n"
     "if (!ok) ask();\r\n"
     "else if (hash=='#zor-forget'){clean();forget().then(function(){ask();},function(){ask();});}\r\n"
     "else if (hash.indexOf('#zor-key=')==0){clean();fromLink(hash.slice(9));}\r\n"
     "else if (mode=='off') ask();\r\n"
-    "else kept().then(function(key){if (!key){ask();return;}return unseal(key).then(function(p){show(new Uint8Array(p));},function(){return forget().then(function(){ask();});});}).then(null,function(){ask();});\r\n"
+    "else {var waiting=kept();early();waiting.then(function(key){if (!key){ask();return;}return unseal(key).then(function(p){show(new Uint8Array(p));},function(){return forget().then(function(){ask();});});}).then(null,function(){ask();});}\r\n"
     "form.addEventListener('submit',function(e){e.preventDefault();if (button.disabled) return;message.textContent='';field.removeAttribute('aria-invalid');working(true);\r\n"
     "if (!ok){wrong();return;}\r\n"
     "subtle.importKey('raw',text.encode(field.value),'PBKDF2',false,['deriveKey']).then(function(k){return subtle.deriveKey({name:'PBKDF2',salt:bytes(f[3]),iterations:parseInt(f[2],10),hash:'SHA-256'},k,{name:'AES-GCM',length:256},false,['decrypt']);}).then(function(key){return unseal(key).then(function(p){return keep(key).then(function(){return p;});});}).then(function(p){show(new Uint8Array(p));},wrong);});})();\r\n"
