@@ -88,16 +88,21 @@ async function shownAfter(page, url) {
   return page.evaluate(() => window.zorShown);
 }
 
+// When the prompt shows, taken inside the page as it happens (polling from outside would take it
+// at a later frame): the form's hidden attribute goes.
+function notePrompt() {
+  new MutationObserver(() => {
+    const form = document.getElementById('zor-unlock');
+    if (form && !form.hidden && !window.zorAsked) window.zorAsked = performance.now();
+  }).observe(document, { subtree: true, attributes: true, attributeFilter: ['hidden'] });
+}
+
 // The first page: from the start of the navigation to the prompt, and from the password's
 // submission to the content; the time the visitor takes to type is nobody's.
 async function firstShown(page, url) {
   await settle();
   await page.goto(url);
-  await page.waitForFunction(() => {
-    if (document.getElementById('zor-unlock').hidden) return false;
-    window.zorAsked = window.zorAsked || performance.now();
-    return true;
-  }, null, { timeout: 30_000 });
+  await page.waitForFunction(() => typeof window.zorAsked === 'number', null, { timeout: 30_000 });
   await page.evaluate(() => document.getElementById('zor-unlock').addEventListener('submit', () => {
     window.zorSubmitted = performance.now();
   }));
@@ -107,7 +112,8 @@ async function firstShown(page, url) {
   return page.evaluate(() => window.zorAsked + (window.zorShown - window.zorSubmitted));
 }
 
-// The derivation alone, as the page asks the browser for it.
+// The derivation alone, as the page asks the browser for it, with a salt of its own: Firefox keeps
+// the last derivations it made and gives the same one again at once.
 function derivationTime(page) {
   return page.evaluate(async ({ password, salt, iterations }) => {
     const subtle = window.crypto.subtle;
@@ -117,7 +123,7 @@ function derivationTime(page) {
     await subtle.deriveKey({ name: 'PBKDF2', salt: bytes, iterations, hash: 'SHA-256' }, k,
       { name: 'AES-GCM', length: 256 }, false, ['decrypt']);
     return performance.now() - started;
-  }, { password: PASSWORD, salt, iterations: Number(iterations) });
+  }, { password: PASSWORD, salt: crypto.randomBytes(16).toString('base64'), iterations: Number(iterations) });
 }
 
 function median(times) {
@@ -152,6 +158,7 @@ for (const [name, launch] of [['chromium', launchChromium], ['firefox', launchFi
       await fresh.close();
       const visit = await browser.newContext();
       const visitor = await visit.newPage();
+      await visitor.addInitScript(notePrompt);
       await visitor.goto(`${base}/original.html`);
       const derivation = await derivationTime(visitor);
       times.derivation.push(derivation);

@@ -135,6 +135,8 @@ inline constexpr std::string_view ScriptTag = "<script>";
 // session (an id in a session cookie, or in the tab's sessionStorage where the browser keeps no
 // cookie) or, with "Remember me" ticked on a page that offers it, until an expiry. On load a
 // kept key that opens the page shows it without a derivation; one that does not is dropped. A
+// page that keeps keys for the session only has none to look for while the session has no id:
+// it asks at once (looking cost Chromium some 15 ms in a browser that had not seen the site). A
 // share link (#zor-key= and the raw key in base64url) and #zor-forget leave the address before
 // anything is shown; followed within the page (a fragment only), they load it again. Enter and the button both submit the form; the submission is always
 // cancelled. Base64 is decoded by the browser itself where it can (far faster than atob and a
@@ -179,7 +181,7 @@ inline constexpr std::string_view UnlockScript =
     "if (!ok) ask();\r\n"
     "else if (hash=='#zor-forget'){clean();forget().then(function(){ask();},function(){ask();});}\r\n"
     "else if (hash.indexOf('#zor-key=')==0){clean();fromLink(hash.slice(9));}\r\n"
-    "else if (mode=='off') ask();\r\n"
+    "else if (mode=='off'||mode=='session'&&!session(false)) ask();\r\n"
     "else {var waiting=kept();early();waiting.then(function(key){if (!key){ask();return;}return unseal(key).then(function(p){show(new Uint8Array(p));},function(){return forget().then(function(){ask();});});}).then(null,function(){ask();});}\r\n"
     "form.addEventListener('submit',function(e){e.preventDefault();if (button.disabled) return;message.textContent='';field.removeAttribute('aria-invalid');working(true);\r\n"
     "if (!ok){wrong();return;}\r\n"

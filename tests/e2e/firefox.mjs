@@ -61,6 +61,9 @@ class FirefoxPage {
   locator(selector) {
     return { count: async () => (await this.page.$$(selector)).length };
   }
+
+  // Runs before any script of every document the page loads, as Playwright's does.
+  addInitScript(fn, arg) { return this.page.evaluateOnNewDocument(fn, arg); }
 }
 
 // A browser context that, like Playwright's, emits 'page' for every page it opens, the
