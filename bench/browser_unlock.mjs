@@ -39,14 +39,16 @@ async function unlockTime(page, url) {
   return page.evaluate(() => performance.now() - window.zorPressed);
 }
 
-// The part no page can avoid: the browser's own PBKDF2 at 600,000 iterations, alone.
+// The part no page can avoid: the browser's own PBKDF2 at 600,000 iterations, alone. Each run
+// derives with a salt of its own, as each unlocks a page of its own: Firefox keeps the last
+// derivations it made and gives the same one again at once.
 async function derivationTime(page, url) {
   await page.goto(url);
   return page.evaluate(async () => {
     const started = performance.now();
     const key = await crypto.subtle.importKey('raw', new TextEncoder().encode('x'), 'PBKDF2', false, ['deriveBits']);
-    await crypto.subtle.deriveBits({ name: 'PBKDF2', salt: new Uint8Array(16), iterations: 600000, hash: 'SHA-256' },
-      key, 256);
+    await crypto.subtle.deriveBits({ name: 'PBKDF2', salt: crypto.getRandomValues(new Uint8Array(16)), iterations: 600000,
+      hash: 'SHA-256' }, key, 256);
     return performance.now() - started;
   });
 }
@@ -57,7 +59,7 @@ function summary(times) {
 }
 
 const content = largestContent();
-const protectedPage = writeProtectedPage(content, { strong: true, password: PASSWORD, iterations: '600000' });
+const protectedPage = () => writeProtectedPage(content, { strong: true, password: PASSWORD, iterations: '600000' });
 console.log(`largest strong page: ${content.length} content bytes, 600,000 iterations`);
 
 for (const [name, launch] of [['chromium', launchChromium], ['firefox', launchFirefox]]) {
@@ -67,13 +69,13 @@ for (const [name, launch] of [['chromium', launchChromium], ['firefox', launchFi
     for (let run = 0; run < RUNS; run += 1) {
       const context = await browser.newContext();
       const page = await context.newPage();
-      times.push(await unlockTime(page, protectedPage.url));
+      times.push(await unlockTime(page, protectedPage().url));
       await context.close();
     }
     const derivations = [];
     for (let run = 0; run < RUNS; run += 1) {
       const context = await browser.newContext();
-      derivations.push(await derivationTime(await context.newPage(), protectedPage.url));
+      derivations.push(await derivationTime(await context.newPage(), protectedPage().url));
       await context.close();
     }
     console.log(`${name}: password to content ${summary(times)}; PBKDF2 alone ${summary(derivations)}`);
