@@ -136,7 +136,8 @@ inline constexpr std::string_view ScriptTag = "<script>";
 // cookie) or, with "Remember me" ticked on a page that offers it, until an expiry. On load a
 // kept key that opens the page shows it without a derivation; one that does not is dropped. A
 // page that keeps keys for the session only has none to look for while the session has no id:
-// it asks at once (looking cost Chromium some 15 ms in a browser that had not seen the site). A
+// it asks at once (looking put the prompt off by some 6 ms in Chromium and 9 ms in Firefox, in a
+// browser that had not seen the site). A
 // share link (#zor-key= and the raw key in base64url) and #zor-forget leave the address before
 // anything is shown; followed within the page (a fragment only), they load it again. Enter and the button both submit the form; the submission is always
 // cancelled. Base64 is decoded by the browser itself where it can (far faster than atob and a
@@ -158,7 +159,7 @@ inline constexpr std::string_view UnlockScript =
     "function working(on){button.disabled=on;button.textContent=on?form.getAttribute('data-opening'):caption;form.setAttribute('aria-busy',on?'true':'false');}\r\n"
     "function ask(t){field.type='password';form.hidden=false;if (t) message.textContent=t;field.focus();}\r\n"
     "function wrong(){working(false);message.textContent=form.getAttribute('data-wrong');field.setAttribute('aria-invalid','true');field.focus();field.select();}\r\n"
-    "function show(p){field.value='';zorWrite(p);setTimeout(listen,0);}\r\n"
+    "function show(p){field.value='';sealedBytes=null;zorWrite(p);setTimeout(listen,0);}\r\n"
     "function listen(){window.addEventListener('hashchange',function(){var h=location.hash;if (h=='#zor-forget'||h.indexOf('#zor-key=')==0) location.reload();});}\r\n"
     "function sound(f){var v='var zor',c=counts([v+'Strong = \"',v+'Sealed = \"','id=\"zor'+'-sealed\"']);return f[0]=='zor-strong'&&(f[1]=='1'&&f.length==5||/^[234]$/.test(f[1])&&f.length==7&&/^(off|session|[1-9][0-9]{0,2})$/.test(f[5])&&!(f[5]>365)&&/^(0|[1-9][0-9]{0,6})$/.test(f[6])&&f[6]<=655360)&&/^[1-9][0-9]{0,7}$/.test(f[2])&&f[2]<=10000000&&/^[A-Za-z0-9+\\/]{22}==$/.test(f[3])&&/^[A-Za-z0-9+\\/]{16}$/.test(f[4])&&c[0]==1&&c[1]==(f[1]<3?1:0)&&c[2]==(f[1]<3?0:1);}\r\n"
     "function counts(n){var e=document.getElementById('zor-sealed'),h=[],t=[],c=[],i,j;for (;e&&e.type=='text/plain';e=e.nextElementSibling){h.push(e);t.push(e.textContent);e.textContent='';}"
