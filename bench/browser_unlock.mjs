@@ -73,9 +73,10 @@ for (const [name, launch] of [['chromium', launchChromium], ['firefox', launchFi
       await context.close();
     }
     const derivations = [];
+    const anyPage = protectedPage();
     for (let run = 0; run < RUNS; run += 1) {
       const context = await browser.newContext();
-      derivations.push(await derivationTime(await context.newPage(), protectedPage().url));
+      derivations.push(await derivationTime(await context.newPage(), anyPage.url));
       await context.close();
     }
     console.log(`${name}: password to content ${summary(times)}; PBKDF2 alone ${summary(derivations)}`);
