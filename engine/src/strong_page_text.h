@@ -128,29 +128,30 @@ inline constexpr std::string_view SealedBlockId = "id=\"zor-sealed\"";
 inline constexpr std::string_view SealedBlockClose = "</script>";
 inline constexpr std::string_view ScriptTag = "<script>";
 
-// The unlocking. A right password derives the key with PBKDF2 and opens the content with
-// AES-GCM (the header as associated data); zorWrite, which holds the classic page's output
-// statement, then shows it. What the page keeps is that key as a non-extractable CryptoKey in
-// IndexedDB under the site's salt and iteration count, never the password: for the browser
-// session (an id in a session cookie, or in the tab's sessionStorage where the browser keeps no
-// cookie) or, with "Remember me" ticked on a page that offers it, until an expiry. On load a
-// kept key that opens the page shows it without a derivation; one that does not is dropped. A
-// page that keeps keys for the session only has none to look for while the session has no id:
-// it asks at once (looking put the prompt off by some 6 ms in Chromium and 9 ms in Firefox, in a
-// browser that had not seen the site). A
-// share link (#zor-key= and the raw key in base64url) and #zor-forget leave the address before
-// anything is shown; followed within the page (a fragment only), they load it again. Enter and the button both submit the form; the submission is always
-// cancelled. Base64 is decoded by the browser itself where it can (far faster than atob and a
-// loop over a page's worth of text), each piece of the sealed text straight into one array where it can (joining
-// the pieces first costs Firefox some 10 ms more on the largest page). The typed password leaves the field as soon as the content is shown (an opened
-// window could read it through window.opener). `sound` refuses a header not as written (an
-// iteration count that would derive for hours above all) and a second header or sealed text, or
-// one carried as another version carries it, before anything else and with the message a changed page gets; it never spells out the texts
-// it counts, which the program itself looks for. It counts them in the sealed text's blocks apart from the rest of
-// the page, whose serialisation it takes with those blocks emptied for a moment (serialising the
-// sealed text as well cost Chromium some 2 ms of a 30 ms page); no text counted can run from a
-// block's text into the tags around it. The sealed text is decoded once, while the browser opens
-// the store of kept keys or imports a link's key.
+// The unlocking. A right password derives the key with PBKDF2 and opens the content with AES-GCM
+// (the header as associated data); zorWrite, which holds the classic page's output statement, then
+// shows it. What the page keeps is that key as a non-extractable CryptoKey in IndexedDB under the
+// site's salt and iteration count, never the password: for the browser session (an id in a session
+// cookie, or in the tab's sessionStorage where the browser keeps no cookie) or, with "Remember me"
+// ticked on a page that offers it, until an expiry. On load a kept key that opens the page shows it
+// without a derivation; one that does not is dropped. A page that keeps keys for the session only
+// has none to look for while the session has no id: it asks at once (looking put the prompt off by
+// some 6 ms in Chromium and 9 ms in Firefox, in a browser that had not seen the site). A share link
+// (#zor-key= and the raw key in base64url) and #zor-forget leave the address before anything is
+// shown; followed within the page (a fragment only), they load it again. Enter and the button both
+// submit the form; the submission is always cancelled. Base64 is decoded by the browser itself
+// where it can (far faster than atob and a loop over a page's worth of text), each piece of the
+// sealed text straight into one array where it can (joining the pieces first costs Firefox some 10
+// ms more on the largest page). The typed password leaves the field as soon as the content is shown
+// (an opened window could read it through window.opener). `sound` refuses a header not as written
+// (an iteration count that would derive for hours above all) and a second header or sealed text, or
+// one carried as another version carries it, before anything else and with the message a changed
+// page gets; it never spells out the texts it counts, which the program itself looks for. It counts
+// them in the sealed text's blocks apart from the rest of the page, whose serialisation it takes
+// with those blocks emptied for a moment (serialising the sealed text as well cost Chromium some 2
+// ms of a 30 ms page); no text counted can run from a block's text into the tags around it. The
+// sealed text is decoded once, while the browser opens the store of kept keys or imports a link's
+// key.
 inline constexpr std::string_view UnlockScript =
     "(function(){var form=document.getElementById('zor-unlock'),field=document.getElementById('zor-password'),button=document.getElementById('zor-open'),message=document.getElementById('zor-message'),subtle=window.crypto&&window.crypto.subtle,caption=button.textContent;\r\n"
     "if (!subtle||typeof TextEncoder=='undefined'||typeof Promise=='undefined'){document.getElementById('zor-insecure').hidden=false;return;}\r\n"
