@@ -29,8 +29,7 @@ void BM_EncipherContent(benchmark::State& state) {
         benchmark::DoNotOptimize(zor::EncipherContent(buffer->data(), buffer->size(), keys.PageKey));
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(buffer->size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(buffer->size()));
 }
 BENCHMARK(BM_EncipherContent)->Unit(benchmark::kMicrosecond);
 
@@ -49,8 +48,7 @@ void BM_WritePage(benchmark::State& state) {
         out.Flush();
         benchmark::DoNotOptimize(sink.Text.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(buffer->size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(buffer->size()));
 }
 BENCHMARK(BM_WritePage)->Unit(benchmark::kMicrosecond);
 
@@ -60,7 +58,8 @@ void BM_ProtectToString(benchmark::State& state) {
     zor::TProtectSettings settings;
     settings.Password = "benchmark password";
     auto buffer = RandomContent();
-    const std::string content(buffer->begin(), buffer->end() - static_cast<std::ptrdiff_t>(zor::AddOnsLength(settings)));
+    const std::string content(buffer->begin(),
+                              buffer->end() - static_cast<std::ptrdiff_t>(zor::AddOnsLength(settings)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(zor::ProtectToString(content, settings));
     }

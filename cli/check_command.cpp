@@ -21,12 +21,14 @@ namespace {
 class TCheckCommand final : public TCommand {
 public:
     explicit TCheckCommand(CLI::App& app) {
-        Subcommand = app.add_subcommand("check", "Tell for each file whether it holds a protected page: "
-                                                 "exit status 0 when every file does, 1 otherwise");
+        Subcommand = app.add_subcommand("check",
+                                        "Tell for each file whether it holds a protected page: "
+                                        "exit status 0 when every file does, 1 otherwise");
         AddCommonOptions(*Subcommand, Options);
         // Behind a flag, so that scripts that read "stated" keep working.
-        Subcommand->add_flag("--format", ShowFormat, "Say which page a stated file holds: \"stated (strong)\" "
-                                                     "or \"stated (classic)\"");
+        Subcommand->add_flag("--format", ShowFormat,
+                             "Say which page a stated file holds: \"stated (strong)\" "
+                             "or \"stated (classic)\"");
     }
 
     int Run() override {

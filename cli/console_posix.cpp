@@ -18,7 +18,8 @@ namespace zor::cli {
 
 namespace {
 
-static_assert(SignalHangUp == SIGHUP && SignalInterrupt == SIGINT && SignalPipe == SIGPIPE && SignalTerminate == SIGTERM,
+static_assert(SignalHangUp == SIGHUP && SignalInterrupt == SIGINT && SignalPipe == SIGPIPE &&
+                  SignalTerminate == SIGTERM,
               "the numbers used in messages and exit statuses are the system's own");
 
 // A closed output pipe ends the run as SIGINT does, between two files, not at the write that failed.
@@ -94,7 +95,6 @@ void CatchEndingSignals() {
     static_cast<void>(::signal(SIGXFSZ, SIG_IGN));
 }
 
-
 void PrepareStandardStreams() {}  // POSIX streams write bytes as they are
 
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
@@ -107,7 +107,7 @@ bool ReadLineWithoutEcho(const char* prompt, std::string& line, std::string& pro
         return false;
     }
     TerminalFd = fd;
-    struct sigaction previous[std::size(InterruptSignals)] {};
+    struct sigaction previous[std::size(InterruptSignals)]{};
     for (std::size_t i = 0; i < std::size(InterruptSignals); ++i) CatchSignal(InterruptSignals[i], &previous[i]);
 
     // Echo goes off before the prompt shows, so that nothing typed in answer to it is echoed;
@@ -137,7 +137,8 @@ bool ReadLineWithoutEcho(const char* prompt, std::string& line, std::string& pro
     if (EchoOff) ::tcsetattr(fd, TCSADRAIN, &SavedSettings);
     EchoOff = 0;
     WriteAll(fd, "\n");
-    for (std::size_t i = 0; i < std::size(InterruptSignals); ++i) ::sigaction(InterruptSignals[i], &previous[i], nullptr);
+    for (std::size_t i = 0; i < std::size(InterruptSignals); ++i)
+        ::sigaction(InterruptSignals[i], &previous[i], nullptr);
     ::close(fd);
     TerminalFd = -1;
     if (!gotLine && line.empty()) {

@@ -21,11 +21,16 @@ bool Stopped = false;
 
 const char* SignalName(int signalNumber) {
     switch (signalNumber) {
-        case SignalInterrupt: return "SIGINT";
-        case SignalTerminate: return "SIGTERM";
-        case SignalHangUp: return "SIGHUP";
-        case SignalPipe: return "SIGPIPE";
-        default: return "a signal";
+        case SignalInterrupt:
+            return "SIGINT";
+        case SignalTerminate:
+            return "SIGTERM";
+        case SignalHangUp:
+            return "SIGHUP";
+        case SignalPipe:
+            return "SIGPIPE";
+        default:
+            return "a signal";
     }
 }
 
@@ -51,8 +56,9 @@ int FinishStoppedRun() {
     const int signalNumber = Received.load();
     static_cast<void>(std::fflush(stdout));
     if (Stopped) {
-        static_cast<void>(std::fprintf(stderr, "zor: stopped by %s after %zu of %zu files; the others were left as they were\n",
-                     SignalName(signalNumber), Worked, Total));
+        static_cast<void>(std::fprintf(stderr,
+                                       "zor: stopped by %s after %zu of %zu files; the others were left as they were\n",
+                                       SignalName(signalNumber), Worked, Total));
     } else {
         static_cast<void>(std::fprintf(stderr, "zor: stopped by %s\n", SignalName(signalNumber)));
     }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// SIGINT, SIGTERM, SIGHUP and SIGPIPE (the reader of our output has gone) end a run between two files: the file in progress is finished,
-// the pages written so far are put in place, and the run ends with a summary and the usual
-// status of a program ended by that signal (128 + its number). SIGXFSZ is ignored, so that a
-// write past the file-size limit fails with its error instead of killing the program.
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE (the reader of our output has gone) end a run between two files: the file in
+// progress is finished, the pages written so far are put in place, and the run ends with a summary and the usual status
+// of a program ended by that signal (128 + its number). SIGXFSZ is ignored, so that a write past the file-size limit
+// fails with its error instead of killing the program.
 #include <cstddef>
 
 namespace zor::cli {

@@ -16,11 +16,11 @@ struct TFileItem {
     std::string Relative;  // the name below the folder given; the file name for a file given
     std::string Problem;   // set when the path cannot be worked on (a folder without -r)
     bool FoundInFolder = false;
-    bool SymbolicLink = false;  // found in a folder: a link, left alone
-    std::string Root;           // found in a folder: the folder given
+    bool SymbolicLink = false;                // found in a folder: a link, left alone
+    std::string Root;                         // found in a folder: the folder given
     std::optional<fs::TFileIdentity> Listed;  // found in a folder: the file as the walk saw it
-    bool Other = false;   // found in a folder with the other files: no page, taken as it is
-    bool Backup = false;  // found in a folder with the other files: a page's NAME.BAK, never taken
+    bool Other = false;                       // found in a folder with the other files: no page, taken as it is
+    bool Backup = false;                      // found in a folder with the other files: a page's NAME.BAK, never taken
 };
 
 // A name a walk takes for a page: it ends in .html or .htm, in any case.

@@ -27,9 +27,10 @@ public:
         Subcommand = app.add_subcommand(
             "link", "Print a share link for each strong page: its address with the key that opens it");
         Subcommand->add_option("PAGE", Pages, "Strong pages the password opens")->required();
-        Subcommand->add_option("--base", Base,
-                               "The address the current folder is published at; each page's path below it "
-                               "is joined to it (default: the page's file:// address)")
+        Subcommand
+            ->add_option("--base", Base,
+                         "The address the current folder is published at; each page's path below it "
+                         "is joined to it (default: the page's file:// address)")
             ->type_name("URL");
         AddPasswordOptions(*Subcommand, Password, false);
     }

@@ -47,8 +47,8 @@ int RunCommand(int argc, char** argv) {
         const int status = command->Run();
         return zor::cli::EndingSignal() != 0 ? zor::cli::FinishStoppedRun() : status;
     }
-    static_cast<void>(
-        std::fputs("zor: a command is needed: protect, check, restore or link\nRun with --help for more information.\n", stderr));
+    static_cast<void>(std::fputs(
+        "zor: a command is needed: protect, check, restore or link\nRun with --help for more information.\n", stderr));
     return zor::cli::ExitWrongUsage;
 }
 

@@ -34,13 +34,15 @@ std::string FirstLine(std::istream& in) {
 }  // namespace
 
 CLI::Option* AddPasswordOptions(CLI::App& command, TPasswordOptions& options, bool withRandom) {
-    CLI::Option* file = command.add_option("--password-file", options.File,
-                                           "Read the password from the first line of FILE (- for standard input)")
+    CLI::Option* file = command
+                            .add_option("--password-file", options.File,
+                                        "Read the password from the first line of FILE (- for standard input)")
                             ->type_name("FILE");
     if (withRandom) {
-        command.add_flag("--random-password", options.Random,
-                         "Make a password (20 characters for the strong page, 5 to 9 for the classic "
-                         "one) and print it once on standard output")
+        command
+            .add_flag("--random-password", options.Random,
+                      "Make a password (20 characters for the strong page, 5 to 9 for the classic "
+                      "one) and print it once on standard output")
             ->excludes(file);
     }
     // Only there to say why a password on the command line is refused; --help does not offer it.
@@ -51,8 +53,9 @@ CLI::Option* AddPasswordOptions(CLI::App& command, TPasswordOptions& options, bo
             // Not a ValidationError, which CLI11 would prefix with the option's name.
             throw CLI::ParseError(PasswordOptionRefusal, CLI::ExitCodes::ValidationError);
         });
-    command.footer("The password is read from --password-file, else from the environment variable ZOR_PASSWORD, "
-                   "else asked on the terminal without echo. It is never taken from the command line.\n");
+    command.footer(
+        "The password is read from --password-file, else from the environment variable ZOR_PASSWORD, "
+        "else asked on the terminal without echo. It is never taken from the command line.\n");
     return file;
 }
 

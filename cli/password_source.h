@@ -15,7 +15,7 @@ struct TPasswordOptions {
     std::string File;  // "-" for standard input
     bool Random = false;
     TPageFormat RandomFormat = TPageFormat::Strong;  // the page a made password is for: its length
-    std::string Refused;  // a --password given on the command line, only ever refused
+    std::string Refused;                             // a --password given on the command line, only ever refused
 };
 
 // --password-file, and with `withRandom` --random-password; returns the --password-file option.

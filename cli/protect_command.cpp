@@ -24,8 +24,8 @@
 #include "stale_temporaries.h"
 #include "zor/content_buffer.h"
 #include "zor/file_system.h"
-#include "zor/problem.h"
 #include "zor/password_strength.h"
+#include "zor/problem.h"
 #include "zor/prompt_language.h"
 #include "zor/protect_job.h"
 #include "zor/publisher.h"
@@ -135,21 +135,22 @@ public:
                             "protect", "Put a password on each page, in place, as the window's \"go!\" does"));
         AddCommonOptions(c, Options);
         CLI::Option* passwordFile = AddPasswordOptions(c, Password, true);
-        CLI::Option* onlyCrypt = c.add_flag("--only-crypt", Settings.OnlyCrypt,
-                                            "No password: the page decodes itself when it loads");
+        CLI::Option* onlyCrypt =
+            c.add_flag("--only-crypt", Settings.OnlyCrypt, "No password: the page decodes itself when it loads");
         onlyCrypt->excludes(passwordFile);
         if (CLI::Option* random = c.get_option_no_throw("--random-password")) onlyCrypt->excludes(random);
         // With a password the page is strong unless --classic asks for the page of earlier versions.
         CLI::Option* classic = c.add_flag("--classic", Classic,
                                           "Write the classic page (keeps casual visitors out only) instead of "
                                           "the strong one (AES-256-GCM)");
-        IterationsOption = c.add_option("--iterations", Iterations,
-                     "PBKDF2 iterations of the strong page's key (fewer than 600000 warn: easier to guess)")
-            ->type_name("N")
-            ->check(CLI::Range(StrongMinimumIterations, StrongMaximumIterations))
-            ->capture_default_str()
-            ->excludes(classic)
-            ->excludes(onlyCrypt);
+        IterationsOption =
+            c.add_option("--iterations", Iterations,
+                         "PBKDF2 iterations of the strong page's key (fewer than 600000 warn: easier to guess)")
+                ->type_name("N")
+                ->check(CLI::Range(StrongMinimumIterations, StrongMaximumIterations))
+                ->capture_default_str()
+                ->excludes(classic)
+                ->excludes(onlyCrypt);
         c.add_option("--site", SiteFilePath,
                      "Keep the strong pages' salt and iterations in FILE (made on first use, no secret in it), "
                      "so that the pages of one site protected in separate runs open with one unlock")
@@ -175,7 +176,8 @@ public:
                        ->check(CLI::Validator(CheckOwnText, "")));
         // What the visitor's browser keeps of a right password, and the credit line (off unless asked).
         Settings.CreditLine = false;
-        strongOnly(c.add_flag("--credit", Settings.CreditLine, "The strong page carries the \"powered by Zor-html\" line"));
+        strongOnly(
+            c.add_flag("--credit", Settings.CreditLine, "The strong page carries the \"powered by Zor-html\" line"));
         strongOnly(c.add_option_function<std::string>(
                         "--remember",
                         [this](const std::string& value) {
@@ -191,7 +193,8 @@ public:
                                std::uint32_t days = 0;
                                return ReadRememberChoice(value, mode, days)
                                           ? std::string()
-                                          : "takes off, session or a number of days from 1 to 365, not \"" + value + "\"";
+                                          : "takes off, session or a number of days from 1 to 365, not \"" + value +
+                                                "\"";
                            },
                            "")));
 
@@ -212,8 +215,8 @@ public:
         c.add_flag("--resizable", Settings.AllowResize, "The new window can be resized")->needs(newWindow);
         c.add_flag("--fullscreen", Settings.Fullscreen, "The page's window fills the screen");
 
-        CLI::Option* comments = c.add_option("--comments", CommentsText, "Show TEXT in an alert when the page opens")
-                                    ->type_name("TEXT");
+        CLI::Option* comments =
+            c.add_option("--comments", CommentsText, "Show TEXT in an alert when the page opens")->type_name("TEXT");
         CLI::Option* commentsFile = c.add_option("--comments-file", CommentsFile, "The comments' text from FILE")
                                         ->type_name("FILE")
                                         ->excludes(comments);
@@ -224,9 +227,10 @@ public:
         c.add_flag("--no-selection", Settings.DisableTextSelection, "The page's text cannot be selected");
         CLI::Option* noStatusText =
             c.add_flag("--no-status-text", Settings.DisableStatusBarText, "The page keeps the status bar empty");
-        CLI::Option* timer = c.add_option("--timer", Timer, "Leave the page after M:S (minutes 1 to 10, seconds 0 to 59)")
-                                 ->type_name("M:S")
-                                 ->check(CLI::Validator(CheckTimer, ""));
+        CLI::Option* timer =
+            c.add_option("--timer", Timer, "Leave the page after M:S (minutes 1 to 10, seconds 0 to 59)")
+                ->type_name("M:S")
+                ->check(CLI::Validator(CheckTimer, ""));
         timer->excludes(noStatusText);  // the timer counts down in the status bar
         Settings.TimerUrl = std::string(PublisherHomePage);
         c.add_option("--timer-url", Settings.TimerUrl, "Where the page goes when the time is up")
@@ -310,8 +314,9 @@ public:
         });
         Commit(run, report);
         if (BackupsKept) {
-            report.Note("the unprotected originals are kept beside the pages as NAME.BAK; do not publish them "
-                        "(use -o DIR to write a copy of the site to publish)");
+            report.Note(
+                "the unprotected originals are kept beside the pages as NAME.BAK; do not publish them "
+                "(use -o DIR to write a copy of the site to publish)");
         }
         if (!finished) return ExitWrongUsage;
         return report.ExitStatus();
@@ -325,7 +330,8 @@ private:
         } else if (CommentsFileGiven->count() > 0) {
             std::ifstream in(CommentsFile, std::ios::binary);
             if (!in) {
-                static_cast<void>(std::fprintf(stderr, "zor: cannot read the comments file %s\n", CommentsFile.c_str()));
+                static_cast<void>(
+                    std::fprintf(stderr, "zor: cannot read the comments file %s\n", CommentsFile.c_str()));
                 return false;
             }
             std::ostringstream text;
@@ -362,8 +368,8 @@ private:
         StrengthTold = true;
         std::string typed, problem;
         if (!passwords.GetTyped(typed, problem) || typed.empty()) return;
-        const auto warning =
-            WeakPasswordWarning(typed, UsesStrongPage(settings) ? std::optional<std::uint32_t>(Iterations) : std::nullopt);
+        const auto warning = WeakPasswordWarning(
+            typed, UsesStrongPage(settings) ? std::optional<std::uint32_t>(Iterations) : std::nullopt);
         if (warning) report.Note("warning: " + *warning);
     }
 
@@ -382,8 +388,9 @@ private:
                            " iterations for its pages; leave out --iterations or give that number");
             return ExitWrongUsage;
         }
-        if (created) report.Note(SiteFilePath + ": a new site file; protect every page of this site with --site " +
-                                 SiteFilePath);
+        if (created)
+            report.Note(SiteFilePath + ": a new site file; protect every page of this site with --site " +
+                        SiteFilePath);
         Iterations = site.Iterations;
         Site = site;
         return ExitAllDone;
@@ -396,7 +403,8 @@ private:
             std::string typed, problem;
             // Obtained already, so this cannot fail; an empty password is left to the job to refuse.
             if (!passwords.GetTyped(typed, problem) || typed.empty()) return;
-            StrongKey = Site ? DeriveStrongKey(typed, Site->Iterations, Site->Salt) : KeyJoiningFolder(typed, files, report);
+            StrongKey =
+                Site ? DeriveStrongKey(typed, Site->Iterations, Site->Salt) : KeyJoiningFolder(typed, files, report);
         }
         settings.StrongKey = StrongKey;
     }
@@ -418,7 +426,8 @@ private:
                 return key;
             }
         }
-        report.Note(found->Path + " opens with another password or iteration count: these pages form a site of their own");
+        report.Note(found->Path +
+                    " opens with another password or iteration count: these pages form a site of their own");
         return DeriveStrongKey(typed, Iterations);
     }
 
@@ -529,14 +538,14 @@ private:
         std::error_code error;
         stdfs::create_directories(OutputFolder, error);  // the folder named is the user's choice, links and all
         if (!fs::OpenFolderBelow(OutputFolder, fs::DirectoryOf(file.Relative), true, *folder, error)) {
-            report.Problem(file.Path, "cannot write into " + fs::DirectoryOf(target) + " (" +
-                                          ReasonText(error) + "); left as it is");
+            report.Problem(file.Path, "cannot write into " + fs::DirectoryOf(target) + " (" + ReasonText(error) +
+                                          "); left as it is");
             return;
         }
         const std::string name = fs::FileNameOf(file.Relative);
         if (!fs::MayReplaceName(*folder, name, error)) {
-            report.Problem(file.Path, "the output name " + target + " is taken (" + ReasonText(error) +
-                                          "); left as it is");
+            report.Problem(file.Path,
+                           "the output name " + target + " is taken (" + ReasonText(error) + "); left as it is");
             return;
         }
         const std::string destination = fs::AnchoredPath(*folder, name);

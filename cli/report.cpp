@@ -27,11 +27,20 @@ std::string ForTerminal(std::string_view text, bool terminal) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-            case '\\': shown += "\\\\"; continue;
-            case '\n': shown += "\\n"; continue;
-            case '\t': shown += "\\t"; continue;
-            case '\r': shown += "\\r"; continue;
-            default: break;
+            case '\\':
+                shown += "\\\\";
+                continue;
+            case '\n':
+                shown += "\\n";
+                continue;
+            case '\t':
+                shown += "\\t";
+                continue;
+            case '\r':
+                shown += "\\r";
+                continue;
+            default:
+                break;
         }
         if (byte < 0x20 || byte == 0x7F) {
             char octal[5];
@@ -47,8 +56,11 @@ std::string ForTerminal(std::string_view text, bool terminal) {
 }  // namespace
 
 TReport::TReport(bool quiet, std::size_t fileCount)
-    : Quiet(quiet), ShowProgress(!quiet && fileCount >= ProgressFromCount && IsTerminal(stderr)),
-      FileCount(fileCount), OutTerminal(IsTerminal(stdout)), ErrTerminal(IsTerminal(stderr)) {}
+    : Quiet(quiet),
+      ShowProgress(!quiet && fileCount >= ProgressFromCount && IsTerminal(stderr)),
+      FileCount(fileCount),
+      OutTerminal(IsTerminal(stdout)),
+      ErrTerminal(IsTerminal(stderr)) {}
 
 TReport::~TReport() { ClearProgress(); }
 

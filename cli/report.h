@@ -18,8 +18,8 @@ public:
     void Starting(std::size_t index, const std::string& path);
     void Done(const std::string& path, std::string_view text);     // "PATH: text" on standard output
     void Problem(const std::string& path, std::string_view text);  // "PATH: text" on standard error
-    void Note(std::string_view text);                               // a line on standard error
-    void Refusal(std::string_view line);                            // a whole line on standard error; a problem
+    void Note(std::string_view text);                              // a line on standard error
+    void Refusal(std::string_view line);                           // a whole line on standard error; a problem
     // Wipes the progress line, before something else is written to the terminal (a prompt).
     void ClearProgress();
     bool AnyProblem() const { return SawProblem; }

@@ -102,7 +102,7 @@ private:
     struct TWaitingLine {
         std::string Path;
         std::string Text;
-        bool HasFile = false;  // an original waits in the batch for this line
+        bool HasFile = false;                     // an original waits in the batch for this line
         std::shared_ptr<fs::TDescriptor> Folder;  // the folder it is renamed in, kept open until then
         bool Problem = false;
     };

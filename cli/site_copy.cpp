@@ -85,8 +85,8 @@ bool CopyIntoFolder(const TFileItem& file, const TWorkPlace& place, const std::s
     stdfs::create_directories(outputFolder, error);  // the folder named is the user's choice, links and all
     // Made as needed, never through a link: a link on the way is refused.
     if (!fs::OpenFolderBelow(outputFolder, fs::DirectoryOf(file.Relative), true, *folder, error)) {
-        report.Problem(file.Path, "cannot write into " + fs::DirectoryOf(target) + " (" + ReasonText(error) +
-                                      "); left out");
+        report.Problem(file.Path,
+                       "cannot write into " + fs::DirectoryOf(target) + " (" + ReasonText(error) + "); left out");
         return false;
     }
     const std::string name = fs::FileNameOf(file.Relative);

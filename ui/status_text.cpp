@@ -65,7 +65,7 @@ QString EngineErrorText(const QString& what, const QString& reason) { return u"%
 QString RestoredText(const QString& path, const QString& backupPath) {
     if (backupPath.isEmpty()) return u"%1 restored; no backup was kept"_s.arg(ShownFileName(path));
     return u"%1 restored; the protected page is kept as %2"_s.arg(ShownFileName(path),
-                                                                   ShownBackupName(path, backupPath));
+                                                                  ShownBackupName(path, backupPath));
 }
 
 QString NotRestoredText(const QString& path, const QString& message, const QString& reason) {

@@ -137,7 +137,8 @@ void GrowGroupToHoldFields(QGroupBox* group, const QList<toolkit::TLabeledEdit*>
     }
     if (leftOverflow == 0 && rightOverflow == 0) return;
     const QRect place = group->geometry();
-    group->setGeometry(place.x() - leftOverflow, place.y(), place.width() + leftOverflow + rightOverflow, place.height());
+    group->setGeometry(place.x() - leftOverflow, place.y(), place.width() + leftOverflow + rightOverflow,
+                       place.height());
     for (toolkit::TLabeledEdit* field : fields) {
         field->Place(field->x() + leftOverflow, field->y(), field->width(), field->height());
     }
@@ -245,8 +246,10 @@ void TZor::CreatePageFile() {
 
     fileinfoold = MakeGroup(page, u"fileinfoold"_s, u"file info"_s, {192, 8, 217, 104});
     using toolkit::TLabelPosition;
-    filesizeold = MakeInfoField(fileinfoold, u"filesizeold"_s, u"file size:"_s, TLabelPosition::Left, {72, 16, 121, 21});
-    datetimeold = MakeInfoField(fileinfoold, u"datetimeold"_s, u"date & time:"_s, TLabelPosition::Left, {72, 43, 121, 21});
+    filesizeold =
+        MakeInfoField(fileinfoold, u"filesizeold"_s, u"file size:"_s, TLabelPosition::Left, {72, 16, 121, 21});
+    datetimeold =
+        MakeInfoField(fileinfoold, u"datetimeold"_s, u"date & time:"_s, TLabelPosition::Left, {72, 43, 121, 21});
     zorstatedold = MakeInfoField(fileinfoold, u"zorstatedold"_s, u"Zor:"_s, TLabelPosition::Left, {72, 71, 121, 21});
     WidenFieldsForDateTime({filesizeold, datetimeold, zorstatedold});
     GrowGroupToHoldFields(fileinfoold, {filesizeold, datetimeold, zorstatedold});
@@ -315,7 +318,7 @@ void TZor::CreatePageOptions() {
     sectime->setGeometry(112, 13, 41, 22);
     afterl = MakeLabel(timeGB, u"afterl"_s, u"after:"_s, {8, 48, 24, 13});
     http = Named(new QLineEdit(QString::fromUtf8(zor::PublisherHomePage.data(),
-                                                  static_cast<qsizetype>(zor::PublisherHomePage.size())),
+                                                 static_cast<qsizetype>(zor::PublisherHomePage.size())),
                                timeGB),
                  u"http"_s);
     http->setGeometry(40, 43, 185, 21);
@@ -338,8 +341,10 @@ void TZor::CreatePageInstall() {
     testhtml->hide();
     fileinfonew = MakeGroup(page, u"fileinfonew"_s, u"file info"_s, {24, 8, 217, 104});
     using toolkit::TLabelPosition;
-    filesizenew = MakeInfoField(fileinfonew, u"filesizenew"_s, u":file size"_s, TLabelPosition::Right, {24, 16, 121, 21});
-    datetimenew = MakeInfoField(fileinfonew, u"datetimenew"_s, u":date & time"_s, TLabelPosition::Right, {24, 44, 121, 21});
+    filesizenew =
+        MakeInfoField(fileinfonew, u"filesizenew"_s, u":file size"_s, TLabelPosition::Right, {24, 16, 121, 21});
+    datetimenew =
+        MakeInfoField(fileinfonew, u"datetimenew"_s, u":date & time"_s, TLabelPosition::Right, {24, 44, 121, 21});
     zorstatednew = MakeInfoField(fileinfonew, u"zorstatednew"_s, u":Zor"_s, TLabelPosition::Right, {24, 71, 121, 21});
     WidenFieldsForDateTime({filesizenew, datetimenew, zorstatednew});
     GrowGroupToHoldFields(fileinfonew, {filesizenew, datetimenew, zorstatednew});
@@ -376,15 +381,11 @@ void TZor::CreateMenus() {
 void TZor::SetTabOrder() {
     // Each container's controls in their order, a group's contents right after the group.
     const QList<QWidget*> order = {
-        Zorpc1,
-        PathFile, install, uninstall, filesizeold, datetimeold, zorstatedold,
-        CommentsCheck, cryptCheck, rightbuttonCheck, newwinCheck,
-        toolbar, location, status, menubar, scrollbars, resizable, Width, Height,
-        pswEdit, BAKcheck, datecheck, fullscreen, timerCheck, sectime, mintime, http,
-        textselectCheck, statusbarCheck, strongCheck,
-        comments,
-        filesizenew, datetimenew, zorstatednew,
-        unBAKcheck,
+        Zorpc1,         PathFile,    install,          uninstall,   filesizeold, datetimeold,  zorstatedold,
+        CommentsCheck,  cryptCheck,  rightbuttonCheck, newwinCheck, toolbar,     location,     status,
+        menubar,        scrollbars,  resizable,        Width,       Height,      pswEdit,      BAKcheck,
+        datecheck,      fullscreen,  timerCheck,       sectime,     mintime,     http,         textselectCheck,
+        statusbarCheck, strongCheck, comments,         filesizenew, datetimenew, zorstatednew, unBAKcheck,
     };
     for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order.at(i), order.at(i + 1));
 }

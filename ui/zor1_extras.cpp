@@ -10,10 +10,10 @@
 #include "toolkit/message_box.h"
 #include "toolkit/text.h"
 #include "zor/cipher.h"
+#include "zor/page_parser.h"
 #include "zor/password_strength.h"
 #include "zor/protect_job.h"
 #include "zor/random_password.h"
-#include "zor/page_parser.h"
 #include "zor/restore.h"
 #include "zor1.h"
 
@@ -67,9 +67,10 @@ void TZor::gounClick() {
     zor::TRestoreOutcome outcome;
     try {
         // A strong page's key derivation may take seconds: the window keeps painting meanwhile.
-        RunWhileWorking(RestoringText(path), [&, nativePath = toolkit::NativePath(path), keepBak = unBAKcheck->isChecked()] {
-            outcome = zor::RestoreFile(nativePath, typedPassword, keepBak);
-        });
+        RunWhileWorking(RestoringText(path),
+                        [&, nativePath = toolkit::NativePath(path), keepBak = unBAKcheck->isChecked()] {
+                            outcome = zor::RestoreFile(nativePath, typedPassword, keepBak);
+                        });
     } catch (const std::exception& error) {
         ShowEngineError(ShownFileName(path) + u" not restored"_s, error);
         return;

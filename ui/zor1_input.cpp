@@ -43,7 +43,8 @@ QString ShownCaption(const QString& caption) {
 
 void TZor::CreateShortcuts() {
     openKey = MakeShortcut(this, u"openKey"_s, {QKeySequence(Qt::CTRL | Qt::Key_O)});
-    goKey = MakeShortcut(this, u"goKey"_s, {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    goKey = MakeShortcut(this, u"goKey"_s,
+                         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     testKey = MakeShortcut(this, u"testKey"_s, {QKeySequence(Qt::CTRL | Qt::Key_T)});
     aboutKey = MakeShortcut(this, u"aboutKey"_s, {QKeySequence(Qt::Key_F1)});
 }
@@ -111,19 +112,20 @@ void TZor::AcceptDroppedPages() {
 
 bool TZor::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (DroppedPage(drop->mimeData()).isEmpty()) break;
-        if (event->type() == QEvent::Drop) {
-            dropEvent(drop);
-        } else {
-            drop->acceptProposedAction();
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (DroppedPage(drop->mimeData()).isEmpty()) break;
+            if (event->type() == QEvent::Drop) {
+                dropEvent(drop);
+            } else {
+                drop->acceptProposedAction();
+            }
+            return true;
         }
-        return true;
-    }
-    default: break;
+        default:
+            break;
     }
     return QMainWindow::eventFilter(watched, event);
 }

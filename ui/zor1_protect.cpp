@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // "go!": the option controls into a settings record, the job, and its outcome on the window;
 // then the finishing step of the bar.
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QStatusBar>
-#include <QApplication>
 #include <QTimer>
 
 #include "status_text.h"
@@ -103,9 +103,8 @@ void TZor::goClick() {
         if (strong && !typed.empty()) {
             zor::TStrongSalt salt{};
             (RandomSource ? RandomSource : zor::TRandomSource(zor::StrongRandomBytes))(salt.data(), salt.size());
-            RunWhileWorking(DerivingKeyText(), [&] {
-                strongKey = zor::DeriveStrongKey(typed, zor::StrongDefaultIterations, salt);
-            });
+            RunWhileWorking(DerivingKeyText(),
+                            [&] { strongKey = zor::DeriveStrongKey(typed, zor::StrongDefaultIterations, salt); });
             settings.StrongKey = strongKey;
         }
         outcome = zor::ProtectFile(toolkit::NativePath(path), settings, chosenDate);

@@ -52,7 +52,6 @@ void TZor::copyLink1Click() {
         return;
     }
     const std::string address = zor::FileAddress(toolkit::NativePath(QFileInfo(path).absoluteFilePath()));
-    QGuiApplication::clipboard()->setText(
-        toolkit::FromEngineText(address + "#zor-key=" + outcome.Key));
+    QGuiApplication::clipboard()->setText(toolkit::FromEngineText(address + "#zor-key=" + outcome.Key));
     InfoBar->showMessage(LinkCopiedText(path));
 }

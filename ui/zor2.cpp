@@ -25,9 +25,7 @@ TWidget* Named(TWidget* widget, const QString& name, QRect place) {
     return widget;
 }
 
-QString FromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // A caption and its link on one line. Both widen to fit their text; when the configured address
 // would run past the box, the pair moves left so that the link ends 8 pixels inside the edge.
@@ -52,8 +50,7 @@ QLabel* BoldLabel(QWidget* parent, const QString& text) {
 
 }  // namespace
 
-TAbout::TAbout(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TAbout::TAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(u"About"_s);
     setWindowTitle(u"About"_s);
     setFont(toolkit::WindowFont());

@@ -61,15 +61,19 @@ struct TAwkwardCase {
     using TMake = std::function<bool(AwkwardInputTest&, const std::string& path)>;
     TAwkwardCase(const char* name, TMake make, std::string reason, std::string refusal = TextFileNotChosen,
                  bool restores = true, std::string zorSays = {})
-        : Name(name), Make(std::move(make)), Reason(std::move(reason)), Refusal(std::move(refusal)),
-          Restores(restores), ZorSays(std::move(zorSays)) {}
+        : Name(name),
+          Make(std::move(make)),
+          Reason(std::move(reason)),
+          Refusal(std::move(refusal)),
+          Restores(restores),
+          ZorSays(std::move(zorSays)) {}
 
     const char* Name;
-    TMake Make;              // makes the thing at `path`; false when this machine does not let the test
+    TMake Make;  // makes the thing at `path`; false when this machine does not let the test
     std::string Reason;
-    std::string Refusal;     // protect's message
-    bool Restores;           // restore refuses it too, with "not possible open file"
-    std::string ZorSays;     // what zor says instead, where it tells more
+    std::string Refusal;  // protect's message
+    bool Restores;        // restore refuses it too, with "not possible open file"
+    std::string ZorSays;  // what zor says instead, where it tells more
 };
 
 #ifndef _WIN32
@@ -87,7 +91,8 @@ bool MakeSocket(const std::string& path) {
 
 TEST_F(AwkwardInputTest, EachIsRefusedWithItsReasonAndNothingChanges) {
 #ifdef _WIN32
-    GTEST_SKIP() << "POSIX only: symbolic links (MinGW's std::filesystem cannot make them), permission bits, advisory locks (flock), sockets and FIFOs";
+    GTEST_SKIP() << "POSIX only: symbolic links (MinGW's std::filesystem cannot make them), permission bits, advisory "
+                    "locks (flock), sockets and FIFOs";
 #else
     const TAwkwardCase cases[] = {
         {"FIFO", [](AwkwardInputTest&, const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; },
@@ -98,8 +103,9 @@ TEST_F(AwkwardInputTest, EachIsRefusedWithItsReasonAndNothingChanges) {
         {"socket", [](AwkwardInputTest&, const std::string& p) { return MakeSocket(p); }, "not a regular file"},
         {"folder", [](AwkwardInputTest&, const std::string& p) { return ::mkdir(p.c_str(), 0755) == 0; },
          "not a regular file", TextFileNotChosen, true, "is a folder (use -r to go through it)"},
-        {"dangling link", [](AwkwardInputTest&, const std::string& p) { return ::symlink("gone.html", p.c_str()) == 0; },
-         "no such file", TextFileNotChosen, true, "no such file"},
+        {"dangling link",
+         [](AwkwardInputTest&, const std::string& p) { return ::symlink("gone.html", p.c_str()) == 0; }, "no such file",
+         TextFileNotChosen, true, "no such file"},
         {"link loop",
          [](AwkwardInputTest& t, const std::string& p) {
              return ::symlink(p.c_str(), t.PathOf("d/other.html").c_str()) == 0 &&
@@ -203,7 +209,8 @@ TEST_F(AwkwardInputTest, OneNameOfAFileWithSeveralIsProtectedAndTheOthersAreTold
     const TRun run = ZorWithPassword({"protect", "page.html"}, GoodPassword);
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, "page.html: protected\n");
-    EXPECT_EQ(run.Err, "zor: page.html has 1 other name (a hard link), which keeps the unprotected file\n" + BackupReminder);
+    EXPECT_EQ(run.Err,
+              "zor: page.html has 1 other name (a hard link), which keeps the unprotected file\n" + BackupReminder);
     EXPECT_EQ(Read("copy.html"), SamplePage);
     EXPECT_EQ(Read("page.html.BAK"), SamplePage);
 #endif

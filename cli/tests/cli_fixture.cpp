@@ -11,8 +11,8 @@
 #include "zor/addons.h"
 #include "zor/cipher.h"
 #include "zor/content_buffer.h"
-#include "zor/page_writer.h"
 #include "zor/page_parser.h"
+#include "zor/page_writer.h"
 #include "zor/text_writer.h"
 
 namespace zor::clitest {
@@ -55,9 +55,10 @@ void CliTest::TearDown() {
     std::error_code ignored;
     stdfs::permissions(Folder, stdfs::perms::owner_all, stdfs::perm_options::add, ignored);
     // Windows removes no read-only file: a test may have left one.
-    for (auto entry = stdfs::recursive_directory_iterator(Folder, ignored); entry != stdfs::recursive_directory_iterator();
-         entry.increment(ignored)) {
-        if (!entry->is_symlink(ignored)) stdfs::permissions(entry->path(), stdfs::perms::owner_all, stdfs::perm_options::add, ignored);
+    for (auto entry = stdfs::recursive_directory_iterator(Folder, ignored);
+         entry != stdfs::recursive_directory_iterator(); entry.increment(ignored)) {
+        if (!entry->is_symlink(ignored))
+            stdfs::permissions(entry->path(), stdfs::perms::owner_all, stdfs::perm_options::add, ignored);
     }
     stdfs::remove_all(Folder, ignored);
 }
@@ -66,7 +67,8 @@ std::string CliTest::PathOf(const std::string& name) const { return Utf8(Folder 
 
 void CliTest::Write(const std::string& name, std::string_view bytes) const {
     stdfs::create_directories((Folder / FsPath(name)).parent_path());
-    std::ofstream(Folder / FsPath(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(Folder / FsPath(name), std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string CliTest::Read(const std::string& name) const {
@@ -91,8 +93,8 @@ std::map<std::string, std::string> CliTest::Tree(const std::string& folder) cons
     std::map<std::string, std::string> names;
     const stdfs::path root = Folder / FsPath(folder);
     std::error_code error;
-    for (auto walk = stdfs::recursive_directory_iterator(root, error); !error && walk != stdfs::recursive_directory_iterator();
-         walk.increment(error)) {
+    for (auto walk = stdfs::recursive_directory_iterator(root, error);
+         !error && walk != stdfs::recursive_directory_iterator(); walk.increment(error)) {
         const std::string name = RelativeName(walk->path().lexically_relative(root));
         const stdfs::file_status status = walk->symlink_status();
         if (stdfs::is_symlink(status)) {
@@ -146,8 +148,7 @@ std::string Enciphered(const TParsedPage& parsed) {
     TKey key = seed;
     if (!parsed.OnlyCrypt) MixPassword(key, seed, passwordBytes);
     content = Enciphered(parsed);
-    const std::int32_t checksum =
-        DecipherContent(reinterpret_cast<std::uint8_t*>(content.data()), content.size(), key);
+    const std::int32_t checksum = DecipherContent(reinterpret_cast<std::uint8_t*>(content.data()), content.size(), key);
     if (checksum != parsed.Checksum) return ::testing::AssertionFailure() << "the checksum does not match";
     return ::testing::AssertionSuccess();
 }
@@ -175,10 +176,10 @@ std::string Enciphered(const TParsedPage& parsed) {
     if (auto deciphered = DecipheredContent(page, settings.Password, content); !deciphered) return deciphered;
     auto expected = std::make_unique<TContentBuffer>();
     std::copy(original.begin(), original.end(), expected->begin());
-    const std::int32_t length =
-        AppendAddOns(*expected, static_cast<std::int32_t>(original.size()), settings, encoding);
+    const std::int32_t length = AppendAddOns(*expected, static_cast<std::int32_t>(original.size()), settings, encoding);
     if (length < 0) return ::testing::AssertionFailure() << "the add-ons do not fit";
-    const std::string expectedContent(reinterpret_cast<const char*>(expected->data()), static_cast<std::size_t>(length));
+    const std::string expectedContent(reinterpret_cast<const char*>(expected->data()),
+                                      static_cast<std::size_t>(length));
     if (content != expectedContent) {
         return ::testing::AssertionFailure() << "the content differs:\n  page: " << content.substr(original.size())
                                              << "\n  expected: " << expectedContent.substr(original.size());

@@ -41,8 +41,8 @@ const std::string Password = "crash pw";
 struct TMode {
     const char* Name;
     std::vector<std::string> Args;
-    bool Restores = false;      // the site is protected first, then restored
-    bool IntoFolder = false;    // pages go to "out", the site stays as it is
+    bool Restores = false;    // the site is protected first, then restored
+    bool IntoFolder = false;  // pages go to "out", the site stays as it is
 };
 
 // Classic pages: what a kill may leave behind does not depend on the format, and restoring a
@@ -230,14 +230,16 @@ TEST_F(CrashTest, KilledAtRandomMomentsEveryNameStaysWholeAndTheNextRunCleansUp)
                     left.push_back(name);
                     continue;
                 }
-                std::cout << "wine: " << name << " was left without its mark (killed as it was made); removed by the test\n";
+                std::cout << "wine: " << name
+                          << " was left without its mark (killed as it was made); removed by the test\n";
                 stdfs::remove(Folder / name);
             }
             const TRun next = Run(mode.Args);
             EXPECT_EQ(next.Status, 0) << next.Err;
             for (const std::string& name : left) {
                 EXPECT_NE(next.Err.find("removed " + name), std::string::npos)
-                    << "the next run does not say it removed " << name << ":\n" << next.Err;
+                    << "the next run does not say it removed " << name << ":\n"
+                    << next.Err;
             }
             ExpectFinished(mode);
         }
@@ -296,7 +298,8 @@ public:
     TSmallDisk(const stdfs::path& folder, std::size_t bytes) : Folder(folder) {
         stdfs::create_directories(folder);
         const std::string options = "size=" + std::to_string(bytes);
-        Mounted = std::getenv("ZOR_NO_MOUNT") == nullptr && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        Mounted = std::getenv("ZOR_NO_MOUNT") == nullptr &&
+                  ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
         Limit = 120000;  // less than the largest file and its page
     }
     ~TSmallDisk() {

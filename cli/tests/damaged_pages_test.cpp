@@ -22,7 +22,8 @@ TEST_F(DamagedPagesTest, CheckAndRestoreRefuseEachWithTheSameMessage) {
     Write("a.html", SamplePage);
     Write("b.html", "<p>another page</p>");
     Write("c.html", SamplePage);
-    ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "--iterations", "100000", "a.html", "b.html"}, "pw").Status, 0);
+    ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "--iterations", "100000", "a.html", "b.html"}, "pw").Status,
+              0);
     ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "--classic", "c.html"}, "pw").Status, 0);
     const std::string strong = Read("a.html");
     const std::string other = Read("b.html");

@@ -12,8 +12,8 @@
 #endif
 
 #include <atomic>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -35,8 +35,8 @@ const std::string Password = GoodPassword;
 std::map<std::string, std::string> Snapshot(const stdfs::path& folder) {
     std::map<std::string, std::string> names;
     std::error_code error;
-    for (auto walk = stdfs::recursive_directory_iterator(folder, error); !error && walk != stdfs::recursive_directory_iterator();
-         walk.increment(error)) {
+    for (auto walk = stdfs::recursive_directory_iterator(folder, error);
+         !error && walk != stdfs::recursive_directory_iterator(); walk.increment(error)) {
         const std::string name = walk->path().lexically_relative(folder).string();
         if (walk->is_symlink()) {
             names[name] = "-> " + stdfs::read_symlink(walk->path()).string();
@@ -53,14 +53,15 @@ std::map<std::string, std::string> Snapshot(const stdfs::path& folder) {
 }
 
 // The file holds one of `versions`, or a page that restores with `password` to one of them.
-[[maybe_unused]] ::testing::AssertionResult HoldsAVersion(const std::string& bytes, const std::vector<std::string>& versions,
-                                         const std::string& password) {
+[[maybe_unused]] ::testing::AssertionResult HoldsAVersion(const std::string& bytes,
+                                                          const std::vector<std::string>& versions,
+                                                          const std::string& password) {
     if (std::find(versions.begin(), versions.end(), bytes) != versions.end()) return ::testing::AssertionSuccess();
     std::string original;
     const TRestoreOutcome outcome = RestoreFromPage(bytes, password, original);
     if (outcome.Kind != TRestoreKind::Restored) {
-        return ::testing::AssertionFailure() << "neither a version nor a page (" << outcome.Message << "), "
-                                             << bytes.size() << " bytes";
+        return ::testing::AssertionFailure()
+               << "neither a version nor a page (" << outcome.Message << "), " << bytes.size() << " bytes";
     }
     if (std::find(versions.begin(), versions.end(), original) == versions.end()) {
         return ::testing::AssertionFailure() << "a page of bytes the file never had (" << original.size() << " bytes)";
@@ -98,16 +99,30 @@ TEST_F(LinksAndRacesTest, LinksAreNeverFollowedOutOfTheTreeOrIntoTheOutputFolder
         int Status;
     };
     const std::vector<TCase> cases = {
-        {"protect -r", {"protect", "--classic", "-r", "site"}, {},
+        {"protect -r",
+         {"protect", "--classic", "-r", "site"},
+         {},
          {"site/key.html: skipped (symbolic link)", "site/sub/linked: skipped (symbolic link)",
           "site/alias.html: skipped (symbolic link)", "site/page.html: protected", "site/sub/deep.html: protected"},
-         {}, 0},
-        {"restore -r", {"restore", "-r", "site"},
-         [](LinksAndRacesTest& t) { ASSERT_EQ(t.ZorWithPassword({"protect", "--classic", "-q", "--no-backup", "site/page.html"}, Password).Status, 0); },
-         {"site/key.html: skipped (symbolic link)", "site/sub/linked: skipped (symbolic link)", "site/page.html: restored"},
-         {}, 0},
-        {"check -r", {"check", "-r", "site"}, {},
-         {"site/key.html: skipped (symbolic link)", "site/page.html: not stated"}, {}, 1},
+         {},
+         0},
+        {"restore -r",
+         {"restore", "-r", "site"},
+         [](LinksAndRacesTest& t) {
+             ASSERT_EQ(
+                 t.ZorWithPassword({"protect", "--classic", "-q", "--no-backup", "site/page.html"}, Password).Status,
+                 0);
+         },
+         {"site/key.html: skipped (symbolic link)", "site/sub/linked: skipped (symbolic link)",
+          "site/page.html: restored"},
+         {},
+         0},
+        {"check -r",
+         {"check", "-r", "site"},
+         {},
+         {"site/key.html: skipped (symbolic link)", "site/page.html: not stated"},
+         {},
+         1},
         {"protect -r -o with links in the output folder",
          {"protect", "--classic", "-r", "site", "-o", "public"},
          [](LinksAndRacesTest& t) {
@@ -119,10 +134,12 @@ TEST_F(LinksAndRacesTest, LinksAreNeverFollowedOutOfTheTreeOrIntoTheOutputFolder
          {"site/page.html: the output name public/page.html is taken (a symbolic link); left as it is",
           "site/sub/deep.html: cannot write into public/sub (a symbolic link); left as it is"},
          1},
-        {"protect of a named link", {"protect", "--classic", "--no-backup", "site/key.html"},
+        {"protect of a named link",
+         {"protect", "--classic", "--no-backup", "site/key.html"},
          [](LinksAndRacesTest& t) { t.Write("outside/id_rsa", SamplePage); },
          {"site/key.html: protected"},
-         {"zor: site/key.html is a symbolic link: the file it points to is worked on, as named"}, 0},
+         {"zor: site/key.html is a symbolic link: the file it points to is worked on, as named"},
+         0},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.Name);
@@ -134,8 +151,10 @@ TEST_F(LinksAndRacesTest, LinksAreNeverFollowedOutOfTheTreeOrIntoTheOutputFolder
         const auto links = std::vector<std::string>{Read("site/key.html"), Read("site/sub/linked/inner.html")};
         const TRun run = ZorWithPassword(test.Args, Password);
         EXPECT_EQ(run.Status, test.Status) << run.Err;
-        for (const std::string& line : test.OutLines) EXPECT_NE(run.Out.find(line), std::string::npos) << line << "\n" << run.Out;
-        for (const std::string& line : test.ErrLines) EXPECT_NE(run.Err.find(line + "\n"), std::string::npos) << line << "\n" << run.Err;
+        for (const std::string& line : test.OutLines)
+            EXPECT_NE(run.Out.find(line), std::string::npos) << line << "\n" << run.Out;
+        for (const std::string& line : test.ErrLines)
+            EXPECT_NE(run.Err.find(line + "\n"), std::string::npos) << line << "\n" << run.Err;
         if (std::string(test.Name) == "protect of a named link") {
             // The user's choice: the file the link names is protected, the link stays a link.
             EXPECT_TRUE(stdfs::is_symlink(PathOf("site/key.html")));
@@ -205,8 +224,8 @@ TEST_F(LinksAndRacesTest, SweepRemovesOnlyTemporariesZorMade) {
 #else
     const std::string lookAlike = "site/.zor-999999-abcdef.tmp";
     const std::string leftOver = "site/.zor-999998-ghijkl.tmp";
-    for (const auto& args : std::vector<std::vector<std::string>>{{"restore", "-r", "site"},
-                                                                   {"protect", "--classic", "-r", "site"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string> >{{"restore", "-r", "site"}, {"protect", "--classic", "-r", "site"}}) {
         SCOPED_TRACE(args.front());
         Write(lookAlike, "the user's notes\n");
         Write(leftOver, "half a page");
@@ -278,14 +297,15 @@ TEST_F(LinksAndRacesTest, FilesWrittenToDuringARun) {
     for (const std::string command : {"protect", "restore"}) {
         SCOPED_TRACE(command);
         stdfs::remove_all(PathOf("big"));
-        std::vector<std::set<std::size_t>> states(FileCount);
+        std::vector<std::set<std::size_t> > states(FileCount);
         for (std::size_t i = 0; i < FileCount; ++i) {
             Write("big/f" + std::to_string(i) + ".html", base + std::to_string(i));
             states[i].insert(hashOf(base + std::to_string(i)));
         }
         if (command == "restore") {
             ASSERT_EQ(ZorWithPassword({"protect", "--classic", "-q", "--no-backup", "-r", "big"}, Password).Status, 0);
-            for (std::size_t i = 0; i < FileCount; ++i) states[i].insert(hashOf(Read("big/f" + std::to_string(i) + ".html")));
+            for (std::size_t i = 0; i < FileCount; ++i)
+                states[i].insert(hashOf(Read("big/f" + std::to_string(i) + ".html")));
         }
         // Each state is read back through the descriptor written to: zor may have put another file
         // at the name meanwhile, and what the writer did then went to the file zor read.
@@ -354,7 +374,8 @@ TEST_F(LinksAndRacesTest, ClosedOutputPipeEndsTheRunBetweenFiles) {
     GTEST_SKIP() << "POSIX only: POSIX calls of its own (close, open)";
 #else
     constexpr std::size_t FileCount = 300;  // more than one batch of pages
-    for (std::size_t i = 0; i < FileCount; ++i) Write("many/p" + std::to_string(1000 + i) + ".html", "<p>" + std::to_string(i));
+    for (std::size_t i = 0; i < FileCount; ++i)
+        Write("many/p" + std::to_string(1000 + i) + ".html", "<p>" + std::to_string(i));
     int output[2];
     ASSERT_EQ(::pipe(output), 0);
     const std::string errors = PathOf("errors.txt");

@@ -21,7 +21,10 @@ TEST_F(MessageTest, EachCauseReadsTheSameInEveryCommand) {
     };
     const TCase cases[] = {
         // A missing file, whatever was to be done with it; the next file is still worked on.
-        {{"protect", "missing.html", "plain.html"}, GoodPassword.c_str(), 1, "missing.html: no such file\n" + BackupReminder},
+        {{"protect", "missing.html", "plain.html"},
+         GoodPassword.c_str(),
+         1,
+         "missing.html: no such file\n" + BackupReminder},
         {{"protect", "-o", "out", "missing.html"}, GoodPassword.c_str(), 1, "missing.html: no such file\n"},
         {{"check", "missing.html"}, nullptr, 1, "missing.html: no such file\n"},
         {{"restore", "missing.html"}, GoodPassword.c_str(), 1, "missing.html: no such file\n"},

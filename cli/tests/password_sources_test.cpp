@@ -127,8 +127,8 @@ TEST_F(PasswordSourceTest, FileThatCannotBeOpenedIsRefusedWithoutAskingForAPassw
         SCOPED_TRACE(name);
         const TRun run = Zor({"protect", name});
         EXPECT_EQ(run.Status, 1);
-        EXPECT_EQ(run.Err, name + (name == "page.html" ? ": file not choose (permission denied)\n"
-                                                       : ": no such file\n"));
+        EXPECT_EQ(run.Err,
+                  name + (name == "page.html" ? ": file not choose (permission denied)\n" : ": no such file\n"));
     }
     // Into a folder the file is only read, so only the missing one is refused there.
     const TRun intoFolder = Zor({"protect", "missing.html", "-o", "out"});
@@ -148,17 +148,17 @@ TEST_F(PasswordSourceTest, TerminalPromptAsksTwiceWithoutEcho) {
     Write("page.html", SamplePage);
     TRunOptions inFolder;
     inFolder.Folder = Folder.string();
-    const TTerminalRun run = RunZorOnTerminal({"protect", "--no-backup", "page.html"},
-                                              {{"Password: ", "typed secret\n"}, {"Password again: ", "typed secret\n"}},
-                                              inFolder);
+    const TTerminalRun run =
+        RunZorOnTerminal({"protect", "--no-backup", "page.html"},
+                         {{"Password: ", "typed secret\n"}, {"Password again: ", "typed secret\n"}}, inFolder);
     ASSERT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(run.Output.find("typed secret"), std::string::npos) << "the password was echoed";
     EXPECT_NE(run.Output.find("page.html: protected"), std::string::npos) << run.Output;
     EXPECT_TRUE(OpensWith(Read("page.html"), "typed secret"));
 
     // Restoring asks once: a wrong password is told by the page itself.
-    const TTerminalRun restore = RunZorOnTerminal({"restore", "--no-backup", "page.html"},
-                                                  {{"Password: ", "typed secret\n"}}, inFolder);
+    const TTerminalRun restore =
+        RunZorOnTerminal({"restore", "--no-backup", "page.html"}, {{"Password: ", "typed secret\n"}}, inFolder);
     ASSERT_EQ(restore.Status, 0) << restore.Output;
     EXPECT_EQ(restore.Output.find("Password again"), std::string::npos);
     EXPECT_EQ(restore.Output.find("typed secret"), std::string::npos);
@@ -173,8 +173,8 @@ TEST_F(PasswordSourceTest, TerminalPromptWithTwoDifferentPasswordsChangesNothing
     Write("page.html", SamplePage);
     TRunOptions inFolder;
     inFolder.Folder = Folder.string();
-    const TTerminalRun run = RunZorOnTerminal({"protect", "page.html"},
-                                              {{"Password: ", "one\n"}, {"Password again: ", "two\n"}}, inFolder);
+    const TTerminalRun run =
+        RunZorOnTerminal({"protect", "page.html"}, {{"Password: ", "one\n"}, {"Password again: ", "two\n"}}, inFolder);
     EXPECT_EQ(run.Status, 2);
     EXPECT_NE(run.Output.find("the two passwords typed differ"), std::string::npos) << run.Output;
     EXPECT_EQ(Files(), std::vector<std::string>{"page.html"});
@@ -195,8 +195,8 @@ TEST_F(PasswordSourceTest, TerminalEchoComesBackWhenThePromptIsInterrupted) {
     EXPECT_TRUE(run.EchoAtEnd);
     EXPECT_EQ(Read("page.html"), SamplePage);
 
-    const TTerminalRun finished = RunZorOnTerminal({"protect", "page.html"},
-                                                   {{"Password: ", "a\n"}, {"Password again: ", "a\n"}}, inFolder);
+    const TTerminalRun finished =
+        RunZorOnTerminal({"protect", "page.html"}, {{"Password: ", "a\n"}, {"Password again: ", "a\n"}}, inFolder);
     EXPECT_EQ(finished.Status, 0) << finished.Output;
     EXPECT_TRUE(finished.EchoAtEnd);
 #endif
@@ -211,11 +211,9 @@ TEST_F(PasswordSourceTest, PasswordTypedAfterAStopAtThePromptIsNotEchoed) {
     inFolder.Folder = Folder.string();
     // Ctrl-Z at the prompt, then the password once the program has dealt with the stop. Without
     // a job-control shell the stop itself is discarded, and the program reads on at once.
-    const TTerminalRun run = RunZorOnTerminal({"protect", "--no-backup", "page.html"},
-                                              {{"Password: ", "\x1a"},
-                                               {"", "typed secret\n", 500},
-                                               {"Password again: ", "typed secret\n"}},
-                                              inFolder);
+    const TTerminalRun run = RunZorOnTerminal(
+        {"protect", "--no-backup", "page.html"},
+        {{"Password: ", "\x1a"}, {"", "typed secret\n", 500}, {"Password again: ", "typed secret\n"}}, inFolder);
     ASSERT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(run.Output.find("typed secret"), std::string::npos) << "the password was echoed";
     EXPECT_TRUE(run.EchoAtEnd);

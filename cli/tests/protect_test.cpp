@@ -34,7 +34,9 @@ TEST_F(ProtectTest, EveryOptionReachesThePageAsTheWindowWouldWriteIt) {
     Write("comments.txt", "first line\nsecond \"line\" </script>\n");
     const TOptionCase cases[] = {
         {"defaults", {}, [](TProtectSettings&) {}},
-        {"only crypt", {"--only-crypt"}, [](TProtectSettings& s) {
+        {"only crypt",
+         {"--only-crypt"},
+         [](TProtectSettings& s) {
              s.OnlyCrypt = true;
              s.Password.clear();
          }},
@@ -47,50 +49,67 @@ TEST_F(ProtectTest, EveryOptionReachesThePageAsTheWindowWouldWriteIt) {
              s.WindowHeight = "48  ";
              s.ShowToolbar = s.ShowLocation = s.ShowStatus = s.ShowMenubar = s.ShowScrollbars = s.AllowResize = true;
          }},
-        {"new window of the full width", {"--new-window", "--width", "9999", "--scrollbars"}, [](TProtectSettings& s) {
+        {"new window of the full width",
+         {"--new-window", "--width", "9999", "--scrollbars"},
+         [](TProtectSettings& s) {
              s.NewWindow = true;
              s.WindowWidth = "9999";
              s.ShowScrollbars = true;
          }},
-        {"window size digits as typed", {"--new-window", "--width", "0640", "--height", "0"}, [](TProtectSettings& s) {
+        {"window size digits as typed",
+         {"--new-window", "--width", "0640", "--height", "0"},
+         [](TProtectSettings& s) {
              s.NewWindow = true;
              s.WindowWidth = "0640";
              s.WindowHeight = "0   ";
          }},
         {"fullscreen", {"--fullscreen"}, [](TProtectSettings& s) { s.Fullscreen = true; }},
-        {"fullscreen new window", {"--fullscreen", "--new-window", "--width", "300"}, [](TProtectSettings& s) {
+        {"fullscreen new window",
+         {"--fullscreen", "--new-window", "--width", "300"},
+         [](TProtectSettings& s) {
              s.Fullscreen = s.NewWindow = true;
              s.WindowWidth = "300 ";
          }},
-        {"comments in lines", {"--comments", "a\nb"}, [](TProtectSettings& s) {
+        {"comments in lines",
+         {"--comments", "a\nb"},
+         [](TProtectSettings& s) {
              s.InsertComments = true;
              s.CommentsText = "a\r\nb";
          }},
-        {"comments ending in a line break", {"--comments", "a\n"}, [](TProtectSettings& s) {
+        {"comments ending in a line break",
+         {"--comments", "a\n"},
+         [](TProtectSettings& s) {
              s.InsertComments = true;
              s.CommentsText = "a\r\n";
          }},
-        {"comments from a file", {"--comments-file", "comments.txt"}, [](TProtectSettings& s) {
+        {"comments from a file",
+         {"--comments-file", "comments.txt"},
+         [](TProtectSettings& s) {
              s.InsertComments = true;
              s.CommentsText = "first line\r\nsecond \"line\" </script>";
          }},
         {"no context menu", {"--no-context-menu"}, [](TProtectSettings& s) { s.DisableRightButton = true; }},
         {"no selection", {"--no-selection"}, [](TProtectSettings& s) { s.DisableTextSelection = true; }},
         {"no status text", {"--no-status-text"}, [](TProtectSettings& s) { s.DisableStatusBarText = true; }},
-        {"timer with the default address", {"--timer", "1:0"}, [](TProtectSettings& s) {
+        {"timer with the default address",
+         {"--timer", "1:0"},
+         [](TProtectSettings& s) {
              s.ViewTimer = true;
              s.TimerMinutes = "1";
              s.TimerSeconds = "0";
              s.TimerUrl = std::string(PublisherHomePage);
          }},
-        {"timer with an address", {"--timer", "10:59", "--timer-url", "https://example.net/after?a=1&b=2"},
+        {"timer with an address",
+         {"--timer", "10:59", "--timer-url", "https://example.net/after?a=1&b=2"},
          [](TProtectSettings& s) {
              s.ViewTimer = true;
              s.TimerMinutes = "10";
              s.TimerSeconds = "59";
              s.TimerUrl = "https://example.net/after?a=1&b=2";
          }},
-        {"leading zeros of the timer", {"--timer", "05:07"}, [](TProtectSettings& s) {
+        {"leading zeros of the timer",
+         {"--timer", "05:07"},
+         [](TProtectSettings& s) {
              s.ViewTimer = true;
              s.TimerMinutes = "5";
              s.TimerSeconds = "7";
@@ -185,8 +204,9 @@ TEST_F(ProtectTest, RecursiveGoesThroughANestedTreeAndSkipsProtectedPages) {
     EXPECT_EQ(Read("site/sub/done.html"), donePage);
     EXPECT_FALSE(Exists("site/sub/done.html.BAK"));
 
-    const std::pair<const char*, const char*> pages[] = {
-        {"site/index.html", "<p>index</p>"}, {"site/sub/page.htm", "<p>page</p>"}, {"site/sub/deeper/UPPER.HTML", "<p>upper</p>"}};
+    const std::pair<const char*, const char*> pages[] = {{"site/index.html", "<p>index</p>"},
+                                                         {"site/sub/page.htm", "<p>page</p>"},
+                                                         {"site/sub/deeper/UPPER.HTML", "<p>upper</p>"}};
     for (const auto& [name, original] : pages) {
         SCOPED_TRACE(name);
         std::string restored;
@@ -319,17 +339,43 @@ TEST_F(ProtectTest, EachRefusalIsReportedAndTheNextFileIsStillProtected) {
 #else
     const TRefusalCase cases[] = {
         {"missing file", [](const CliTest&) {}, {}, GoodPassword, "missing.html", "no such file"},
-        {"empty comments", [](const CliTest&) {}, {"--comments", ""}, GoodPassword, "page.html", TextEnterComments, true},
-        {"backup name taken", [](const CliTest& t) { t.Write("page.html.BAK", "older"); }, {}, GoodPassword, "page.html",
+        {"empty comments",
+         [](const CliTest&) {},
+         {"--comments", ""},
+         GoodPassword,
+         "page.html",
+         TextEnterComments,
+         true},
+        {"backup name taken",
+         [](const CliTest& t) { t.Write("page.html.BAK", "older"); },
+         {},
+         GoodPassword,
+         "page.html",
          "cannot make .BAK file (the name is taken)"},
         // Without the credit line a strong page takes the whole buffer; with it, less.
-        {"too big for the content buffer", [](const CliTest& t) { t.Write("page.html", std::string(655361, 'x')); },
-         {}, GoodPassword, "page.html", TextBigSize},
-        {"too big beside the credit line", [](const CliTest& t) { t.Write("page.html", std::string(655360, 'x')); },
-         {"--credit"}, GoodPassword, "page.html", TextBigSize},
-        {"read-only file", [](const CliTest& t) { ::chmod(t.PathOf("page.html").c_str(), 0444); }, {}, GoodPassword,
-         "page.html", "file not choose (permission denied)"},
-        {"folder without -r", [](const CliTest& t) { t.Write("folder/x.html", "x"); }, {}, GoodPassword, "folder",
+        {"too big for the content buffer",
+         [](const CliTest& t) { t.Write("page.html", std::string(655361, 'x')); },
+         {},
+         GoodPassword,
+         "page.html",
+         TextBigSize},
+        {"too big beside the credit line",
+         [](const CliTest& t) { t.Write("page.html", std::string(655360, 'x')); },
+         {"--credit"},
+         GoodPassword,
+         "page.html",
+         TextBigSize},
+        {"read-only file",
+         [](const CliTest& t) { ::chmod(t.PathOf("page.html").c_str(), 0444); },
+         {},
+         GoodPassword,
+         "page.html",
+         "file not choose (permission denied)"},
+        {"folder without -r",
+         [](const CliTest& t) { t.Write("folder/x.html", "x"); },
+         {},
+         GoodPassword,
+         "folder",
          "is a folder (use -r to go through it)"},
     };
     for (const TRefusalCase& test : cases) {
@@ -340,7 +386,8 @@ TEST_F(ProtectTest, EachRefusalIsReportedAndTheNextFileIsStillProtected) {
         Write("next.html", SamplePage);
         test.Prepare(*this);
         const auto filesBefore = Files();
-        const std::string before = Exists(test.Path) && !std::filesystem::is_directory(PathOf(test.Path)) ? Read(test.Path) : "";
+        const std::string before =
+            Exists(test.Path) && !std::filesystem::is_directory(PathOf(test.Path)) ? Read(test.Path) : "";
 
         std::vector<std::string> args{"protect"};
         args.insert(args.end(), test.Options.begin(), test.Options.end());
@@ -413,7 +460,9 @@ TEST_F(ProtectTest, NamesWithBlanksLeadingDashesAndNonAsciiLettersGoThroughEvery
     std::vector<std::string> names{folder + "/two  blanks.html", dashed, folder + "/ça va é/страница.html"};
 #ifndef _WIN32
     // Windows' names are UTF-16: bytes that are no UTF-8 name no file there.
-    names.push_back(folder + "/lat\xE9/\xE7" "a.HTML");
+    names.push_back(folder +
+                    "/lat\xE9/\xE7"
+                    "a.HTML");
 #endif
     std::sort(names.begin(), names.end());  // the order in which -r goes through them
     for (const std::string& name : names) Write(name, "<p>" + name + "</p>");

@@ -8,8 +8,8 @@ namespace {
 using RestoreTest = CliTest;
 
 TEST_F(RestoreTest, RoundTripsInBothModesWithEveryAddOn) {
-    const std::vector<std::string> addOns{"--new-window", "--fullscreen", "--comments", "see\nyou",
-                                          "--no-context-menu", "--no-selection", "--timer", "1:30"};
+    const std::vector<std::string> addOns{"--new-window",      "--fullscreen",   "--comments", "see\nyou",
+                                          "--no-context-menu", "--no-selection", "--timer",    "1:30"};
     for (const bool onlyCrypt : {false, true}) {
         SCOPED_TRACE(onlyCrypt ? "only crypt" : "password");
         TearDown();
@@ -50,7 +50,8 @@ TEST_F(RestoreTest, RefusalsChangeNothingAndTheWorkGoesOn) {
     const std::string page = Read("page.html");
     const std::string taken = Read("taken.html");
 
-    TRun run = ZorWithPassword({"restore", "page.html", "ordinary.html", "taken.html", "missing.html", "next.html"}, "wrong");
+    TRun run =
+        ZorWithPassword({"restore", "page.html", "ordinary.html", "taken.html", "missing.html", "next.html"}, "wrong");
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, "next.html: restored\n");
     EXPECT_NE(run.Err.find("page.html: wrong password"), std::string::npos) << run.Err;
@@ -78,7 +79,8 @@ TEST_F(RestoreTest, RecursiveRestoresPagesAndSkipsTheRest) {
 
     const TRun run = ZorWithPassword({"restore", "--no-backup", "-r", "site"}, "pw");
     ASSERT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(run.Out, "site/a.html: restored\nsite/sub/b.htm: restored\nsite/sub/plain.html: skipped (not a protected page)\n");
+    EXPECT_EQ(run.Out,
+              "site/a.html: restored\nsite/sub/b.htm: restored\nsite/sub/plain.html: skipped (not a protected page)\n");
     EXPECT_EQ(Read("site/a.html"), "<p>a</p>");
     EXPECT_EQ(Read("site/sub/b.htm"), "<p>b</p>");
     EXPECT_EQ(Read("site/sub/plain.html"), "<p>plain</p>");

@@ -19,8 +19,8 @@ const std::string OtherPassword = "Zq8/vT3-mK6wPn2/Rb9e";
 TEST_F(SiteTest, ASiteFileGivesRunsOneSaltAndIsMadeOnFirstUse) {
     Write("site/a.html", SamplePage);
     Write("site/b.html", SamplePage);
-    const TRun first = ZorWithPassword(Args({"protect", "--no-backup", "--site", "site.zor"}, Args(Quick, {"site/a.html"})),
-                                       GoodPassword);
+    const TRun first = ZorWithPassword(
+        Args({"protect", "--no-backup", "--site", "site.zor"}, Args(Quick, {"site/a.html"})), GoodPassword);
     ASSERT_EQ(first.Status, 0) << first.Err;
     EXPECT_NE(first.Err.find("zor: site.zor: a new site file; protect every page of this site with --site site.zor\n"),
               std::string::npos)
@@ -54,11 +54,21 @@ TEST_F(SiteTest, AFileThatIsNoSiteFileStopsTheRunBeforeAnythingIsWritten) {
     };
     const std::string good = "salt=AAECAwQFBgcICQoLDA0ODw==\niterations=100000\n";
     const TCase cases[] = {
-        {"damaged", "salt=AAECAwQFBgcICQoLDA0ODw==\niterations=many\n", {}, 1,
+        {"damaged",
+         "salt=AAECAwQFBgcICQoLDA0ODw==\niterations=many\n",
+         {},
+         1,
          "zor: site.zor is not a site file (line 2: the iterations are not a number from 100000 to 10000000); "
          "nothing was written\n"},
-        {"a page", "<html>\n<p>Hello</p>\n", {}, 1, "zor: site.zor is not a site file (line 1 is not key=value); nothing was written\n"},
-        {"another count", good, {"--iterations", "200000"}, 2,
+        {"a page",
+         "<html>\n<p>Hello</p>\n",
+         {},
+         1,
+         "zor: site.zor is not a site file (line 1 is not key=value); nothing was written\n"},
+        {"another count",
+         good,
+         {"--iterations", "200000"},
+         2,
          "zor: the site file site.zor keeps 100000 iterations for its pages; leave out --iterations or give that "
          "number\n"},
     };
@@ -124,8 +134,8 @@ TEST_F(LinkTest, EachPageThePasswordOpensGetsOneLine) {
     // The pages are only read: a read-only one gives its link as well.
     ASSERT_EQ(::chmod(PathOf("site/a b/page.html").c_str(), 0444), 0);
 
-    const TRun based =
-        ZorWithPassword({"link", "--base", "https://example.org/docs", "site/index.html", "site/a b/page.html"}, GoodPassword);
+    const TRun based = ZorWithPassword(
+        {"link", "--base", "https://example.org/docs", "site/index.html", "site/a b/page.html"}, GoodPassword);
     ASSERT_EQ(based.Status, 0) << based.Err;
     EXPECT_EQ(based.Out, "https://example.org/docs/site/index.html#zor-key=" + key +
                              "\nhttps://example.org/docs/site/a%20b/page.html#zor-key=" + key + "\n");
@@ -150,11 +160,15 @@ TEST_F(LinkTest, NoLinkForAWrongPasswordOrAPageThatIsNotStrong) {
     };
     const TCase cases[] = {
         {{"strong.html"}, OtherPassword, "strong.html: the password does not open the page; no link\n"},
-        {{"classic.html"}, GoodPassword,
+        {{"classic.html"},
+         GoodPassword,
          "classic.html: not a strong page: a share link opens strong pages only; no link\n"},
-        {{"plain.html"}, GoodPassword, "plain.html: not a strong page: a share link opens strong pages only; no link\n"},
+        {{"plain.html"},
+         GoodPassword,
+         "plain.html: not a strong page: a share link opens strong pages only; no link\n"},
         {{"missing.html"}, GoodPassword, "missing.html: no such file; no link\n"},
-        {{"--base", "https://example.org", "../outside.html"}, GoodPassword,
+        {{"--base", "https://example.org", "../outside.html"},
+         GoodPassword,
          "../outside.html: the page is not below the current folder, which --base names; no link\n"},
     };
     for (const TCase& c : cases) {

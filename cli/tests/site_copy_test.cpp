@@ -68,8 +68,9 @@ constexpr const char* LinkLines[3] = {"site/alias.css: skipped (symbolic link)\n
                                       "site/key.css: skipped (symbolic link)\n"};
 #endif
 
-const std::string SiteLines = std::string("site/.htaccess: copied into public/.htaccess\n"
-                                          "site/about/team.htm: protected into public/about/team.htm\n") +
+const std::string SiteLines = std::string(
+                                  "site/.htaccess: copied into public/.htaccess\n"
+                                  "site/about/team.htm: protected into public/about/team.htm\n") +
                               LinkLines[0] + LinkLines[1] +
                               "site/css/style.css: copied into public/css/style.css\n"
                               "site/done.html: copied into public/done.html\n"
@@ -99,9 +100,9 @@ TEST_F(SiteCopyTest, OutputFolderHoldsEveryPageProtectedAndEveryOtherFileAsItIs)
         const auto copy = Tree("public");
         std::vector<std::string> names;
         for (const auto& [name, bytes] : copy) names.push_back(name);
-        EXPECT_EQ(names, (std::vector<std::string>{".htaccess", "about", "about/team.htm", "css", "css/style.css",
-                                                   "done.html", "img", "img/logo.png", "index.html", "js", "js/sub",
-                                                   "js/sub/app.js"}));
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{".htaccess", "about", "about/team.htm", "css", "css/style.css", "done.html",
+                                            "img", "img/logo.png", "index.html", "js", "js/sub", "js/sub/app.js"}));
         for (const char* name : {".htaccess", "css/style.css", "done.html", "img/logo.png", "js/sub/app.js"}) {
             SCOPED_TRACE(name);
             EXPECT_EQ(copy.at(name), expectedSite.at(name));
@@ -118,8 +119,8 @@ TEST_F(SiteCopyTest, OutputFolderHoldsEveryPageProtectedAndEveryOtherFileAsItIs)
             EXPECT_EQ(copied.st_mtim.tv_nsec, original.st_mtim.tv_nsec);
 #endif
         }
-        for (const auto& [name, original] : {std::pair<std::string, std::string>{"index.html", "<p>index</p>"},
-                                             {"about/team.htm", "<p>team</p>"}}) {
+        for (const auto& [name, original] :
+             {std::pair<std::string, std::string>{"index.html", "<p>index</p>"}, {"about/team.htm", "<p>team</p>"}}) {
             SCOPED_TRACE(name);
             std::string restored;
             EXPECT_EQ(RestoreFromPage(copy.at(name), Password, restored).Kind, TRestoreKind::Restored);
@@ -185,8 +186,8 @@ TEST_F(SiteCopyTest, OutputFolderInsideTheSiteIsNotCopiedIntoItself) {
 
 // The site file kept with the sources is no part of the site to publish.
 TEST_F(SiteCopyTest, SiteFileKeptInTheSiteIsNotCopied) {
-    const std::vector<std::string> args{"protect", "-q", "--iterations", "100000", "--site", "site/zor-site",
-                                        "-r", "-o", "public", "site"};
+    const std::vector<std::string> args{"protect",       "-q", "--iterations", "100000", "--site",
+                                        "site/zor-site", "-r", "-o",           "public", "site"};
     for (const int round : {1, 2}) {
         SCOPED_TRACE("run " + std::to_string(round));
         const TRun run = ZorWithPassword(args, Password);
@@ -208,7 +209,9 @@ TEST_F(SiteCopyTest, FileChangedWhileCopiedIsLeftOut) {
     Write("site/b.html", "<p>b</p>");
     ASSERT_EQ(::mkfifo(PathOf("password").c_str(), 0600), 0);
     TRun run;
-    std::thread zor([&] { run = Zor({"protect", "--classic", "--password-file", "password", "-r", "-o", "public", "site"}); });
+    std::thread zor([&] {
+        run = Zor({"protect", "--classic", "--password-file", "password", "-r", "-o", "public", "site"});
+    });
     const int fifo = ::open(PathOf("password").c_str(), O_WRONLY);
     ASSERT_GE(fifo, 0);
     Write("site/a.css", "a { color: red }\n");

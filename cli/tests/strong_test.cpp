@@ -37,7 +37,8 @@ TEST_F(StrongTest, APasswordGivesTheStrongPageUnlessClassicOrOnlyCryptIsAsked) {
         EXPECT_EQ(check.Out, "page.html: stated\n");  // the output scripts read stays as it was
         EXPECT_EQ(Zor({"check", "--format", "page.html"}).Out, std::string("page.html: ") + test.Format + "\n");
         // Already protected, whatever its format: skipped.
-        EXPECT_EQ(ZorWithPassword({"protect", "page.html"}, "pässwörd").Out, "page.html: skipped (already protected)\n");
+        EXPECT_EQ(ZorWithPassword({"protect", "page.html"}, "pässwörd").Out,
+                  "page.html: skipped (already protected)\n");
     }
     Write("plain.html", SamplePage);
     EXPECT_EQ(Zor({"check", "--format", "plain.html"}).Out, "plain.html: not stated\n");
@@ -191,7 +192,8 @@ TEST_F(StrongTest, RememberAndCreditAreWrittenIntoThePageAndStillRestore) {
     for (const TCase& test : cases) {
         SCOPED_TRACE(testing::PrintToString(test.Args));
         Write("page.html", SamplePage);
-        const TRun run = ZorWithPassword(Args({"protect", "--no-backup"}, Args(test.Args, Args(Quick, {"page.html"}))), "pw");
+        const TRun run =
+            ZorWithPassword(Args({"protect", "--no-backup"}, Args(test.Args, Args(Quick, {"page.html"}))), "pw");
         ASSERT_EQ(run.Status, 0) << run.Err;
         const TStrongPage parsed = ParsedStrong(Read("page.html"));
         EXPECT_EQ(parsed.Version, StrongPageVersion);
@@ -213,9 +215,11 @@ TEST_F(StrongTest, RememberAndCreditAreWrittenIntoThePageAndStillRestore) {
 TEST_F(StrongTest, ARememberChoiceOtherThanOffSessionOrOneToThreeHundredSixtyFiveDaysIsWrongUsage) {
     Write("page.html", SamplePage);
     const std::vector<std::vector<std::string>> wrong = {
-        {"--remember", "0"},       {"--remember", "366"},      {"--remember", "030"},  {"--remember", "forever"},
-        {"--remember", "Session"}, {"--remember", "-1"},       {"--remember", ""},
-        {"--remember", "7", "--classic"}, {"--credit", "--only-crypt"}, {"--credit", "--classic"},
+        {"--remember", "0"},          {"--remember", "366"},
+        {"--remember", "030"},        {"--remember", "forever"},
+        {"--remember", "Session"},    {"--remember", "-1"},
+        {"--remember", ""},           {"--remember", "7", "--classic"},
+        {"--credit", "--only-crypt"}, {"--credit", "--classic"},
     };
     for (const auto& args : wrong) {
         SCOPED_TRACE(testing::PrintToString(args));

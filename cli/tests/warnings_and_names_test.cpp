@@ -56,12 +56,12 @@ TEST_F(WarningsAndNamesTest, FewerIterationsThanRecommendedAreWarnedOf) {
     for (const auto& [iterations, warned] : cases) {
         SCOPED_TRACE(iterations);
         Write("page.html", SamplePage);
-        const TRun run = ZorWithPassword({"protect", "-q", "--no-backup", "--iterations", iterations, "page.html"},
-                                         GoodPassword);
+        const TRun run =
+            ZorWithPassword({"protect", "-q", "--no-backup", "--iterations", iterations, "page.html"}, GoodPassword);
         EXPECT_EQ(run.Status, 0) << run.Err;
-        EXPECT_EQ(run.Err.find("iterations make the pages easier to guess than the recommended 600,000") !=
-                      std::string::npos,
-                  warned)
+        EXPECT_EQ(
+            run.Err.find("iterations make the pages easier to guess than the recommended 600,000") != std::string::npos,
+            warned)
             << run.Err;
     }
 }

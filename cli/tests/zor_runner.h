@@ -59,9 +59,9 @@ struct TTerminalStep {
 };
 
 struct TTerminalRun {
-    int Status = -1;      // exit status, or -1 when it did not exit normally
-    int Signal = 0;       // the signal that ended it, if one did
-    std::string Output;   // everything the terminal showed
+    int Status = -1;         // exit status, or -1 when it did not exit normally
+    int Signal = 0;          // the signal that ended it, if one did
+    std::string Output;      // everything the terminal showed
     bool EchoAtEnd = false;  // the terminal echoes input once the program has ended
 };
 

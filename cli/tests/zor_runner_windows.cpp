@@ -90,7 +90,8 @@ void ReadAll(HANDLE pipe, std::string& into) {
 
 TRun RunZor(const std::vector<std::string>& args, const TRunOptions& options) {
     // Only the signal that cannot be caught has a Windows counterpart without a console.
-    if (options.SignalWhen && options.Signal != SignalKill) throw std::logic_error("only SignalKill is sent on Windows");
+    if (options.SignalWhen && options.Signal != SignalKill)
+        throw std::logic_error("only SignalKill is sent on Windows");
     THandle inRead, inWrite, outRead, outWrite, errRead, errWrite;
     MakePipe(inRead, inWrite, true);
     MakePipe(outRead, outWrite, false);
@@ -98,8 +99,9 @@ TRun RunZor(const std::vector<std::string>& args, const TRunOptions& options) {
     THandle outputFile;
     if (!options.OutputFile.empty()) {
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        outputFile.Value = ::CreateFileW(Wide(options.OutputFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                         &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        outputFile.Value =
+            ::CreateFileW(Wide(options.OutputFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (outputFile.Value == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + options.OutputFile);
     }
 
@@ -124,7 +126,8 @@ TRun RunZor(const std::vector<std::string>& args, const TRunOptions& options) {
     if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
                           CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, environment.data(),
                           folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
-        throw std::runtime_error("cannot start " + std::string(ZOR_BINARY) + ": error " + std::to_string(::GetLastError()));
+        throw std::runtime_error("cannot start " + std::string(ZOR_BINARY) + ": error " +
+                                 std::to_string(::GetLastError()));
     }
     THandle processHandle(process.hProcess);
     THandle threadHandle(process.hThread);

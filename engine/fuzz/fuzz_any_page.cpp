@@ -53,9 +53,15 @@ std::string EditedPage(FuzzedDataProvider& input, bool& edited) {
     for (int i = 0; i < edits && !page.empty(); ++i) {
         const std::size_t at = input.ConsumeIntegralInRange<std::size_t>(0, page.size() - 1);
         switch (input.ConsumeIntegralInRange(0, 2)) {
-            case 0: page[at] = static_cast<char>(input.ConsumeIntegral<std::uint8_t>()); break;
-            case 1: page.erase(at, input.ConsumeIntegralInRange<std::size_t>(1, 64)); break;
-            default: page.resize(at); break;
+            case 0:
+                page[at] = static_cast<char>(input.ConsumeIntegral<std::uint8_t>());
+                break;
+            case 1:
+                page.erase(at, input.ConsumeIntegralInRange<std::size_t>(1, 64));
+                break;
+            default:
+                page.resize(at);
+                break;
         }
     }
     return page;
@@ -71,7 +77,8 @@ void DetectInLargeFile(std::string_view page) {
         pwrite(fd, page.data() + half, page.size() - half, size - static_cast<off_t>(page.size() - half)) ==
             static_cast<ssize_t>(page.size() - half)) {
         std::error_code error;
-        auto file = zor::fs::TFile::Open("/proc/self/fd/" + std::to_string(fd), zor::fs::TOpenMode::ReadOnlyShared, error);
+        auto file =
+            zor::fs::TFile::Open("/proc/self/fd/" + std::to_string(fd), zor::fs::TOpenMode::ReadOnlyShared, error);
         if (file) (void)zor::DetectProtectedPageOpenFile(*file);
     }
     close(fd);
@@ -91,13 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool needsPassword = true;
     std::string message;
     const bool parsed = zor::ParseAnyProtectedPage(page, needsPassword, message);
-    if (!parsed && message.empty()) __builtin_trap();  // a refusal always says why
+    if (!parsed && message.empty()) __builtin_trap();           // a refusal always says why
     if (!parsed && !edited && !page.empty()) __builtin_trap();  // a page as written always parses
     // A foreign page may ask for millions of iterations: only pages written here are opened
     // with the password.
     if (parsed && (!needsPassword || (choice & 1) != 0)) {
         std::string original;
-        const zor::TRestoreOutcome outcome = zor::RestoreFromPage(page, needsPassword ? Password : std::string_view(), original);
+        const zor::TRestoreOutcome outcome =
+            zor::RestoreFromPage(page, needsPassword ? Password : std::string_view(), original);
         if (outcome.Message.empty()) __builtin_trap();
     }
     (void)zor::PageIsOnlyCrypt(page);

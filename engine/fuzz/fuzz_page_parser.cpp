@@ -11,8 +11,8 @@
 #include "zor/addons.h"
 #include "zor/cipher.h"
 #include "zor/content_buffer.h"
-#include "zor/page_writer.h"
 #include "zor/page_parser.h"
+#include "zor/page_writer.h"
 #include "zor/restore.h"
 #include "zor/text_writer.h"
 
@@ -26,8 +26,8 @@ std::string PageWithFixedSeed(const zor::TProtectSettings& settings, const zor::
     if (!settings.OnlyCrypt) zor::MixPassword(key, seed, settings.Password);
     static zor::TContentBuffer buffer{};
     file.copy(reinterpret_cast<char*>(buffer.data()), file.size());
-    const auto n = static_cast<std::size_t>(
-        zor::AppendAddOns(buffer, static_cast<std::int32_t>(file.size()), settings));
+    const auto n =
+        static_cast<std::size_t>(zor::AppendAddOns(buffer, static_cast<std::int32_t>(file.size()), settings));
     const std::int32_t checksum = zor::EncipherContent(buffer.data(), n, key);
     zor::TStringSink sink;
     zor::TBufferedWriter writer(sink);
@@ -67,11 +67,21 @@ std::string Mutated(const std::uint8_t* data, std::size_t size, bool onlyCrypt) 
         const std::size_t position = ((data[i + 1] << 8 | data[i + 2]) * page.size()) >> 16;
         const char value = static_cast<char>(data[i + 3]);
         switch (data[i] % 5) {
-            case 0: page[position] = value; break;
-            case 1: page.erase(position, 1 + data[i + 3] % 64); break;
-            case 2: page.insert(position, 1 + data[i + 3] % 8, value); break;
-            case 3: page.resize(position); break;
-            default: page.insert(position, "\"\r\n\t + \""); break;
+            case 0:
+                page[position] = value;
+                break;
+            case 1:
+                page.erase(position, 1 + data[i + 3] % 64);
+                break;
+            case 2:
+                page.insert(position, 1 + data[i + 3] % 8, value);
+                break;
+            case 3:
+                page.resize(position);
+                break;
+            default:
+                page.insert(position, "\"\r\n\t + \"");
+                break;
         }
     }
     return page;

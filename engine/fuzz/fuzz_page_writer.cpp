@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (page.size() <= zor::ScanBufferSize) {
         std::vector<std::uint8_t> buffer(page.begin(), page.end());
         int finds = 0;
-        if (!zor::CountProtectedPageMarkers(buffer.data(), buffer.size(), [&] { ++finds; }) || finds != 26) __builtin_trap();
+        if (!zor::CountProtectedPageMarkers(buffer.data(), buffer.size(), [&] { ++finds; }) || finds != 26)
+            __builtin_trap();
     } else if (!RecognisedFromFile(page)) {
         __builtin_trap();
     }

@@ -83,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const zor::TRestoreOutcome outcome = zor::RestoreFromPage(page, Password, original);
     if (outcome.Message.empty()) std::abort();
-    if (outcome.Kind == zor::TRestoreKind::Restored && original != content) std::abort();  // sealed: never another content
+    if (outcome.Kind == zor::TRestoreKind::Restored && original != content)
+        std::abort();  // sealed: never another content
     return 0;
 }

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstring>
 
-#include "zor/publisher.h"
 #include "utf8.h"
+#include "zor/publisher.h"
 
 namespace zor {
 
@@ -51,12 +51,17 @@ static_assert(TimerTail.size() == 236);
 // A CR directly followed by LF is handled by the caller (one line break, not two).
 std::string_view EscapeOf(char c) {
     switch (c) {
-        case '\\': return "\\\\";
-        case '"': return "\\\"";
-        case '<': return "\\x3C";  // "</script>" or "<!--" must not reach the HTML parser
+        case '\\':
+            return "\\\\";
+        case '"':
+            return "\\\"";
+        case '<':
+            return "\\x3C";  // "</script>" or "<!--" must not reach the HTML parser
         case '\r':
-        case '\n': return "\\n";
-        default: return {};
+        case '\n':
+            return "\\n";
+        default:
+            return {};
     }
 }
 

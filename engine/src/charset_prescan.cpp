@@ -117,9 +117,9 @@ bool ReadAttribute(TPrescanText& prescan, std::size_t& at, TAttribute& attribute
     if (q < text.size() && text[q] == '=') {
         ++q;
         while (q < text.size() && IsBlank(text[q])) ++q;
-        const std::size_t close =
-            q < text.size() && (text[q] == '"' || text[q] == '\'') ? prescan.ClosingQuote(text[q], q + 1)
-                                                                  : std::string_view::npos;
+        const std::size_t close = q < text.size() && (text[q] == '"' || text[q] == '\'')
+                                      ? prescan.ClosingQuote(text[q], q + 1)
+                                      : std::string_view::npos;
         if (close != std::string_view::npos) {
             attribute.Value = text.substr(q + 1, close - q - 1);
             p = close + 1;
@@ -224,7 +224,8 @@ std::string PrescanCharset(std::string_view text) {
             }
         }
 
-        const bool headElement = OneOf(name, {"script", "noscript", "style", "link", "meta", "object", "title", "base"});
+        const bool headElement =
+            OneOf(name, {"script", "noscript", "style", "link", "meta", "object", "title", "base"});
         if (!headElement && (end || (name != "html" && name != "head"))) inHead = false;
         if (end) continue;
         if (name == "plaintext") return {};

@@ -26,8 +26,7 @@ int CharacterNumber(char c, std::string_view alphabet) {
 TPageKeys DrawKeySeed() {
     // A fresh generator per job, seeded from the clock at nanosecond resolution. Seeded with the
     // number itself: a seed sequence would cost more than the rest of a small page's job.
-    const auto ticks = static_cast<std::uint64_t>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    const auto ticks = static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
     std::mt19937_64 generator(ticks);
     std::uniform_int_distribution<int> below255(0, 254);
 
@@ -57,9 +56,7 @@ void MixPassword(TKey& PageKey, const TKey& KeySeed, std::string_view Password, 
 }
 
 namespace {
-inline std::uint32_t ChecksumStep(std::uint32_t sum, std::uint32_t b) {
-    return (sum + b * b) ^ 4u;
-}
+inline std::uint32_t ChecksumStep(std::uint32_t sum, std::uint32_t b) { return (sum + b * b) ^ 4u; }
 }  // namespace
 
 std::int32_t EncipherContent(std::uint8_t* content, std::size_t n, const TKey& PageKey) {

@@ -37,11 +37,10 @@ TUtf8Kind ClassifyUtf8(std::string_view bytes) {
 // (ISO-8859-3, ISO-8859-9, ...); where it finds one of those, a browser reads the page as
 // windows-1252 or one of these.
 constexpr std::string_view BrowserDetectedEncodings[] = {
-    "windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1254", "windows-1255",
-    "windows-1256", "windows-1257", "windows-1258", "windows-874",  "iso-8859-2",   "iso-8859-4",
-    "iso-8859-5",   "iso-8859-6",   "iso-8859-7",   "iso-8859-8",   "iso-8859-13",  "koi8-r",
-    "koi8-u",       "ibm866",       "x-mac-cyrillic", "shift_jis",  "euc-jp",       "iso-2022-jp",
-    "euc-kr",       "big5",         "gbk",
+    "windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1254", "windows-1255", "windows-1256",
+    "windows-1257", "windows-1258", "windows-874",  "iso-8859-2",   "iso-8859-4",   "iso-8859-5",   "iso-8859-6",
+    "iso-8859-7",   "iso-8859-8",   "iso-8859-13",  "koi8-r",       "koi8-u",       "ibm866",       "x-mac-cyrillic",
+    "shift_jis",    "euc-jp",       "iso-2022-jp",  "euc-kr",       "big5",         "gbk",
 };
 
 // The encoding uchardet finds, under the name browsers give it; empty when it finds nothing a
@@ -70,9 +69,12 @@ std::string DecideContentEncoding(std::string_view bytes) {
     if (const std::string_view marked = ByteOrderMarkEncoding(bytes); !marked.empty()) return std::string(marked);
     if (std::string declared = PrescanCharset(bytes); !declared.empty()) return declared;
     switch (ClassifyUtf8(bytes)) {
-        case TUtf8Kind::Utf8: return "utf-8";
-        case TUtf8Kind::Ascii: return std::string(FallbackContentEncoding);  // as browsers take plain ASCII
-        case TUtf8Kind::Other: break;
+        case TUtf8Kind::Utf8:
+            return "utf-8";
+        case TUtf8Kind::Ascii:
+            return std::string(FallbackContentEncoding);  // as browsers take plain ASCII
+        case TUtf8Kind::Other:
+            break;
     }
     if (const std::string_view detected = DetectedEncoding(bytes); !detected.empty()) return std::string(detected);
     return std::string(FallbackContentEncoding);

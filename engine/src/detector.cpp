@@ -100,8 +100,7 @@ TDetectedFormat DetectProtectedPageOpenFile(fs::TFile& file) {
     return DetectProtectedPage(buffer->data(), static_cast<std::size_t>(filled), {});
 }
 
-bool SearchProtectedPageMarkers(const std::string& path, std::int64_t size,
-                                const std::function<void()>& onSearchStart,
+bool SearchProtectedPageMarkers(const std::string& path, std::int64_t size, const std::function<void()>& onSearchStart,
                                 const std::function<void()>& onFind) {
     return DetectProtectedPageFile(path, size, onSearchStart, onFind) != TDetectedFormat::None;
 }

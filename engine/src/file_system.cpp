@@ -20,12 +20,18 @@ public:
     const char* name() const noexcept override { return "zor-file"; }
     std::string message(int value) const override {
         switch (static_cast<TFileError>(value)) {
-            case TFileError::NotRegularFile: return "not a regular file";
-            case TFileError::ChangedMeanwhile: return "changed while being protected; left as it is";
-            case TFileError::SymbolicLink: return "a symbolic link";
-            case TFileError::InUse: return "in use by another zor run";
-            case TFileError::CopyChangedMeanwhile: return "changed while being copied; left out";
-            case TFileError::LockedByAnotherProgram: return "locked by another program";
+            case TFileError::NotRegularFile:
+                return "not a regular file";
+            case TFileError::ChangedMeanwhile:
+                return "changed while being protected; left as it is";
+            case TFileError::SymbolicLink:
+                return "a symbolic link";
+            case TFileError::InUse:
+                return "in use by another zor run";
+            case TFileError::CopyChangedMeanwhile:
+                return "changed while being copied; left out";
+            case TFileError::LockedByAnotherProgram:
+                return "locked by another program";
         }
         return "file error";
     }

@@ -32,9 +32,7 @@
 namespace zor::fs {
 namespace {
 
-[[noreturn]] void ThrowErrno(const char* what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
+[[noreturn]] void ThrowErrno(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
@@ -290,7 +288,8 @@ std::size_t TFile::ReadAt(void* buffer, std::size_t n, std::int64_t offset) {
     auto* bytes = static_cast<char*>(buffer);
     std::size_t total = 0;
     while (total < n) {
-        const ssize_t got = ::pread(Descriptor.Get(), bytes + total, n - total, static_cast<off_t>(offset) + static_cast<off_t>(total));
+        const ssize_t got =
+            ::pread(Descriptor.Get(), bytes + total, n - total, static_cast<off_t>(offset) + static_cast<off_t>(total));
         if (got < 0) {
             if (errno == EINTR) continue;
             ThrowErrno("read");
@@ -356,7 +355,8 @@ std::string RandomNameLetters() {
 TTemporaryFile CreateMarkedTemporary(const std::string& folder, const std::string& stem) {
     TDescriptor file(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (!file.IsOpen()) return {};
-    if (::fsetxattr(file.Get(), TemporaryMarkName, TemporaryMarkValue.data(), TemporaryMarkValue.size(), 0) != 0) return {};
+    if (::fsetxattr(file.Get(), TemporaryMarkName, TemporaryMarkValue.data(), TemporaryMarkValue.size(), 0) != 0)
+        return {};
     const std::string handle = "/proc/self/fd/" + std::to_string(file.Get());
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = stem + RandomNameLetters() + std::string(TemporarySuffix);
@@ -628,7 +628,8 @@ bool OpenFolderBelow(const std::string& root, const std::string& relativeFolder,
         if (!next.IsOpen()) {
             const int openError = errno;
             struct stat info {};
-            const bool isLink = ::fstatat(current.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+            const bool isLink =
+                ::fstatat(current.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
             error = isLink ? MakeError(TFileError::SymbolicLink) : std::error_code(openError, std::generic_category());
             return false;
         }

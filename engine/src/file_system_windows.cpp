@@ -34,27 +34,42 @@ std::error_code FromWindows(DWORD code) {
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_DRIVE:
         case ERROR_BAD_NETPATH:
-        case ERROR_BAD_NET_NAME: return std::make_error_code(no_such_file_or_directory);
+        case ERROR_BAD_NET_NAME:
+            return std::make_error_code(no_such_file_or_directory);
         case ERROR_ACCESS_DENIED:
-        case ERROR_PRIVILEGE_NOT_HELD: return std::make_error_code(permission_denied);
+        case ERROR_PRIVILEGE_NOT_HELD:
+            return std::make_error_code(permission_denied);
         case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION: return MakeError(TFileError::LockedByAnotherProgram);
+        case ERROR_LOCK_VIOLATION:
+            return MakeError(TFileError::LockedByAnotherProgram);
         case ERROR_ALREADY_EXISTS:
-        case ERROR_FILE_EXISTS: return std::make_error_code(file_exists);
+        case ERROR_FILE_EXISTS:
+            return std::make_error_code(file_exists);
         case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: return std::make_error_code(no_space_on_device);
-        case ERROR_WRITE_PROTECT: return std::make_error_code(read_only_file_system);
-        case ERROR_NOT_SAME_DEVICE: return std::make_error_code(cross_device_link);
-        case ERROR_DIRECTORY: return std::make_error_code(not_a_directory);
-        case ERROR_CANT_RESOLVE_FILENAME: return std::make_error_code(too_many_symbolic_link_levels);
-        case ERROR_TOO_MANY_LINKS: return std::make_error_code(too_many_links);
+        case ERROR_HANDLE_DISK_FULL:
+            return std::make_error_code(no_space_on_device);
+        case ERROR_WRITE_PROTECT:
+            return std::make_error_code(read_only_file_system);
+        case ERROR_NOT_SAME_DEVICE:
+            return std::make_error_code(cross_device_link);
+        case ERROR_DIRECTORY:
+            return std::make_error_code(not_a_directory);
+        case ERROR_CANT_RESOLVE_FILENAME:
+            return std::make_error_code(too_many_symbolic_link_levels);
+        case ERROR_TOO_MANY_LINKS:
+            return std::make_error_code(too_many_links);
         case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY: return std::make_error_code(not_enough_memory);
-        case ERROR_DIR_NOT_EMPTY: return std::make_error_code(directory_not_empty);
-        case ERROR_FILENAME_EXCED_RANGE: return std::make_error_code(filename_too_long);
+        case ERROR_OUTOFMEMORY:
+            return std::make_error_code(not_enough_memory);
+        case ERROR_DIR_NOT_EMPTY:
+            return std::make_error_code(directory_not_empty);
+        case ERROR_FILENAME_EXCED_RANGE:
+            return std::make_error_code(filename_too_long);
         case ERROR_NOT_SUPPORTED:
-        case ERROR_INVALID_FUNCTION: return std::make_error_code(not_supported);
-        default: return {static_cast<int>(code), std::system_category()};
+        case ERROR_INVALID_FUNCTION:
+            return std::make_error_code(not_supported);
+        default:
+            return {static_cast<int>(code), std::system_category()};
     }
 }
 
@@ -66,7 +81,8 @@ std::error_code LastError() { return FromWindows(::GetLastError()); }
 
 std::wstring Wide(const std::string& utf8) {
     if (utf8.empty()) return {};
-    if (utf8.size() > static_cast<std::size_t>(INT_MAX)) throw std::system_error(std::make_error_code(std::errc::filename_too_long));
+    if (utf8.size() > static_cast<std::size_t>(INT_MAX))
+        throw std::system_error(std::make_error_code(std::errc::filename_too_long));
     const int size = static_cast<int>(utf8.size());
     const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
     if (length <= 0) ThrowLast("file name");
@@ -165,7 +181,8 @@ TFileIdentity IdentityOfHandle(HANDLE handle) {
     // The volume's serial number and the file's index stand for st_dev and st_ino.
     identity.Device = info.dwVolumeSerialNumber;
     identity.Inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    identity.Size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    identity.Size =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     SplitTicks(Ticks(info.ftLastWriteTime), identity.ModifiedSeconds, identity.ModifiedNanoseconds);
     // The change time (any change, also of attributes) is what st_ctim is on POSIX; where the
     // file system keeps none, the last write stands for it.
@@ -352,7 +369,7 @@ std::string JoinedPath(const std::string& folder, const std::string& relative) {
     if (folder.empty()) return relative;
     const char last = folder.back();
     return last == '/' || last == '\\' || (folder.size() == 2 && last == ':') ? folder + relative
-                                                                             : folder + "/" + relative;
+                                                                              : folder + "/" + relative;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -410,7 +427,8 @@ std::optional<TFile> TFile::Open(const std::string& path, TOpenMode mode, std::e
             error = std::make_error_code(std::errc::permission_denied);
             return std::nullopt;
         }
-        THandle handle(::CreateFileW(wide.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        THandle handle(
+            ::CreateFileW(wide.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!handle.IsOpen()) {
             error = LastError();
             return std::nullopt;
@@ -546,8 +564,8 @@ TTemporaryFile CreateTemporaryBeside(const std::string& target) {
         // Others may read it; deleting it stays possible while it is open, as unlink is on POSIX.
         // The handle, with write access, is held until the file is named or removed: that is how
         // a sweep tells a file a run is writing from one a run left (RemoveStaleTemporaries).
-        THandle handle(::CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                     nullptr, CREATE_NEW, TemporaryMark, nullptr));
+        THandle handle(::CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, TemporaryMark, nullptr));
         if (handle.IsOpen()) {
             return {std::move(name), DescriptorOf(std::move(handle), _O_RDWR)};
         }
@@ -568,7 +586,8 @@ std::vector<std::string> RemoveStaleTemporaries(const std::string& directory) {
         return removed;
     }
     WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    const HANDLE search =
+        ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) return removed;
     do {
         const std::string name = Utf8(found.cFileName);
@@ -584,9 +603,9 @@ std::vector<std::string> RemoveStaleTemporaries(const std::string& directory) {
         // under wine) nor the file's dates (a copy takes its source's; wine gives the time of the
         // last change as the time a file was made) tell whether the run that made it still runs.
         // Removed through the handle that was checked, so it is that file that goes.
-        const THandle file(::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                         nullptr));
+        const THandle file(::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES | DELETE,
+                                         FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         if (!file.IsOpen()) continue;
         BY_HANDLE_FILE_INFORMATION info{};
         if (!::GetFileInformationByHandle(file.Get(), &info) || (info.dwFileAttributes & TemporaryMarkKept) == 0 ||
@@ -713,8 +732,8 @@ bool MakeSecondName(const std::string& path, const std::string& name, bool& crea
             return false;
         }
         // No hard links here (FAT, exFAT, a network share, too many links already): a copy.
-        if (linkError != ERROR_NOT_SUPPORTED && linkError != ERROR_INVALID_FUNCTION && linkError != ERROR_TOO_MANY_LINKS &&
-            linkError != ERROR_NOT_SAME_DEVICE) {
+        if (linkError != ERROR_NOT_SUPPORTED && linkError != ERROR_INVALID_FUNCTION &&
+            linkError != ERROR_TOO_MANY_LINKS && linkError != ERROR_NOT_SAME_DEVICE) {
             error = FromWindows(linkError);
             return false;
         }
@@ -730,7 +749,8 @@ bool MakeSecondName(const std::string& path, const std::string& name, bool& crea
 TPreparedFile PrepareCopy(const std::string& source, const std::string& target, const TFileIdentity* listed) {
     // The name itself: a link there is refused, never followed.
     const THandle from(::CreateFileW(Wide(source).c_str(), GENERIC_READ | FILE_READ_ATTRIBUTES, ShareAll, nullptr,
-                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                     nullptr));
     if (!from.IsOpen()) ThrowLast("open");
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (::GetFileInformationByHandleEx(from.Get(), FileAttributeTagInfo, &tag, sizeof tag) &&
@@ -744,7 +764,8 @@ TPreparedFile PrepareCopy(const std::string& source, const std::string& target, 
     // The attributes of a file already at the name win, as they do for a page written there.
     DWORD attributes = AttributesOf(from.Get());
     const DWORD existing = ::GetFileAttributesW(Wide(target).c_str());
-    if (existing != INVALID_FILE_ATTRIBUTES && (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
+    if (existing != INVALID_FILE_ATTRIBUTES &&
+        (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
         attributes = existing;
     }
 
@@ -775,8 +796,9 @@ namespace {
 // removed, nor can any folder above it while it is open, so its path names this folder until
 // the handle is closed, as openat's handle does on POSIX.
 THandle HoldFolder(const std::wstring& path, DWORD& openError) {
-    THandle folder(::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    THandle folder(::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     openError = folder.IsOpen() ? ERROR_SUCCESS : ::GetLastError();
     return folder;
 }
@@ -792,11 +814,11 @@ std::error_code CheckHeldFolder(HANDLE folder) {
     return {};
 }
 
-void WalkFolder(const std::wstring& path, const std::string& relative, const std::function<bool(std::string_view)>& wanted,
-                std::vector<TTreeEntry>& entries) {
+void WalkFolder(const std::wstring& path, const std::string& relative,
+                const std::function<bool(std::string_view)>& wanted, std::vector<TTreeEntry>& entries) {
     WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
-                                             FIND_FIRST_EX_LARGE_FETCH);
+    const HANDLE search = ::FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                             nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE) ThrowLast("open folder");
     std::vector<std::wstring> subfolders;
     do {
@@ -826,7 +848,8 @@ void WalkFolder(const std::wstring& path, const std::string& relative, const std
         DWORD openError = ERROR_SUCCESS;
         const THandle held = HoldFolder(subpath, openError);
         if (!held.IsOpen()) {
-            if (openError == ERROR_ACCESS_DENIED || openError == ERROR_FILE_NOT_FOUND || openError == ERROR_PATH_NOT_FOUND) {
+            if (openError == ERROR_ACCESS_DENIED || openError == ERROR_FILE_NOT_FOUND ||
+                openError == ERROR_PATH_NOT_FOUND) {
                 continue;  // not ours to go through, or gone meanwhile
             }
             entries.push_back({TTreeEntryKind::Unreadable, below, {}, ReasonText(FromWindows(openError))});
@@ -857,8 +880,8 @@ std::vector<TTreeEntry> WalkTree(const std::string& root, const std::function<bo
         }
         if (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();  // "C:\" lists as "C:\*"
         // The root is the user's choice and may be a link: followed, then held.
-        const THandle held(::CreateFileW(Wide(root).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        const THandle held(::CreateFileW(Wide(root).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (!held.IsOpen()) ThrowLast("open folder");
         WalkFolder(path, {}, wanted, entries);
     } catch (const std::system_error& failure) {

@@ -46,10 +46,12 @@ constexpr std::string_view WriteNewWindow =
 // (what it has not parsed yet stays before the next piece); the first one is written even when the
 // content is empty, as that is what replaces the document.
 constexpr std::string_view PutInPieces =
-    "(function(t){function put(d){var i=0,j;do{j=i+65536;if (j<t.length){j=t.lastIndexOf('>',j-1)+1;if (j<=i) j=t.length;}"
+    "(function(t){function put(d){var i=0,j;do{j=i+65536;if (j<t.length){j=t.lastIndexOf('>',j-1)+1;if (j<=i) "
+    "j=t.length;}"
     "else j=t.length;d.write(t.slice(i,j));i=j;}while (i<t.length);d.close();}\r\n";
 constexpr std::string_view PutSameWindow = "setTimeout(function(){put(document);},0);})(htmN);}";
-constexpr std::string_view PutNewWindow = "if (w) put(w.document);else setTimeout(function(){put(document);},0);})(htmN);}";
+constexpr std::string_view PutNewWindow =
+    "if (w) put(w.document);else setTimeout(function(){put(document);},0);})(htmN);}";
 
 std::string Statement(std::string_view decode, std::string_view write, std::string_view contentEncoding) {
     // Only a name from the encodings' own list reaches the script string.

@@ -7,12 +7,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include "page_text.h"
 #include "zor/addons.h"
 #include "zor/content_buffer.h"
 #include "zor/content_encoding.h"
 #include "zor/publisher.h"
 #include "zor/strong_page.h"
-#include "page_text.h"
 
 namespace zor {
 
@@ -148,32 +148,32 @@ void StartProtectedPage(TBufferedWriter& out, std::string_view contentEncoding) 
     out.Write(HexBlockStart);
 }
 
-void FinishProtectedPage(TBufferedWriter& out, const std::uint8_t* content, std::size_t n,
-                         const TKey& KeySeed, std::int32_t PageChecksum, const TProtectSettings& settings,
+void FinishProtectedPage(TBufferedWriter& out, const std::uint8_t* content, std::size_t n, const TKey& KeySeed,
+                         std::int32_t PageChecksum, const TProtectSettings& settings,
                          std::string_view contentEncoding) {
     const bool onlyCrypt = settings.OnlyCrypt;
-    WriteHexBlock(out, content, n);                     // 3
-    out.WriteLine(HexBlockEnd);                         // 4
-    WriteKeyLine(out, KeySeed, onlyCrypt);              // 5
-    out.WriteLine({});                                  // 6
-    WriteAlphabetLine(out);                             // 7
-    out.WriteLine(Declarations);                        // 8
-    if (!onlyCrypt) out.Write(KeyRebuilding);           // 9
-    out.WriteLine(DecipherStart);                       // 10
-    if (settings.NewWindow) {                           // 11
+    WriteHexBlock(out, content, n);            // 3
+    out.WriteLine(HexBlockEnd);                // 4
+    WriteKeyLine(out, KeySeed, onlyCrypt);     // 5
+    out.WriteLine({});                         // 6
+    WriteAlphabetLine(out);                    // 7
+    out.WriteLine(Declarations);               // 8
+    if (!onlyCrypt) out.Write(KeyRebuilding);  // 9
+    out.WriteLine(DecipherStart);              // 10
+    if (settings.NewWindow) {                  // 11
         out.Write(NewWindowStart);
         out.Write(WindowFeatures(settings));
         out.WriteLine(NewWindowEnd);
     }
-    out.Write(DecipherLoop);                            // 12
+    out.Write(DecipherLoop);                                          // 12
     out.Write(OutputStatement(settings.NewWindow, contentEncoding));  // 13
-    out.Write(CheckStart);                              // 14
+    out.Write(CheckStart);                                            // 14
     if (!onlyCrypt) out.Write(CheckCallRebuild);
     out.Write(CheckCompare);
     WriteChecksum(out, PageChecksum);
     out.Write(onlyCrypt ? CheckAlertOnlyCrypt : CheckAlertPassword);
     out.Write(CheckEnd);
-    if (onlyCrypt) {                                    // 15
+    if (onlyCrypt) {  // 15
         out.Write(BodyOnlyCrypt);
     } else {
         out.Write(BodyPasswordBeforeLink);

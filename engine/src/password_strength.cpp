@@ -18,7 +18,8 @@ std::string Guesses(double log10Guesses) {
 
 std::string WithThousands(std::uint64_t value) {
     std::string digits = std::to_string(value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
     return digits;
 }
 
@@ -27,7 +28,8 @@ std::string DurationText(double seconds) {
         double Seconds;
         const char* Name;
     };
-    static constexpr TUnit Units[] = {{365.25 * 86400, "year"}, {86400, "day"}, {3600, "hour"}, {60, "minute"}, {1, "second"}};
+    static constexpr TUnit Units[] = {
+        {365.25 * 86400, "year"}, {86400, "day"}, {3600, "hour"}, {60, "minute"}, {1, "second"}};
     if (seconds < 1) return "less than a second";
     for (const TUnit& unit : Units) {
         if (seconds < unit.Seconds) continue;
@@ -47,7 +49,8 @@ std::optional<std::string> WeakPasswordWarning(std::string_view passwordUtf8, st
     std::string text = "the password is weak: " + Guesses(log10Guesses) + " guesses find it";
     if (iterations && *iterations > 0) {
         const double seconds = std::pow(10.0, log10Guesses) * *iterations / GpuIterationsPerSecond;
-        text += ", " + DurationText(seconds) + " for one graphics card at " + WithThousands(*iterations) + " iterations";
+        text +=
+            ", " + DurationText(seconds) + " for one graphics card at " + WithThousands(*iterations) + " iterations";
     } else {
         text += " (and the classic page is not secret whatever the password)";
     }

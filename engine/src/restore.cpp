@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Restoring a protected page: the key rebuilt as the page's script rebuilds it, the content
 // deciphered and checked, the add-ons cut, and the original written back in place.
-#include "zor/page_parser.h"
 #include "zor/restore.h"
+#include "zor/page_parser.h"
 
 #include <array>
 #include <cstring>
@@ -194,7 +194,8 @@ TRestoreOutcome CutAddOns(std::string_view content, std::string& original) {
     }
     if (trailer == std::string_view::npos) {
         if (incomplete) {
-            return Outcome(TRestoreKind::NotAPage, "the page's trailer is incomplete: it was not written by this program");
+            return Outcome(TRestoreKind::NotAPage,
+                           "the page's trailer is incomplete: it was not written by this program");
         }
         return Outcome(TRestoreKind::NotAPage, "the page's content has no trailer: it was not written by this program");
     }
@@ -276,7 +277,8 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, 
     TRestoreOutcome outcome = RestoreFile(path, password, makeBak, keys, batch);
     if (outcome.Kind != TRestoreKind::Restored) return outcome;
     const std::error_code error = batch.Commit().front();
-    if (error == fs::MakeError(fs::TFileError::ChangedMeanwhile)) return Outcome(TRestoreKind::Failed, TextChangedWhileRestored);
+    if (error == fs::MakeError(fs::TFileError::ChangedMeanwhile))
+        return Outcome(TRestoreKind::Failed, TextChangedWhileRestored);
     if (error) return Outcome(TRestoreKind::Failed, error.message(), error);
     return outcome;
 }
@@ -307,7 +309,8 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, 
         return Failed(failure);
     }
     // A page of a walked tree is never reached through a link.
-    if (listed && (target != path || !read.SameFileAs(*listed))) return Outcome(TRestoreKind::Failed, TextChangedWhileRestored);
+    if (listed && (target != path || !read.SameFileAs(*listed)))
+        return Outcome(TRestoreKind::Failed, TextChangedWhileRestored);
     if (makeBak) {
         std::error_code error;
         bool named = false;
@@ -324,13 +327,15 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, 
         if (backup != BackupName(target, 0)) outcome.Message = "restored, the protected page kept as " + backup;
     }
     try {
-        fs::TPreparedFile prepared = fs::PrepareReplacement(path, std::string(), [&](TBufferedWriter& out) { out.Write(original); });
+        fs::TPreparedFile prepared =
+            fs::PrepareReplacement(path, std::string(), [&](TBufferedWriter& out) { out.Write(original); });
         // A backup made as a hard link changed the page's change time: the page as read is
         // compared with what stands at the name now, less that.
         fs::TFileIdentity expected;
         std::error_code error;
         if (!fs::IdentityOfName(target, expected, error) || !expected.SameFileAs(read) || expected.Size != read.Size ||
-            expected.ModifiedSeconds != read.ModifiedSeconds || expected.ModifiedNanoseconds != read.ModifiedNanoseconds) {
+            expected.ModifiedSeconds != read.ModifiedSeconds ||
+            expected.ModifiedNanoseconds != read.ModifiedNanoseconds) {
             fs::RemoveName(prepared.Temporary.Name);
             if (backupMade) fs::RemoveName(backup);
             return Outcome(TRestoreKind::Failed, TextChangedWhileRestored);

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <charconv>
 
-#include "zor/strong_page.h"
 #include "page_text.h"
 #include "strong_page_text.h"
+#include "zor/strong_page.h"
 
 namespace zor {
 
@@ -41,7 +41,8 @@ bool ReadBytes(std::string_view text, std::array<std::uint8_t, N>& bytes) {
 
 std::size_t Occurrences(std::string_view text, std::string_view word) {
     std::size_t count = 0;
-    for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + word.size())) ++count;
+    for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + word.size()))
+        ++count;
     return count;
 }
 
@@ -232,7 +233,9 @@ bool ReadAroundSealed(std::string_view text, const TFrame& frame, TStrongPage& p
     if (frame.Block) {
         if (!TakeText(text, at, SealedBlockClose) || !TakeLineEnd(text, at) || !TakeText(text, at, ScriptTag) ||
             !TakeLineEnd(text, at)) {
-            message = "the page's sealed content is not followed by \"</script>\" and the unlocking script (the page is damaged)";
+            message =
+                "the page's sealed content is not followed by \"</script>\" and the unlocking script (the page is "
+                "damaged)";
             return false;
         }
         return true;

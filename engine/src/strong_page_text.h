@@ -88,8 +88,9 @@ inline constexpr std::string_view TextsLineStart = "var zorTexts = \"";
 inline constexpr std::string_view TextsLineEnd = "\";\r\n";
 
 // Puts the prompt into the first of the visitor's languages the page carries, else leaves it
-// in English (the page's own language, which the table leaves out): the page's lang and dir, every element marked with data-zor-text (the owner's
-// words are not marked), and the form's data-opening and data-wrong, which the unlocking reads.
+// in English (the page's own language, which the table leaves out): the page's lang and dir, every element marked with
+// data-zor-text (the owner's words are not marked), and the form's data-opening and data-wrong, which the unlocking
+// reads.
 inline constexpr std::string_view LocaliseScript =
     "(function(){if (!zorTexts||typeof TextDecoder=='undefined'||typeof atob=='undefined') return;\r\n"
     "var b=atob(zorTexts),a=new Uint8Array(b.length),i,j,k,e,row=null,rows,"
@@ -117,7 +118,8 @@ inline constexpr std::string_view SealedVariable = "var zorSealed = \"";
 // Version 3 on: the sealed text in a data block (several from version 4) between the header's
 // script and the unlocking script, which browsers read far faster than a string literal of the same size (Firefox above
 // all). Base64 holds no '<', so nothing in it can end the block early.
-inline constexpr std::string_view SealedBlockStart = "\";\r\n</script>\r\n<script type=\"text/plain\" id=\"zor-sealed\">";
+inline constexpr std::string_view SealedBlockStart =
+    "\";\r\n</script>\r\n<script type=\"text/plain\" id=\"zor-sealed\">";
 inline constexpr std::string_view SealedBlockEnd = "</script>\r\n<script>\r\n";
 // Version 4 on: the sealed text in several data blocks one after the other, this between them.
 inline constexpr std::string_view SealedPieceBreak = "</script><script type=\"text/plain\">";
@@ -153,42 +155,89 @@ inline constexpr std::string_view ScriptTag = "<script>";
 // sealed text is decoded once, while the browser opens the store of kept keys or imports a link's
 // key.
 inline constexpr std::string_view UnlockScript =
-    "(function(){var form=document.getElementById('zor-unlock'),field=document.getElementById('zor-password'),button=document.getElementById('zor-open'),message=document.getElementById('zor-message'),subtle=window.crypto&&window.crypto.subtle,caption=button.textContent;\r\n"
-    "if (!subtle||typeof TextEncoder=='undefined'||typeof Promise=='undefined'){document.getElementById('zor-insecure').hidden=false;return;}\r\n"
-    "var f=zorStrong.split(':'),text=new TextEncoder(),ok=sound(f),sealedBytes=null,mode=ok&&f[1]!='1'?f[5]:'off',site=f[3]+':'+f[2],hash=location.hash;\r\n"
-    "function bytes(s){if (Uint8Array.fromBase64) return Uint8Array.fromBase64(s);var b=atob(s),a=new Uint8Array(b.length),i;for (i=0;i<b.length;i++) a[i]=b.charCodeAt(i);return a;}\r\n"
-    "function working(on){button.disabled=on;button.textContent=on?form.getAttribute('data-opening'):caption;form.setAttribute('aria-busy',on?'true':'false');}\r\n"
+    "(function(){var "
+    "form=document.getElementById('zor-unlock'),field=document.getElementById('zor-password'),button=document."
+    "getElementById('zor-open'),message=document.getElementById('zor-message'),subtle=window.crypto&&window.crypto."
+    "subtle,caption=button.textContent;\r\n"
+    "if (!subtle||typeof TextEncoder=='undefined'||typeof "
+    "Promise=='undefined'){document.getElementById('zor-insecure').hidden=false;return;}\r\n"
+    "var f=zorStrong.split(':'),text=new "
+    "TextEncoder(),ok=sound(f),sealedBytes=null,mode=ok&&f[1]!='1'?f[5]:'off',site=f[3]+':'+f[2],hash=location.hash;"
+    "\r\n"
+    "function bytes(s){if (Uint8Array.fromBase64) return Uint8Array.fromBase64(s);var b=atob(s),a=new "
+    "Uint8Array(b.length),i;for (i=0;i<b.length;i++) a[i]=b.charCodeAt(i);return a;}\r\n"
+    "function "
+    "working(on){button.disabled=on;button.textContent=on?form.getAttribute('data-opening'):caption;form.setAttribute('"
+    "aria-busy',on?'true':'false');}\r\n"
     "function ask(t){field.type='password';form.hidden=false;if (t) message.textContent=t;field.focus();}\r\n"
-    "function wrong(){working(false);message.textContent=form.getAttribute('data-wrong');field.setAttribute('aria-invalid','true');field.focus();field.select();}\r\n"
+    "function "
+    "wrong(){working(false);message.textContent=form.getAttribute('data-wrong');field.setAttribute('aria-invalid','"
+    "true');field.focus();field.select();}\r\n"
     "function show(p){field.value='';sealedBytes=null;zorWrite(p);setTimeout(listen,0);}\r\n"
-    "function listen(){window.addEventListener('hashchange',function(){var h=location.hash;if (h=='#zor-forget'||h.indexOf('#zor-key=')==0) location.reload();});}\r\n"
-    "function sound(f){var v='var zor',c=counts([v+'Strong = \"',v+'Sealed = \"','id=\"zor'+'-sealed\"']);return f[0]=='zor-strong'&&(f[1]=='1'&&f.length==5||/^[234]$/.test(f[1])&&f.length==7&&/^(off|session|[1-9][0-9]{0,2})$/.test(f[5])&&!(f[5]>365)&&/^(0|[1-9][0-9]{0,6})$/.test(f[6])&&f[6]<=655360)&&/^[1-9][0-9]{0,7}$/.test(f[2])&&f[2]<=10000000&&/^[A-Za-z0-9+\\/]{22}==$/.test(f[3])&&/^[A-Za-z0-9+\\/]{16}$/.test(f[4])&&c[0]==1&&c[1]==(f[1]<3?1:0)&&c[2]==(f[1]<3?0:1);}\r\n"
-    "function blocks(){var e=document.getElementById('zor-sealed'),b=[];for (;e&&e.type=='text/plain';e=e.nextElementSibling) b.push(e);return b;}\r\n"
-    "function counts(n){var h=blocks(),t=[],c=[],i,j;for (i=0;i<h.length;i++){t.push(h[i].textContent);h[i].textContent='';}"
-    "t.push(document.documentElement.outerHTML);for (i=0;i<h.length;i++) h[i].textContent=t[i];for (j=0;j<n.length;j++) for (c[j]=0,i=0;i<t.length;i++) c[j]+=t[i].split(n[j]).length-1;return c;}\r\n"
-    "function unseal(key){return subtle.decrypt({name:'AES-GCM',iv:bytes(f[4]),additionalData:text.encode(zorStrong),tagLength:128},key,cipher());}\r\n"
+    "function listen(){window.addEventListener('hashchange',function(){var h=location.hash;if "
+    "(h=='#zor-forget'||h.indexOf('#zor-key=')==0) location.reload();});}\r\n"
+    "function sound(f){var v='var zor',c=counts([v+'Strong = \"',v+'Sealed = \"','id=\"zor'+'-sealed\"']);return "
+    "f[0]=='zor-strong'&&(f[1]=='1'&&f.length==5||/^[234]$/.test(f[1])&&f.length==7&&/^(off|session|[1-9][0-9]{0,2})$/"
+    ".test(f[5])&&!(f[5]>365)&&/^(0|[1-9][0-9]{0,6})$/.test(f[6])&&f[6]<=655360)&&/^[1-9][0-9]{0,7}$/"
+    ".test(f[2])&&f[2]<=10000000&&/^[A-Za-z0-9+\\/]{22}==$/.test(f[3])&&/^[A-Za-z0-9+\\/]{16}$/"
+    ".test(f[4])&&c[0]==1&&c[1]==(f[1]<3?1:0)&&c[2]==(f[1]<3?0:1);}\r\n"
+    "function blocks(){var e=document.getElementById('zor-sealed'),b=[];for "
+    "(;e&&e.type=='text/plain';e=e.nextElementSibling) b.push(e);return b;}\r\n"
+    "function counts(n){var h=blocks(),t=[],c=[],i,j;for "
+    "(i=0;i<h.length;i++){t.push(h[i].textContent);h[i].textContent='';}"
+    "t.push(document.documentElement.outerHTML);for (i=0;i<h.length;i++) h[i].textContent=t[i];for "
+    "(j=0;j<n.length;j++) for (c[j]=0,i=0;i<t.length;i++) c[j]+=t[i].split(n[j]).length-1;return c;}\r\n"
+    "function unseal(key){return "
+    "subtle.decrypt({name:'AES-GCM',iv:bytes(f[4]),additionalData:text.encode(zorStrong),tagLength:128},key,cipher());}"
+    "\r\n"
     "function cipher(){return sealedBytes||(sealedBytes=f[1]<3?bytes(zorSealed):sealed());}\r\n"
     "function early(){try{cipher();}catch(x){}}\r\n"
-    "function sealed(){var b=blocks(),s=[],n=0,i,a,o=0;for (i=0;i<b.length;i++){s.push(b[i].textContent);n+=s[i].length;}"
-    "if (!Uint8Array.prototype.setFromBase64) return bytes(s.join(''));a=new Uint8Array(Math.ceil(n/4)*3);for (i=0;i<s.length;i++) o+=a.subarray(o).setFromBase64(s[i]).written;return a.subarray(0,o);}\r\n"
-    "function clean(){var here=location.href.split('#')[0];try{history.replaceState(history.state,'',here);}catch(x){location.replace('#');}}\r\n"
-    "function store(how,job){return (zorKeys||(zorKeys=zorOpenKeys())).then(function(d){return new Promise(function(done,fail){var t,q;try{t=d.transaction('keys',how);q=job(t.objectStore('keys'));}catch(x){fail(x);return;}t.oncomplete=function(){done(q&&q.result);};t.onabort=function(e){e.preventDefault();fail(t.error);};});});}\r\n"
-    "function cookie(){try{var m=/(?:^|;\\s*)zor-session=([0-9a-f]{32})(?:;|$)/.exec(document.cookie);return m?m[1]:'';}catch(x){return '';}}\r\n"
-    "function session(make){var s=cookie(),a,i;try{s=s||sessionStorage.getItem('zor-session')||'';}catch(x){}if (s||!make) return s;a=new Uint8Array(16);crypto.getRandomValues(a);for (i=0;i<16;i++) s+=(a[i]<16?'0':'')+a[i].toString(16);try{document.cookie='zor-session='+s+'; path=/; SameSite=Strict';}catch(x){}if (cookie()!=s) try{sessionStorage.setItem('zor-session',s);}catch(x){}return s;}\r\n"
+    "function sealed(){var b=blocks(),s=[],n=0,i,a,o=0;for "
+    "(i=0;i<b.length;i++){s.push(b[i].textContent);n+=s[i].length;}"
+    "if (!Uint8Array.prototype.setFromBase64) return bytes(s.join(''));a=new Uint8Array(Math.ceil(n/4)*3);for "
+    "(i=0;i<s.length;i++) o+=a.subarray(o).setFromBase64(s[i]).written;return a.subarray(0,o);}\r\n"
+    "function clean(){var "
+    "here=location.href.split('#')[0];try{history.replaceState(history.state,'',here);}catch(x){location.replace('#');}"
+    "}\r\n"
+    "function store(how,job){return (zorKeys||(zorKeys=zorOpenKeys())).then(function(d){return new "
+    "Promise(function(done,fail){var "
+    "t,q;try{t=d.transaction('keys',how);q=job(t.objectStore('keys'));}catch(x){fail(x);return;}t.oncomplete=function()"
+    "{done(q&&q.result);};t.onabort=function(e){e.preventDefault();fail(t.error);};});});}\r\n"
+    "function cookie(){try{var m=/(?:^|;\\s*)zor-session=([0-9a-f]{32})(?:;|$)/.exec(document.cookie);return "
+    "m?m[1]:'';}catch(x){return '';}}\r\n"
+    "function session(make){var s=cookie(),a,i;try{s=s||sessionStorage.getItem('zor-session')||'';}catch(x){}if "
+    "(s||!make) return s;a=new Uint8Array(16);crypto.getRandomValues(a);for (i=0;i<16;i++) "
+    "s+=(a[i]<16?'0':'')+a[i].toString(16);try{document.cookie='zor-session='+s+'; path=/; "
+    "SameSite=Strict';}catch(x){}if (cookie()!=s) try{sessionStorage.setItem('zor-session',s);}catch(x){}return s;}\r\n"
     "function forget(){return store('readwrite',function(s){s['delete'](site);});}\r\n"
-    "function kept(){return store('readonly',function(s){return s.get(site);}).then(function(e){if (!e||!e.key) return null;if (e.expires&&e.expires<=Date.now()) return forget().then(function(){return null;});return e.session&&e.session==session(false)||e.expires&&/^[0-9]+$/.test(mode)?e.key:null;});}\r\n"
-    "function keep(key){var box=document.getElementById('zor-remember'),e;if (mode=='off') return Promise.resolve();e={key:key,session:session(true),expires:0};if (box&&box.checked&&/^[0-9]+$/.test(mode)) e.expires=Date.now()+mode*864e5;return store('readwrite',function(s){s.put(e,site);}).then(null,function(){});}\r\n"
-    "function unlockWith(key){return unseal(key).then(function(p){return keep(key).then(function(){show(new Uint8Array(p));});});}\r\n"
-    "function fromLink(k){var told=function(){ask(form.getAttribute('data-link'));};if (!/^[A-Za-z0-9_-]{43}$/.test(k)){told();return;}var p=subtle.importKey('raw',bytes(k.replace(/-/g,'+').replace(/_/g,'/')+'='),{name:'AES-GCM'},false,['decrypt']);early();p.then(unlockWith).then(null,told);}\r\n"
+    "function kept(){return store('readonly',function(s){return s.get(site);}).then(function(e){if (!e||!e.key) return "
+    "null;if (e.expires&&e.expires<=Date.now()) return forget().then(function(){return null;});return "
+    "e.session&&e.session==session(false)||e.expires&&/^[0-9]+$/.test(mode)?e.key:null;});}\r\n"
+    "function keep(key){var box=document.getElementById('zor-remember'),e;if (mode=='off') return "
+    "Promise.resolve();e={key:key,session:session(true),expires:0};if (box&&box.checked&&/^[0-9]+$/.test(mode)) "
+    "e.expires=Date.now()+mode*864e5;return "
+    "store('readwrite',function(s){s.put(e,site);}).then(null,function(){});}\r\n"
+    "function unlockWith(key){return unseal(key).then(function(p){return keep(key).then(function(){show(new "
+    "Uint8Array(p));});});}\r\n"
+    "function fromLink(k){var told=function(){ask(form.getAttribute('data-link'));};if "
+    "(!/^[A-Za-z0-9_-]{43}$/.test(k)){told();return;}var "
+    "p=subtle.importKey('raw',bytes(k.replace(/-/g,'+').replace(/_/g,'/"
+    "')+'='),{name:'AES-GCM'},false,['decrypt']);early();p.then(unlockWith).then(null,told);}\r\n"
     "listen();\r\n"
     "if (!ok) ask();\r\n"
     "else if (hash=='#zor-forget'){clean();forget().then(function(){ask();},function(){ask();});}\r\n"
     "else if (hash.indexOf('#zor-key=')==0){clean();fromLink(hash.slice(9));}\r\n"
     "else if (mode=='off'||mode=='session'&&!session(false)) ask();\r\n"
-    "else {var waiting=kept();early();waiting.then(function(key){if (!key){ask();return;}return unseal(key).then(function(p){show(new Uint8Array(p));},function(){return forget().then(function(){ask();});});}).then(null,function(){ask();});}\r\n"
-    "form.addEventListener('submit',function(e){e.preventDefault();if (button.disabled) return;message.textContent='';field.removeAttribute('aria-invalid');working(true);\r\n"
+    "else {var waiting=kept();early();waiting.then(function(key){if (!key){ask();return;}return "
+    "unseal(key).then(function(p){show(new Uint8Array(p));},function(){return "
+    "forget().then(function(){ask();});});}).then(null,function(){ask();});}\r\n"
+    "form.addEventListener('submit',function(e){e.preventDefault();if (button.disabled) "
+    "return;message.textContent='';field.removeAttribute('aria-invalid');working(true);\r\n"
     "if (!ok){wrong();return;}\r\n"
-    "subtle.importKey('raw',text.encode(field.value),'PBKDF2',false,['deriveKey']).then(function(k){return subtle.deriveKey({name:'PBKDF2',salt:bytes(f[3]),iterations:parseInt(f[2],10),hash:'SHA-256'},k,{name:'AES-GCM',length:256},false,['decrypt']);}).then(function(key){return unseal(key).then(function(p){return keep(key).then(function(){return p;});});}).then(function(p){show(new Uint8Array(p));},wrong);});})();\r\n"
+    "subtle.importKey('raw',text.encode(field.value),'PBKDF2',false,['deriveKey']).then(function(k){return "
+    "subtle.deriveKey({name:'PBKDF2',salt:bytes(f[3]),iterations:parseInt(f[2],10),hash:'SHA-256'},k,{name:'AES-GCM',"
+    "length:256},false,['decrypt']);}).then(function(key){return unseal(key).then(function(p){return "
+    "keep(key).then(function(){return p;});});}).then(function(p){show(new Uint8Array(p));},wrong);});})();\r\n"
     "function zorWrite(htmN){var opa=1,w=null;\r\n";
 
 inline constexpr std::string_view PageEnd = "}\r\n</script>\r\n</body>\r\n</html>";

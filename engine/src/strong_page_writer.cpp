@@ -5,13 +5,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "page_text.h"
+#include "strong_page_text.h"
+#include "strong_prompt.h"
 #include "zor/addons.h"
 #include "zor/content_encoding.h"
 #include "zor/page_writer.h"
 #include "zor/strong_page.h"
-#include "page_text.h"
-#include "strong_page_text.h"
-#include "strong_prompt.h"
 
 namespace zor {
 
@@ -45,9 +45,12 @@ bool UsesStrongPage(const TProtectSettings& settings) {
 
 std::string RememberField(TRememberMode mode, std::uint32_t days) {
     switch (mode) {
-        case TRememberMode::Off: return std::string(strong_text::RememberOff);
-        case TRememberMode::Session: return std::string(strong_text::RememberSession);
-        case TRememberMode::Days: break;
+        case TRememberMode::Off:
+            return std::string(strong_text::RememberOff);
+        case TRememberMode::Session:
+            return std::string(strong_text::RememberSession);
+        case TRememberMode::Days:
+            break;
     }
     return std::to_string(days);
 }
@@ -77,8 +80,9 @@ bool WriteStrongPage(TBufferedWriter& out, TContentBuffer& buffer, std::size_t f
     const std::string encoding =
         DecideContentEncoding(std::string_view(reinterpret_cast<const char*>(buffer.data()), fileLength));
     // Read from the plain content, which is sealed in place below.
-    const std::string prompt = StrongPrompt(
-        settings, std::string_view(reinterpret_cast<const char*>(buffer.data()), fileLength), PageDeclaredEncoding(encoding));
+    const std::string prompt =
+        StrongPrompt(settings, std::string_view(reinterpret_cast<const char*>(buffer.data()), fileLength),
+                     PageDeclaredEncoding(encoding));
     const std::int32_t length = AppendAddOns(buffer, static_cast<std::int32_t>(fileLength), settings, encoding);
     if (length < 0) return false;
     const auto n = static_cast<std::size_t>(length);

@@ -81,7 +81,8 @@ std::string StrongPrompt(const TProtectSettings& settings, std::string_view cont
     page += Field;
     if (settings.Remember == TRememberMode::Days) {  // the only mode in which the visitor chooses
         page += RememberBoxStart;
-        page += "<span" + Marked(TPromptText::Remember, false) + ">" + text(TPromptText::Remember) + "</span></label>\r\n";
+        page +=
+            "<span" + Marked(TPromptText::Remember, false) + ">" + text(TPromptText::Remember) + "</span></label>\r\n";
     }
     page += "<button id=\"zor-open\" type=\"submit\"" + Marked(TPromptText::Open, ownButton) + ">" +
             (ownButton ? HtmlText(settings.PromptButton) : text(TPromptText::Open)) + "</button>\r\n";

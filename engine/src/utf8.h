@@ -15,8 +15,8 @@ inline std::int32_t Next(std::string_view text, std::size_t& at) {
     if (lead < 0x80) return lead;
     std::size_t more = 0;
     std::int32_t point = 0;
-    std::uint8_t low = 0x80;  // the range of the first continuation byte, narrowed for the
-    std::uint8_t high = 0xBF; // leads whose sequences would be overlong, surrogates or too big
+    std::uint8_t low = 0x80;   // the range of the first continuation byte, narrowed for the
+    std::uint8_t high = 0xBF;  // leads whose sequences would be overlong, surrogates or too big
     if (lead >= 0xC2 && lead <= 0xDF) {
         more = 1;
         point = lead & 0x1F;

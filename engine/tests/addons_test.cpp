@@ -56,7 +56,11 @@ TEST(AddOns, EachOptionAddsItsPieceOfTheStatedLength) {
         {"fullscreen", [](TProtectSettings& s) { s.Fullscreen = true; }, 126,
          "<script language=\"JavaScript\">window.moveTo(0,0);window.resizeTo(window.screen.availWidth,"
          "window.screen.availHeight);</script>"},
-        {"comments of one byte", [](TProtectSettings& s) { s.InsertComments = true; s.CommentsText = "x"; },
+        {"comments of one byte",
+         [](TProtectSettings& s) {
+             s.InsertComments = true;
+             s.CommentsText = "x";
+         },
          37 + 1 + 12, "<script language=\"JavaScript\">alert(\"x\");</script>"},
         {"right button", [](TProtectSettings& s) { s.DisableRightButton = true; }, 93,
          "<script language=\"JavaScript\">document.oncontextmenu = new Function(\"return false\");</script>"},
@@ -66,11 +70,21 @@ TEST(AddOns, EachOptionAddsItsPieceOfTheStatedLength) {
         {"status bar", [](TProtectSettings& s) { s.DisableStatusBarText = true; }, 139,
          "<script language=\"JavaScript\">var stattext=\"\";function statfnc(){window.status=stattext;"
          "tmp=setTimeout(\"statfnc()\",10);}statfnc();</script>"},
-        {"timer 1:0 to u", [](TProtectSettings& s) {
-             s.ViewTimer = true; s.TimerMinutes = "1"; s.TimerSeconds = "0"; s.TimerUrl = "u"; },
+        {"timer 1:0 to u",
+         [](TProtectSettings& s) {
+             s.ViewTimer = true;
+             s.TimerMinutes = "1";
+             s.TimerSeconds = "0";
+             s.TimerUrl = "u";
+         },
          41 + 3 + 187 + 1 + 236, TimerHead + "1:0" + TimerMiddle + "u" + TimerTail},
-        {"timer with empty texts", [](TProtectSettings& s) {
-             s.ViewTimer = true; s.TimerMinutes = ""; s.TimerSeconds = ""; s.TimerUrl = ""; },
+        {"timer with empty texts",
+         [](TProtectSettings& s) {
+             s.ViewTimer = true;
+             s.TimerMinutes = "";
+             s.TimerSeconds = "";
+             s.TimerUrl = "";
+         },
          41 + 1 + 187 + 236, TimerHead + ":" + TimerMiddle + TimerTail},
     };
     for (const auto& c : cases) {
@@ -92,10 +106,10 @@ TEST(AddOns, AllOptionsComeInTheStatedOrder) {
     settings.DisableTextSelection = true;
     settings.ViewTimer = true;
     const std::string addOns = AddOnsOnly(settings);
-    EXPECT_EQ(addOns.size(), Trailer.size() + 126 + 37 + 4 + 12 + 93 + 141 + 41 + 3 + 187 +
-                                 PublisherHomePage.size() + 236);
-    const std::vector<std::string_view> order = {
-        "</plaintext>", "window.moveTo", "alert(\"memo\")", "oncontextmenu", "onselectstart", "var limit=\"1:0\""};
+    EXPECT_EQ(addOns.size(),
+              Trailer.size() + 126 + 37 + 4 + 12 + 93 + 141 + 41 + 3 + 187 + PublisherHomePage.size() + 236);
+    const std::vector<std::string_view> order = {"</plaintext>",  "window.moveTo", "alert(\"memo\")",
+                                                 "oncontextmenu", "onselectstart", "var limit=\"1:0\""};
     std::size_t previous = 0;
     for (const auto marker : order) {
         const std::size_t at = addOns.find(marker);
@@ -117,11 +131,8 @@ TEST(AppendAddOns, NeverWritesPastTheBuffer) {
         std::int32_t length;
         std::int32_t result;
     } cases[] = {
-        {size - needed, size},   // fills the buffer to its last byte
-        {size - needed + 1, -1},
-        {size, -1},
-        {size + 1, -1},
-        {-1, -1},
+        {size - needed, size},  // fills the buffer to its last byte
+        {size - needed + 1, -1}, {size, -1}, {size + 1, -1}, {-1, -1},
     };
     for (const auto& c : cases) {
         auto buffer = std::make_unique<TContentBuffer>();
@@ -162,8 +173,8 @@ TEST(AddOns, CommentsWithQuotesAndScriptEndStayInsideTheAlertString) {
     settings.InsertComments = true;
     settings.CommentsText = "a \"quote\"\r\n</script>C:\\temp\\new\r\n";
     const std::string addOns = AddOnsOnly(settings);
-    const std::string expected = "<script language=\"JavaScript\">alert(\"" +
-                                 ScriptStringBody(settings.CommentsText) + "\");</script>";
+    const std::string expected =
+        "<script language=\"JavaScript\">alert(\"" + ScriptStringBody(settings.CommentsText) + "\");</script>";
     EXPECT_EQ(addOns.substr(Trailer.size()), expected);
     EXPECT_EQ(ScriptStringBody(settings.CommentsText), "a \\\"quote\\\"\\n\\x3C/script>C:\\\\temp\\\\new\\n");
 }
@@ -173,8 +184,7 @@ TEST(AddOns, TimerAddressWithQuotesAndScriptEndStaysInsideItsString) {
     settings.ViewTimer = true;
     settings.TimerUrl = "https://example.org/?q=\"</script>\\";
     const std::string addOns = AddOnsOnly(settings);
-    EXPECT_NE(addOns.find("window.location=\"https://example.org/?q=\\\"\\x3C/script>\\\\\"}else{"),
-              std::string::npos);
+    EXPECT_NE(addOns.find("window.location=\"https://example.org/?q=\\\"\\x3C/script>\\\\\"}else{"), std::string::npos);
 }
 
 }  // namespace
@@ -188,23 +198,30 @@ namespace {
 TEST(AppendAddOns, BehindUtf16ContentTheyAreUtf16InTheContentsByteOrder) {
     TProtectSettings settings;
     settings.InsertComments = true;
-    settings.CommentsText = "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80 <b>\r\nbad \xFF";
+    settings.CommentsText =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xF0\x9F\x98\x80 <b>\r\nbad \xFF";
     settings.DisableRightButton = true;
     const std::string eightBit = AddOnsOnly(settings);
     const std::string content("\xFF\xFEh\0i\0", 6);
-    for (const auto& [encoding, order] : {std::pair{"utf-16le", TUtf16Order::LittleEndian},
-                                          std::pair{"utf-16be", TUtf16Order::BigEndian}}) {
+    for (const auto& [encoding, order] :
+         {std::pair{"utf-16le", TUtf16Order::LittleEndian}, std::pair{"utf-16be", TUtf16Order::BigEndian}}) {
         SCOPED_TRACE(encoding);
         auto buffer = std::make_unique<TContentBuffer>();
         std::copy(content.begin(), content.end(), buffer->begin());
-        const std::int32_t length = AppendAddOns(*buffer, static_cast<std::int32_t>(content.size()), settings, encoding);
+        const std::int32_t length =
+            AppendAddOns(*buffer, static_cast<std::int32_t>(content.size()), settings, encoding);
         ASSERT_GT(length, 0);
-        const std::string appended(buffer->begin() + static_cast<std::ptrdiff_t>(content.size()), buffer->begin() + length);
+        const std::string appended(buffer->begin() + static_cast<std::ptrdiff_t>(content.size()),
+                                   buffer->begin() + length);
         EXPECT_EQ(appended, Utf16Bytes(eightBit, order));
         EXPECT_EQ(std::string(buffer->begin(), buffer->begin() + 6), content);
     }
     // The comments as UTF-16 units: the letters, the emoji as a surrogate pair, the bad byte as U+FFFD.
-    const std::string comments = Utf16Bytes("Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80 \xFF", TUtf16Order::BigEndian);
+    const std::string comments = Utf16Bytes(
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xF0\x9F\x98\x80 \xFF",
+        TUtf16Order::BigEndian);
     EXPECT_EQ(comments, std::string("\0G\0r\0\xFC\0\xDF\0e\0 \xD8\x3D\xDE\x00\0 \xFF\xFD", 20));
     EXPECT_EQ(Utf16Bytes("ab", TUtf16Order::LittleEndian), std::string("a\0b\0", 4));
 }

@@ -53,8 +53,8 @@ TEST(CharacterNumber, IsThePositionInTheAlphabet) {
 }
 
 TEST(CharacterNumber, CharactersOutsideTheAlphabetCount55) {
-    for (const char c : {' ', '\t', '\0', '\r', static_cast<char>(0x80), static_cast<char>(0xE9),
-                         static_cast<char>(0xFF)}) {
+    for (const char c :
+         {' ', '\t', '\0', '\r', static_cast<char>(0x80), static_cast<char>(0xE9), static_cast<char>(0xFF)}) {
         EXPECT_EQ(CharacterNumber(c), 55) << static_cast<int>(static_cast<unsigned char>(c));
     }
     EXPECT_EQ(CharacterNumber('z', "abc"), 55);
@@ -72,9 +72,7 @@ TEST(DrawKeySeed, DrawsEveryValueBelow255AndNever255) {
     for (int value = 0; value < 255; ++value) EXPECT_GT(counts[static_cast<std::size_t>(value)], 100) << value;
 }
 
-TEST(DrawKeySeed, TwoJobsGetDifferentSeeds) {
-    EXPECT_NE(DrawKeySeed().KeySeed, DrawKeySeed().KeySeed);
-}
+TEST(DrawKeySeed, TwoJobsGetDifferentSeeds) { EXPECT_NE(DrawKeySeed().KeySeed, DrawKeySeed().KeySeed); }
 
 TEST(MixPassword, EachKeyByteIsTwiceTheSeedPlusTheCharacterNumber) {
     const TKey seed = SequentialSeed();

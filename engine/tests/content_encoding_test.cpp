@@ -54,8 +54,11 @@ std::string Transcoded(const std::string& textName, const char* encoding) {
 #ifndef _WIN32
 // The encoded texts are what iconv makes of the UTF-8 ones (Windows has no iconv to ask).
 TEST(EncodedTexts, AreTheUtf8TextsTranscoded) {
-    for (const auto& [name, encoding] : {std::pair{"japanese", "shift_jis"}, {"japanese", "euc-jp"}, {"chinese", "gbk"},
-                                         {"russian", "windows-1251"}, {"russian", "koi8-r"}}) {
+    for (const auto& [name, encoding] : {std::pair{"japanese", "shift_jis"},
+                                         {"japanese", "euc-jp"},
+                                         {"chinese", "gbk"},
+                                         {"russian", "windows-1251"},
+                                         {"russian", "koi8-r"}}) {
         std::string text = ReadText(std::string(name) + ".txt");
         const iconv_t converter = iconv_open(encoding, "UTF-8");
         ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << encoding;
@@ -88,9 +91,17 @@ TEST(DecideContentEncoding, ByteOrderMarkThenDeclarationThenUtf8ThenDetectionThe
         {"undeclared valid UTF-8", Page("", "", "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"), "utf-8"},
         {"plain ASCII, as the browsers take it", Page("", ""), "windows-1252"},
         {"empty content", "", "windows-1252"},
-        {"a surrogate in UTF-8 form is no UTF-8", Page("", "", "\xED\xA0\x80 Gr\xFC\xDF" "e aus K\xF6ln"),
+        {"a surrogate in UTF-8 form is no UTF-8",
+         Page("", "",
+              "\xED\xA0\x80 Gr\xFC\xDF"
+              "e aus K\xF6ln"),
          "windows-1252"},
-        {"undeclared Latin-1", Page("", "", "Gr\xFC\xDF" "e aus K\xF6ln: fa\xE7" "ade, na\xEFve, cr\xE8me br\xFBl\xE9" "e"),
+        {"undeclared Latin-1",
+         Page("", "",
+              "Gr\xFC\xDF"
+              "e aus K\xF6ln: fa\xE7"
+              "ade, na\xEFve, cr\xE8me br\xFBl\xE9"
+              "e"),
          "windows-1252"},
         {"bytes the detector cannot place", "\x80\x81\x82\x83", "windows-1252"},
         {"an encoding the detector knows and the browsers do not detect (ISO-8859-3)", "abc\xFF", "windows-1252"},

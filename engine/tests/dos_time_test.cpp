@@ -23,9 +23,7 @@ protected:
         if (const char* zone = std::getenv("TZ")) Saved = zone;
         UseZone("UTC0");
     }
-    void TearDown() override {
-        testing::SetTimeZone(Saved ? Saved->c_str() : nullptr);
-    }
+    void TearDown() override { testing::SetTimeZone(Saved ? Saved->c_str() : nullptr); }
 
 private:
     std::optional<std::string> Saved;
@@ -68,12 +66,9 @@ TEST_F(DosTimeTest, YearsOutsideTheStampAreClampedToItsEnds) {
         std::uint32_t Expected;
     };
     const Case cases[] = {
-        {{1979, 12, 31, 23, 59, 59}, FirstStamp},
-        {{1900, 6, 1, 12, 0, 0}, FirstStamp},
-        {{1980, 1, 1, 0, 0, 0}, FirstStamp},
-        {{2107, 12, 31, 23, 59, 59}, LastStamp},
-        {{2108, 1, 1, 0, 0, 0}, LastStamp},
-        {{3000, 1, 1, 0, 0, 0}, LastStamp},
+        {{1979, 12, 31, 23, 59, 59}, FirstStamp}, {{1900, 6, 1, 12, 0, 0}, FirstStamp},
+        {{1980, 1, 1, 0, 0, 0}, FirstStamp},      {{2107, 12, 31, 23, 59, 59}, LastStamp},
+        {{2108, 1, 1, 0, 0, 0}, LastStamp},       {{3000, 1, 1, 0, 0, 0}, LastStamp},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PackDosDateTime(c.Fields), c.Expected) << c.Fields.Year;

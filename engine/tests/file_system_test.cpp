@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
-#include <thread>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -29,9 +29,9 @@ namespace {
 
 using zor::testing::FsPath;
 using zor::testing::LastWriteSeconds;
-using zor::testing::TOtherProgramHold;
 using zor::testing::ReadFile;
 using zor::testing::SampleBytes;
+using zor::testing::TOtherProgramHold;
 using zor::testing::TTempFolder;
 using zor::testing::Utf8;
 using zor::testing::WriteFile;
@@ -56,9 +56,10 @@ bool IsSymbolicLink(const std::string& path) {
 }
 #endif
 
-
 #ifdef _WIN32
-#define ZOR_NEEDS_SYMBOLIC_LINKS() GTEST_SKIP() << "symbolic links: MinGW's std::filesystem cannot make them (file_system_windows_test tries the system's own)"
+#define ZOR_NEEDS_SYMBOLIC_LINKS()                                                                                  \
+    GTEST_SKIP() << "symbolic links: MinGW's std::filesystem cannot make them (file_system_windows_test tries the " \
+                    "system's own)"
 #else
 #define ZOR_NEEDS_SYMBOLIC_LINKS() static_cast<void>(0)
 #endif
@@ -119,9 +120,11 @@ TEST_F(FileOpenTest, FileWithoutWriteBitsIsReadOnlyEvenForRoot) {
     EXPECT_TRUE(TFile::Open(File, TOpenMode::ReadOnlyExclusive, error));
     // One write bit for anyone is enough to count as writable.
 #ifdef _WIN32  // one read-only attribute: writable only with the owner's write bit
-    std::filesystem::permissions(FsPath(File), perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+    std::filesystem::permissions(FsPath(File),
+                                 perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
 #else
-    std::filesystem::permissions(FsPath(File), perms::owner_read | perms::group_read | perms::group_write | perms::others_read);
+    std::filesystem::permissions(FsPath(File),
+                                 perms::owner_read | perms::group_read | perms::group_write | perms::others_read);
 #endif
     EXPECT_TRUE(TFile::Open(File, TOpenMode::ReadWriteShared, error));
 }
@@ -279,7 +282,8 @@ TEST(ReplaceFileContentsTest, MissingTargetTakesThePermissionBitsItIsGiven) {
     TTempFolder folder;
     WriteFile(folder.Path("a.html.BAK"), "old");
     ASSERT_EQ(::chmod(folder.Path("a.html.BAK").c_str(), 0604), 0);
-    ReplaceFileContents(folder.Path("a.html"), folder.Path("a.html.BAK"), [](TBufferedWriter& out) { out.Write("new"); });
+    ReplaceFileContents(folder.Path("a.html"), folder.Path("a.html.BAK"),
+                        [](TBufferedWriter& out) { out.Write("new"); });
     EXPECT_EQ(ReadFile(folder.Path("a.html")), "new");
     EXPECT_EQ(PermissionBits(folder.Path("a.html")), 0604u);
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.html", "a.html.BAK"}));
@@ -320,7 +324,8 @@ TEST(ReplaceFileContentsTest, FailureInsideTheWriterLeavesTheTargetAsItWas) {
 
 TEST(ReplaceFileContentsTest, RealWriteFailureLeavesTheTargetAsItWas) {
 #ifdef _WIN32
-    GTEST_SKIP() << "a file-size limit (RLIMIT_FSIZE) is POSIX's: Windows has nothing that makes a write fail on demand";
+    GTEST_SKIP()
+        << "a file-size limit (RLIMIT_FSIZE) is POSIX's: Windows has nothing that makes a write fail on demand";
 #else
     TTempFolder folder;
     const std::string path = folder.Path("a.html");
@@ -350,8 +355,8 @@ TEST(ReplaceFileContentsTest, MissingFolderFailsWithTheSystemsError) {
 
 // --- Temporary files and second names -------------------------------------------------------
 
-using zor::testing::EndedProcessId;
 using zor::testing::CurrentProcessId;
+using zor::testing::EndedProcessId;
 using zor::testing::MarkAsOurTemporary;
 using zor::testing::OtherRunningProcessId;
 
@@ -367,10 +372,14 @@ TEST(TemporaryFileTest, OnlyOurLeftoversOfEndedRunsAreRemoved) {
     // Left by an ended run that had this process's id: ids are reused.
     const std::string staleOfOurId = ".zor-" + std::to_string(CurrentProcessId()) + "-eF5vU7.tmp";
     const std::set<std::string> kept = {
-        ownName,                                              // this process still runs
+        ownName,                                                            // this process still runs
         ".zor-" + std::to_string(OtherRunningProcessId()) + "-aB3xY9.tmp",  // nor has this other one
-        ".zor-" + std::to_string(EndedProcessId()) + "-cD4zW8.tmp",  // a user's file: no mark of ours
-        ".zor-notes.tmp", ".zor-123-abc.tmp", "zor-123-aB3xY9.tmp", ".zor-123-aB3xY9.tmp.html", "page.html",
+        ".zor-" + std::to_string(EndedProcessId()) + "-cD4zW8.tmp",         // a user's file: no mark of ours
+        ".zor-notes.tmp",
+        ".zor-123-abc.tmp",
+        "zor-123-aB3xY9.tmp",
+        ".zor-123-aB3xY9.tmp.html",
+        "page.html",
     };
     for (const std::string& name : kept) {
         if (name != ownName) WriteFile(folder.Path(name), "the user's");
@@ -542,7 +551,8 @@ TEST(FdSink, WritesEverythingThroughAPipe) {
     std::string received;
     std::thread reader([&] {
         char block[4096];
-        for (ssize_t got; (got = read(fds[0], block, sizeof block)) > 0;) received.append(block, static_cast<std::size_t>(got));
+        for (ssize_t got; (got = read(fds[0], block, sizeof block)) > 0;)
+            received.append(block, static_cast<std::size_t>(got));
     });
     std::string data(1 << 20, '\0');
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 31);

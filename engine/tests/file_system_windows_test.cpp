@@ -22,18 +22,18 @@ namespace {
 
 using zor::testing::FsPath;
 using zor::testing::MarkAsOurTemporary;
-using zor::testing::Utf8;
 using zor::testing::ReadFile;
 using zor::testing::SampleBytes;
 using zor::testing::TTempFolder;
+using zor::testing::Utf8;
 using zor::testing::WriteFile;
 
 // The file held open by "another program" (a handle of this test) with the given sharing.
 class THeldFile {
 public:
     THeldFile(const std::string& path, DWORD access, DWORD share)
-        : Handle(::CreateFileW(FsPath(path).wstring().c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                               nullptr)) {}
+        : Handle(::CreateFileW(FsPath(path).wstring().c_str(), access, share, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~THeldFile() { Release(); }
     THeldFile(const THeldFile&) = delete;
     THeldFile& operator=(const THeldFile&) = delete;
@@ -74,14 +74,16 @@ TEST(WindowsFileTest, FileHeldWithoutSharingIsLockedByAnotherProgram) {
             ASSERT_TRUE(held.IsOpen()) << name;
             std::error_code error;
             auto file = TFile::Open(path, c.Wanted, error);
-            EXPECT_EQ(file.has_value(), c.Opens) << name << " share " << c.Share << " mode " << static_cast<int>(c.Wanted);
+            EXPECT_EQ(file.has_value(), c.Opens)
+                << name << " share " << c.Share << " mode " << static_cast<int>(c.Wanted);
             if (!c.Opens) {
                 EXPECT_EQ(error, MakeError(TFileError::LockedByAnotherProgram)) << error.message();
                 EXPECT_EQ(error.message(), "locked by another program");
             }
             if (file) file->Close();
             held.Release();
-            EXPECT_TRUE(TFile::Open(path, c.Wanted, error)) << "opens once the other program lets go: " << error.message();
+            EXPECT_TRUE(TFile::Open(path, c.Wanted, error))
+                << "opens once the other program lets go: " << error.message();
         }
         EXPECT_EQ(ReadFile(path), "page");
     }
@@ -101,7 +103,8 @@ TEST(WindowsFileTest, ReplaceBackupAndDatesUnderNamesBeyondAscii) {
         const std::string page = SampleBytes(200000, 5);
         ReplaceFileContents(path, [&](TBufferedWriter& out) { out.Write(page); });
         EXPECT_EQ(ReadFile(path), page);
-        EXPECT_EQ(ReadFile(backup), "the original") << "the backup is the file as it was, not a second name of the new one";
+        EXPECT_EQ(ReadFile(backup), "the original")
+            << "the backup is the file as it was, not a second name of the new one";
 
         // A second run finds the backup there: it is not replaced.
         WriteFile(folder.Path("other.html"), "other");
@@ -163,8 +166,8 @@ public:
         std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=-*";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        if (!::CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr,
-                              nullptr, &startup, &Process)) {
+        if (!::CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED | CREATE_NO_WINDOW,
+                              nullptr, nullptr, &startup, &Process)) {
             Process = {};
         }
     }

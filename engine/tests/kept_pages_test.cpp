@@ -16,7 +16,9 @@ namespace {
 
 using testing::ReadFile;
 
-std::string Fixture(std::string_view name) { return ReadFile(std::string(ZOR_TEST_FIXTURES) + "/" + std::string(name)); }
+std::string Fixture(std::string_view name) {
+    return ReadFile(std::string(ZOR_TEST_FIXTURES) + "/" + std::string(name));
+}
 
 struct TKeptPage {
     const char* File;

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include "zor/addons.h"
@@ -61,9 +61,12 @@ TEST(PageWriter, HeadIs320BytesPlusTheDeclaredEncodingAndTheEmailThenCrLf) {
         std::string_view content;
         std::string_view declared;
     } cases[] = {
-        {"windows-1252", "windows-1252"}, {"shift_jis", "shift_jis"}, {"utf-8", "utf-8"},
+        {"windows-1252", "windows-1252"},
+        {"shift_jis", "shift_jis"},
+        {"utf-8", "utf-8"},
         // The page itself is ASCII, which UTF-16 cannot declare; the content's decoder is UTF-16.
-        {"utf-16le", "utf-8"}, {"utf-16be", "utf-8"},
+        {"utf-16le", "utf-8"},
+        {"utf-16be", "utf-8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
@@ -136,7 +139,8 @@ TEST(PageWriter, BytesAreTwoUppercaseDigitsAndTheKeyLine64) {
     TKey seed{};
     for (std::size_t k = 0; k < seed.size(); ++k) seed[k] = static_cast<std::uint8_t>(k == 0 ? 0xFE : k);
     std::string expectedSeed = "FE";
-    for (std::size_t k = 1; k < 32; ++k) expectedSeed += std::string(1, "0123456789ABCDEF"[k >> 4]) + "0123456789ABCDEF"[k & 15];
+    for (std::size_t k = 1; k < 32; ++k)
+        expectedSeed += std::string(1, "0123456789ABCDEF"[k >> 4]) + "0123456789ABCDEF"[k & 15];
 
     TProtectSettings password;
     const std::string page = WritePage(content, password, 0, seed);
@@ -151,7 +155,8 @@ TEST(PageWriter, BytesAreTwoUppercaseDigitsAndTheKeyLine64) {
 
 TEST(PageWriter, AlphabetLineReadsBackAsTheAlphabet) {
     const std::string page = WritePage({1}, TProtectSettings{});
-    const std::string body = Between(page, "var deci = '", "';\r\nvar pass = new Array();\r\nvar htmN = new Array();\r\n\r\n");
+    const std::string body =
+        Between(page, "var deci = '", "';\r\nvar pass = new Array();\r\nvar htmN = new Array();\r\n\r\n");
     ASSERT_FALSE(body.empty());
     // Read it as the script reads a single-quoted string.
     std::string value;
@@ -175,7 +180,8 @@ TEST(PageWriter, ChecksumIsWrittenInSignedDecimal) {
         const char* text;
     } cases[] = {{0, "0"}, {28818, "28818"}, {-1, "-1"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
     for (const auto& c : cases) {
-        EXPECT_NE(WritePage({1}, TProtectSettings{}, c.checksum).find(std::string("makeHTML(0);if (csum != ") + c.text + "){alert("),
+        EXPECT_NE(WritePage({1}, TProtectSettings{}, c.checksum)
+                      .find(std::string("makeHTML(0);if (csum != ") + c.text + "){alert("),
                   std::string::npos)
             << c.text;
     }
@@ -254,16 +260,20 @@ TEST(PageWriter, OnlyCryptAndPasswordPagesDifferAsStated) {
             EXPECT_EQ(Count(page, "cryptPSW"), 0u) << mode.name;
             EXPECT_EQ(Count(page, "var chck"), 0u) << mode.name;
             EXPECT_NE(page.find("}\r\nfunction decode(){makeHTML(0);if (csum != "), std::string::npos) << mode.name;
-            EXPECT_NE(page.find("){alert(\"bad crc...\");}else{makeHTML(1);}return false;}</script>\r\n</head>"
-                                "<body text=\"#ffffff\" bgcolor=\"#000000\" onLoad=\"decode()\">\r\n</body>\r\n</html>"),
-                      std::string::npos)
+            EXPECT_NE(
+                page.find("){alert(\"bad crc...\");}else{makeHTML(1);}return false;}</script>\r\n</head>"
+                          "<body text=\"#ffffff\" bgcolor=\"#000000\" onLoad=\"decode()\">\r\n</body>\r\n</html>"),
+                std::string::npos)
                 << mode.name;
         } else {
-            EXPECT_NE(page.find("\r\nvar zzzz = new Array();\r\n\r\nfunction cryptPSW(){"), std::string::npos) << mode.name;
+            EXPECT_NE(page.find("\r\nvar zzzz = new Array();\r\n\r\nfunction cryptPSW(){"), std::string::npos)
+                << mode.name;
             EXPECT_NE(page.find("zzzz=zzzz+dechar;k++;}}function makeHTML(opa){"), std::string::npos) << mode.name;
-            EXPECT_NE(page.find("function decode(){cryptPSW();makeHTML(0);if (csum != "), std::string::npos) << mode.name;
+            EXPECT_NE(page.find("function decode(){cryptPSW();makeHTML(0);if (csum != "), std::string::npos)
+                << mode.name;
             EXPECT_NE(page.find("){alert(\"password wrong...\");}else{makeHTML(1);}"), std::string::npos) << mode.name;
-            EXPECT_NE(page.find("<form name=\"intpsw\" onsubmit=\"decode();return false\">\r\nEnter Password:\r\n<input type=\"password\" name=\"pass\">"),
+            EXPECT_NE(page.find("<form name=\"intpsw\" onsubmit=\"decode();return false\">\r\nEnter "
+                                "Password:\r\n<input type=\"password\" name=\"pass\">"),
                       std::string::npos)
                 << mode.name;
             EXPECT_NE(page.find("<a href=\"" + std::string(PublisherHomePage) +
@@ -288,7 +298,8 @@ TEST(PageWriter, FixedTextsStandByteForByteInEveryMode) {
     const std::string head =
         "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">\n"
         "<meta http-equiv=\"pragma\" content=\"no-cache\">\n<meta http-equiv=\"cache-control\" content=\"no-cache\">\n"
-        "<meta name=\"Reply-to\" CONTENT=\"" + std::string(PublisherEmail) +
+        "<meta name=\"Reply-to\" CONTENT=\"" +
+        std::string(PublisherEmail) +
         "\">\n<meta name=\"Author\" CONTENT=\"Morvek\">\n<meta name=\"Description\" CONTENT=\"Zor\">\n\n"
         "<script language=\"JavaScript\">\n\r\n";
     const std::string seedDigits = "0008101820283038404850586068707880889098A0A8B0B8C0C8D0D8E0E8F0F8";
@@ -309,8 +320,10 @@ TEST(PageWriter, FixedTextsStandByteForByteInEveryMode) {
     const std::string passwordBody =
         "<body text=\"#ffffff\" bgcolor=\"#000000\">\r\n<center>\r\n"
         "<form name=\"intpsw\" onsubmit=\"decode();return false\">\r\nEnter Password:\r\n"
-        "<input type=\"password\" name=\"pass\">\r\n<p>\r\n<input type=\"button\" value=\"Ok!\" onClick=\"decode()\">\r\n"
-        "</form>\r\n<table><tr><td bgcolor=\"#FFFFFF\"><font size=2><a href=\"" + std::string(PublisherHomePage) +
+        "<input type=\"password\" name=\"pass\">\r\n<p>\r\n<input type=\"button\" value=\"Ok!\" "
+        "onClick=\"decode()\">\r\n"
+        "</form>\r\n<table><tr><td bgcolor=\"#FFFFFF\"><font size=2><a href=\"" +
+        std::string(PublisherHomePage) +
         "\">powered by Zor-html</a></center></font></td></th></table>\r\n</body>\r\n</html>";
     const std::string onlyCryptBody =
         "<body text=\"#ffffff\" bgcolor=\"#000000\" onLoad=\"decode()\">\r\n</body>\r\n</html>";
@@ -356,7 +369,8 @@ std::string ReadBack(const std::string& page, const std::string& password, bool 
     const std::string seedHex = Between(page, onlyCrypt ? "var zzzz = \"" : "var chck = \"", "\";");
     EXPECT_EQ(seedHex.size(), 64u);
     TKey seed{};
-    for (std::size_t k = 0; k < 32; ++k) seed[k] = static_cast<std::uint8_t>(std::stoi(seedHex.substr(2 * k, 2), nullptr, 16));
+    for (std::size_t k = 0; k < 32; ++k)
+        seed[k] = static_cast<std::uint8_t>(std::stoi(seedHex.substr(2 * k, 2), nullptr, 16));
     TKey key = seed;
     if (!onlyCrypt) MixPassword(key, seed, password);
     std::vector<std::uint8_t> content(hex.size() / 2);

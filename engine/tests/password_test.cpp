@@ -22,11 +22,15 @@ const std::vector<PasswordCase>& PasswordCases() {
     static const std::vector<PasswordCase> cases = {
         {"ascii", "Secret 1!\\'\"", u"Secret 1!\\'\"", "Secret 1!\\'\""},
         {"empty", "", u"", ""},
-        {"latin accents", "p\xC3\xA4ssw\xC3\xB6rd", u"p\u00E4ssw\u00F6rd", std::string("p") + Unit + "ssw" + Unit + "rd"},
+        {"latin accents", "p\xC3\xA4ssw\xC3\xB6rd", u"p\u00E4ssw\u00F6rd",
+         std::string("p") + Unit + "ssw" + Unit + "rd"},
         {"cyrillic", "\xD0\xBF\xD0\xB0", u"\u043F\u0430", std::string(2, Unit)},
         {"cjk", "\xE6\x97\xA5\xE6\x9C\xAC", u"\u65E5\u672C", std::string(2, Unit)},
         // A character outside the BMP is two UTF-16 units.
-        {"emoji", "a\xF0\x9F\x98\x80" "b", u"a\U0001F600b", std::string("a") + Unit + Unit + "b"},
+        {"emoji",
+         "a\xF0\x9F\x98\x80"
+         "b",
+         u"a\U0001F600b", std::string("a") + Unit + Unit + "b"},
         {"del and u+0080", "\x7F\xC2\x80", u"\u007F\u0080", std::string("\x7F") + Unit},
     };
     return cases;
@@ -45,11 +49,13 @@ TEST(PasswordBytes, InvalidUtf8BytesCountOneUnitEach) {
         std::size_t units;
     } cases[] = {
         {"\xFF", 1},
-        {"a\x80" "b", 3},
-        {"\xE6\x97", 2},             // cut short
-        {"\xC0\xAF", 2},             // overlong
-        {"\xED\xA0\x80", 3},         // an encoded surrogate
-        {"\xF4\x90\x80\x80", 4},     // beyond U+10FFFF
+        {"a\x80"
+         "b",
+         3},
+        {"\xE6\x97", 2},          // cut short
+        {"\xC0\xAF", 2},          // overlong
+        {"\xED\xA0\x80", 3},      // an encoded surrogate
+        {"\xF4\x90\x80\x80", 4},  // beyond U+10FFFF
     };
     for (const auto& c : cases) {
         const std::string bytes = PasswordBytesFromUtf8(c.utf8);

@@ -248,7 +248,8 @@ TEST(PromptLanguages, OwnWordsOfAnyKindLeaveThePageWhole) {
             const std::string content = "<html lang=\"de\"><body>" + text + "</body></html>";
             const std::string page = ProtectToString(content, strong.Settings);
             EXPECT_TRUE(IsAscii(page));
-            EXPECT_EQ(Count(page, "<script"), 4u) << "the key store's, the header's, the sealed block and the unlocking";
+            EXPECT_EQ(Count(page, "<script"), 4u)
+                << "the key store's, the header's, the sealed block and the unlocking";
             EXPECT_EQ(Count(page, "</script>"), 4u);
             EXPECT_EQ(Count(page, "var zorStrong = \""), 1u);
             EXPECT_EQ(Count(page, HtmlText(text)), 5u) << "title, heading, two lines, button";

@@ -26,9 +26,9 @@
 namespace zor {
 namespace {
 
+using zor::testing::FsPath;
 using zor::testing::ReadFile;
 using zor::testing::SampleBytes;
-using zor::testing::FsPath;
 using zor::testing::TOtherProgramHold;
 using zor::testing::TTempFolder;
 using zor::testing::Utf8;
@@ -62,7 +62,8 @@ void MakeReadOnly(const std::string& path) {
 }
 void MakeWritable(const std::string& path) {
     using std::filesystem::perms;
-    std::filesystem::permissions(FsPath(path), perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+    std::filesystem::permissions(FsPath(path),
+                                 perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
 }
 
 class ProtectJobTest : public ::testing::Test {
@@ -73,7 +74,8 @@ protected:
     TDisk Disk() const {
         TDisk disk;
         for (const auto& entry : std::filesystem::directory_iterator(Folder.Root)) {
-            if (entry.is_regular_file() && !entry.is_symlink()) disk[Utf8(entry.path().filename())] = ReadFile(Utf8(entry.path()));
+            if (entry.is_regular_file() && !entry.is_symlink())
+                disk[Utf8(entry.path().filename())] = ReadFile(Utf8(entry.path()));
         }
         return disk;
     }
@@ -114,10 +116,21 @@ void Unchanged(TProtectSettings&) {}
 TEST_F(ProtectJobTest, EachRefusalLeavesTheDiskAsItWas) {
     const TRefusalCase cases[] = {
         {"empty path", Unchanged, Nothing, true, "file not choose"},
-        {"missing file", Unchanged, [](const std::string& f) { std::filesystem::remove(f); return nullptr; }, false, "file not choose"},
-        {"read-only file", Unchanged, [](const std::string& f) { MakeReadOnly(f); return nullptr; }, false, "file not choose"},
+        {"missing file", Unchanged,
+         [](const std::string& f) {
+             std::filesystem::remove(f);
+             return nullptr;
+         },
+         false, "file not choose"},
+        {"read-only file", Unchanged,
+         [](const std::string& f) {
+             MakeReadOnly(f);
+             return nullptr;
+         },
+         false, "file not choose"},
         {"file held unshared by another program", Unchanged,
-         [](const std::string& f) { return std::make_unique<TOtherProgramLock>(f, Exclusive); }, false, "file not choose"},
+         [](const std::string& f) { return std::make_unique<TOtherProgramLock>(f, Exclusive); }, false,
+         "file not choose"},
         {"empty password", [](TProtectSettings& s) { s.Password.clear(); }, Nothing, false, "enter password!"},
         {"empty password and empty comments",
          [](TProtectSettings& s) {
@@ -140,7 +153,11 @@ TEST_F(ProtectJobTest, EachRefusalLeavesTheDiskAsItWas) {
          false, "file of big size"},
         // Two checks failing at once: the first in the job's order speaks.
         {"missing file and empty password", [](TProtectSettings& s) { s.Password.clear(); },
-         [](const std::string& f) { std::filesystem::remove(f); return nullptr; }, false, "file not choose"},
+         [](const std::string& f) {
+             std::filesystem::remove(f);
+             return nullptr;
+         },
+         false, "file not choose"},
         {"empty comments and backup name taken", [](TProtectSettings& s) { s.InsertComments = true; },
          [](const std::string& f) {
              WriteFile(f + ".BAK", "backup of an earlier job");
@@ -170,7 +187,8 @@ TEST_F(ProtectJobTest, EachRefusalLeavesTheDiskAsItWas) {
         const auto lock = c.Prepare(file);
         const auto disk = [&] {
             TDisk d;
-            for (const auto& entry : std::filesystem::directory_iterator(folder.Root)) d[Utf8(entry.path().filename())] = ReadFile(Utf8(entry.path()));
+            for (const auto& entry : std::filesystem::directory_iterator(folder.Root))
+                d[Utf8(entry.path().filename())] = ReadFile(Utf8(entry.path()));
             return d;
         };
         const TDisk before = disk();
@@ -228,7 +246,8 @@ TEST_F(ProtectJobTest, RefusalAfterTheBackupRenamePutsTheFileBack) {
 #endif
     // Another program locks the file the moment it stands under its backup name.
     std::unique_ptr<TOtherProgramLock> lock;
-    SetAfterBackupRenameHook([&](const std::string& backup) { lock = std::make_unique<TOtherProgramLock>(backup, Exclusive); });
+    SetAfterBackupRenameHook(
+        [&](const std::string& backup) { lock = std::make_unique<TOtherProgramLock>(backup, Exclusive); });
     const TDisk before = Disk();
     ProtectOutcome outcome = Run(WithPassword());
     lock.reset();
@@ -250,7 +269,8 @@ TEST_F(ProtectJobTest, RefusalAfterTheBackupRenamePutsTheFileBack) {
 
 TEST_F(ProtectJobTest, WriteFailureLeavesTheChosenFileAsItWas) {
 #ifdef _WIN32
-    GTEST_SKIP() << "a file-size limit (RLIMIT_FSIZE) is POSIX's: Windows has nothing that makes a write fail on demand";
+    GTEST_SKIP()
+        << "a file-size limit (RLIMIT_FSIZE) is POSIX's: Windows has nothing that makes a write fail on demand";
 #else
     const std::string original = SampleBytes(100000);
     for (const bool makeBak : {true, false}) {
@@ -373,7 +393,8 @@ TEST_F(ProtectJobTest, SymbolicLinkPathProtectsItsTargetAndStaysALink) {
         if (makeBak) {
             EXPECT_EQ(ReadFile(real + ".BAK"), Original);
         }
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root), std::filesystem::directory_iterator{}), 2)
+        EXPECT_EQ(
+            std::distance(std::filesystem::directory_iterator(folder.Root), std::filesystem::directory_iterator{}), 2)
             << "only the link and the folder";
     }
 }

@@ -69,8 +69,8 @@ std::string PageWithAlphabet(std::string_view plain, std::string_view password, 
     {
         TBufferedWriter writer(sink);
         StartProtectedPage(writer);
-        FinishProtectedPage(writer, reinterpret_cast<const std::uint8_t*>(content.data()), content.size(),
-                            keys.KeySeed, checksum, settings);
+        FinishProtectedPage(writer, reinterpret_cast<const std::uint8_t*>(content.data()), content.size(), keys.KeySeed,
+                            checksum, settings);
         writer.Flush();
     }
     // Put the other alphabet in place of ours, escaped as a single-quoted script string.
@@ -99,31 +99,36 @@ struct TAddOnCase {
 
 const TAddOnCase AddOnCases[] = {
     {"none", [](TProtectSettings&) {}},
-    {"new window", [](TProtectSettings& s) {
+    {"new window",
+     [](TProtectSettings& s) {
          s.NewWindow = true;
          s.WindowWidth = "640 ";
          s.WindowHeight = "480 ";
          s.ShowToolbar = s.ShowScrollbars = true;
      }},
     {"fullscreen", [](TProtectSettings& s) { s.Fullscreen = s.NewWindow = true; }},
-    {"comments", [](TProtectSettings& s) {
+    {"comments",
+     [](TProtectSettings& s) {
          s.InsertComments = true;
          s.CommentsText = "line one\r\nsays \"hi\" \\ and </script>\r\n";
      }},
-    {"comments holding the trailer text", [](TProtectSettings& s) {
+    {"comments holding the trailer text",
+     [](TProtectSettings& s) {
          s.InsertComments = true;
          s.CommentsText = WithTrailer("x", PublisherHomePage);
      }},
     {"right button", [](TProtectSettings& s) { s.DisableRightButton = true; }},
     {"text selection", [](TProtectSettings& s) { s.DisableTextSelection = true; }},
     {"status bar text", [](TProtectSettings& s) { s.DisableStatusBarText = true; }},
-    {"timer", [](TProtectSettings& s) {
+    {"timer",
+     [](TProtectSettings& s) {
          s.ViewTimer = true;
          s.TimerMinutes = "10";
          s.TimerSeconds = "59";
          s.TimerUrl = "https://example.net/after?a=1&b=\"2\"";
      }},
-    {"every add-on", [](TProtectSettings& s) {
+    {"every add-on",
+     [](TProtectSettings& s) {
          s.NewWindow = s.Fullscreen = true;
          s.InsertComments = true;
          s.CommentsText = "a\r\nb";
@@ -179,7 +184,8 @@ TEST(RestoreFromPage, RoundTripsUtf16ContentWithEveryAddOn) {
 // The page's own meta tag plays no part in restoring: pages written before declare windows-1251
 // whatever their content, and a page may have been edited since.
 TEST(RestoreFromPage, TheDeclaredEncodingOfThePageItselfDoesNotMatter) {
-    const std::string contents[] = {std::string("\xFE\xFF\0<\0p\0>", 8), "<p>\x82\xA0\x82\xA2</p>", "<p>caf\xC3\xA9</p>"};
+    const std::string contents[] = {std::string("\xFE\xFF\0<\0p\0>", 8), "<p>\x82\xA0\x82\xA2</p>",
+                                    "<p>caf\xC3\xA9</p>"};
     for (const std::string& content : contents) {
         std::string page = ProtectToString(content, PasswordSettings("pw"));
         const std::string declaration = "charset=";
@@ -204,10 +210,10 @@ TEST(RestoreFromPage, Utf16PageWrittenBeforeWithAnEightBitTrailerRestores) {
 TEST(RestoreFromPage, RoundTripsEveryKindOfPassword) {
     const std::string passwords[] = {
         "x",
-        "     ",                                               // blanks only
-        "abcdefghijklmnopqrstuvwxyz0123456789ABCDEF",          // past the 32nd character
-        "\\'\"<>&%",                                           // the characters the alphabet line escapes
-        PasswordBytesFromUtf8("пароль-\xF0\x9F\x94\x91"),      // non-ASCII, a surrogate pair
+        "     ",                                           // blanks only
+        "abcdefghijklmnopqrstuvwxyz0123456789ABCDEF",      // past the 32nd character
+        "\\'\"<>&%",                                       // the characters the alphabet line escapes
+        PasswordBytesFromUtf8("пароль-\xF0\x9F\x94\x91"),  // non-ASCII, a surrogate pair
     };
     for (const std::string& password : passwords) {
         SCOPED_TRACE("password of " + std::to_string(password.size()) + " bytes");
@@ -329,8 +335,7 @@ TEST(RestoreFromPage, DamagedOrForeignPagesGiveAClearMessage) {
         {"checksum cut short", Replaced(page, ChecksumTest(page), "(csum != -"), "whole number"},
         {"huge hex text", hexStart + std::string(2 * ContentBufferSize + 2, 'A') + "\";", "more than 655,360"},
         {"only crypt page with a changed digit", Replaced(onlyCrypt, hexStart + "", hexStart + "00"), "bad crc"},
-        {"content without the trailer",
-         PageWithAlphabet(bareContent, "", true, CipherAlphabet), "no trailer"},
+        {"content without the trailer", PageWithAlphabet(bareContent, "", true, CipherAlphabet), "no trailer"},
         {"trailer without its second piece",
          PageWithAlphabet(std::string(TrailerHead) + "https://x.example/\">made elsewhere", "", true, CipherAlphabet),
          "trailer is incomplete"},
@@ -389,7 +394,8 @@ protected:
     }
 
     static void Write(const std::string& path, std::string_view bytes) {
-        std::ofstream(testing::FsPath(path), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(testing::FsPath(path), std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     static std::string Read(const std::string& path) {
         std::ifstream in(testing::FsPath(path), std::ios::binary);
@@ -399,7 +405,8 @@ protected:
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const auto& entry : stdfs::directory_iterator(Folder)) names.push_back(testing::Utf8(entry.path().filename()));
+        for (const auto& entry : stdfs::directory_iterator(Folder))
+            names.push_back(testing::Utf8(entry.path().filename()));
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -503,7 +510,8 @@ TEST_F(RestoreFileTest, RestoreAfterProtectingWithABackupKeepsThePageUnderANumbe
 
 TEST_F(RestoreFileTest, WriteFailureLeavesThePageInPlace) {
 #ifdef _WIN32
-    GTEST_SKIP() << "a file-size limit (RLIMIT_FSIZE) is POSIX's: Windows has nothing that makes a write fail on demand";
+    GTEST_SKIP()
+        << "a file-size limit (RLIMIT_FSIZE) is POSIX's: Windows has nothing that makes a write fail on demand";
 #else
     // Writes past the file-size limit fail: the original's, with and without the backup (a second
     // name of the page, made before and removed again).
@@ -550,7 +558,8 @@ TEST_F(RestoreFileTest, OrdinaryMissingAndReadOnlyFilesAreRefused) {
 
     const std::string page = ProtectToString(SamplePage, PasswordSettings("pw"));
     Write(Path, page);
-    stdfs::permissions(testing::FsPath(Path), stdfs::perms::owner_read | stdfs::perms::group_read | stdfs::perms::others_read);
+    stdfs::permissions(testing::FsPath(Path),
+                       stdfs::perms::owner_read | stdfs::perms::group_read | stdfs::perms::others_read);
     outcome = RestoreFile(Path, "pw", true);
     EXPECT_EQ(outcome.Kind, TRestoreKind::Failed);
     EXPECT_EQ(outcome.Message, TextCannotOpen);

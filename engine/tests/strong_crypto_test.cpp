@@ -64,9 +64,11 @@ const TGcmCase GcmCases[] = {
     {"0000000000000000000000000000000000000000000000000000000000000000", "000000000000000000000000",
      "00000000000000000000000000000000", "", "cea7403d4d606b6e074ec5d3baf39d18", "d0d1c8a799996bf0265b98b5d48ab919"},
     {"feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308", "cafebabefacedbaddecaf888",
-     "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657ba637b39",
+     "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657b"
+     "a637b39",
      "feedfacedeadbeeffeedfacedeadbeefabaddad2",
-     "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0abcc9f662",
+     "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0ab"
+     "cc9f662",
      "76fc6ece0f4e1768cddf8853bb2d551b"},
 };
 
@@ -99,15 +101,22 @@ TEST(AesGcm, SealsInPlace) {
     auto bytes = FromHex(c.Plain);
     const auto ad = FromHex(c.AssociatedData);
     TStrongTag tag{};
-    AesGcmSeal(Array<32>(c.Key), Array<12>(c.Nonce), std::string_view(reinterpret_cast<const char*>(ad.data()), ad.size()),
-               bytes.data(), bytes.size(), bytes.data(), tag);
+    AesGcmSeal(Array<32>(c.Key), Array<12>(c.Nonce),
+               std::string_view(reinterpret_cast<const char*>(ad.data()), ad.size()), bytes.data(), bytes.size(),
+               bytes.data(), tag);
     EXPECT_EQ(bytes, FromHex(c.Sealed));
 }
 
 TEST(Base64, EncodesAndDecodesTheRfc4648Vectors) {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"}, {"\xff\xfe\xfd", "//79"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xff\xfe\xfd", "//79"},
     };
     for (const auto& [plain, text] : cases) {
         EXPECT_EQ(Base64Encode(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), text);
@@ -118,7 +127,8 @@ TEST(Base64, EncodesAndDecodesTheRfc4648Vectors) {
 }
 
 TEST(Base64, RefusesEveryOtherSpelling) {
-    for (const std::string_view text : {"Zg=", "Zg", "Zg=a", "Z===", "Zh==", "Zm9=", "Zm 9v", "Zm9v\n", "Zm-_", "=Zm9"}) {
+    for (const std::string_view text :
+         {"Zg=", "Zg", "Zg=a", "Z===", "Zh==", "Zm9=", "Zm 9v", "Zm9v\n", "Zm-_", "=Zm9"}) {
         std::string decoded = "kept";
         EXPECT_FALSE(Base64Decode(text, decoded)) << text;
         EXPECT_EQ(decoded, "kept");

@@ -12,9 +12,9 @@
 #include "file_test_support.h"
 #include "zor/addons.h"
 #include "zor/detector.h"
+#include "zor/page_parser.h"
 #include "zor/page_writer.h"
 #include "zor/protect_job.h"
-#include "zor/page_parser.h"
 #include "zor/restore.h"
 #include "zor/strong_page.h"
 
@@ -98,8 +98,8 @@ TEST(StrongPage, RoundTripsRandomContentsAndPasswords) {
     const std::string passwords[] = {"p", "pässwörd", "\xF0\x9F\x94\x91 key", std::string(200, 'x'), "  ", "密码"};
     for (const std::string& password : passwords) {
         TStrongSettings strong(password);
-        for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
-                                       std::size_t{1000}, std::size_t{70000}}) {
+        for (const std::size_t size :
+             {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1000}, std::size_t{70000}}) {
             const std::string content = SampleBytes(size, static_cast<unsigned>(random()));
             EXPECT_EQ(Restored(ProtectToString(content, strong.Settings), password), content) << password << size;
         }
@@ -165,14 +165,19 @@ TEST(StrongPage, AFlippedBitAnywhereInWhatIsSealedOrBoundIsRefused) {
     const std::size_t tagAt = Parsed(page).Sealed.size() - sizeof(TStrongTag);
     const std::pair<const char*, std::function<void(TStrongPage&)>> changes[] = {
         {"first ciphertext byte", [](TStrongPage& p) { p.Sealed[0] ^= 1; }},
-        {"last ciphertext byte", [&](TStrongPage& p) { p.Sealed[tagAt - 1] = static_cast<char>(p.Sealed[tagAt - 1] ^ 0x40); }},
+        {"last ciphertext byte",
+         [&](TStrongPage& p) { p.Sealed[tagAt - 1] = static_cast<char>(p.Sealed[tagAt - 1] ^ 0x40); }},
         {"tag", [&](TStrongPage& p) { p.Sealed[tagAt + 5] ^= 4; }},
         {"nonce", [](TStrongPage& p) { p.Nonce[11] ^= 1; }},
         {"salt", [](TStrongPage& p) { p.Salt[0] ^= 0x10; }},
         {"iterations", [](TStrongPage& p) { p.Iterations ^= 1; }},
         {"version", [](TStrongPage& p) { p.Version ^= 2; }},
         {"remember off", [](TStrongPage& p) { p.Remember = TRememberMode::Off; }},
-        {"remember for days", [](TStrongPage& p) { p.Remember = TRememberMode::Days; p.RememberDays = 7; }},
+        {"remember for days",
+         [](TStrongPage& p) {
+             p.Remember = TRememberMode::Days;
+             p.RememberDays = 7;
+         }},
         {"length one shorter", [](TStrongPage& p) { --p.Length; }},
         {"length one longer", [](TStrongPage& p) { ++p.Length; }},
         {"ciphertext shortened", [&](TStrongPage& p) { p.Sealed.erase(tagAt - 1, 1); }},
@@ -191,22 +196,22 @@ TEST(StrongPage, AHeaderNotSpelledAsWrittenIsRefused) {
     const std::string header = Parsed(page).Header;
     const std::string iterations = ":" + std::to_string(TestIterations) + ":";
     const std::pair<std::string, std::string> edits[] = {
-        {iterations, ":0" + iterations.substr(1)},                    // a leading zero
-        {iterations, ":+" + iterations.substr(1)},                    // a sign
-        {iterations, ":99999999999:"},                                // beyond 32 bits
-        {iterations, ":10000001:"},                                   // beyond the most a page may ask
-        {"zor-strong:", "zor-strong::"},                              // a field too many
-        {"zor-strong:4:", "zor-strong:"},                             // a field too few
-        {"zor-strong:4:", "zor-strong:1:"},                           // version 1 with version 4's fields
-        {"zor-strong:4:", "zor-strong:2:"},                           // version 2 with a data block
-        {"zor-strong:4:", "zor-strong:5:"},                           // a version to come
-        {":session:", ":Session:"},                                   // remember: one spelling
-        {":session:", ":0:"},                                         // remember: no days
-        {":session:", ":366:"},                                       // remember: beyond a year
-        {":session:", ":030:"},                                       // remember: a leading zero
-        {":session:", ":session:0"},                                  // length: a leading zero
-        {":session:", ":session:+"},                                  // length: a sign
-        {":session:", ":session::"},                                  // length: empty
+        {iterations, ":0" + iterations.substr(1)},  // a leading zero
+        {iterations, ":+" + iterations.substr(1)},  // a sign
+        {iterations, ":99999999999:"},              // beyond 32 bits
+        {iterations, ":10000001:"},                 // beyond the most a page may ask
+        {"zor-strong:", "zor-strong::"},            // a field too many
+        {"zor-strong:4:", "zor-strong:"},           // a field too few
+        {"zor-strong:4:", "zor-strong:1:"},         // version 1 with version 4's fields
+        {"zor-strong:4:", "zor-strong:2:"},         // version 2 with a data block
+        {"zor-strong:4:", "zor-strong:5:"},         // a version to come
+        {":session:", ":Session:"},                 // remember: one spelling
+        {":session:", ":0:"},                       // remember: no days
+        {":session:", ":366:"},                     // remember: beyond a year
+        {":session:", ":030:"},                     // remember: a leading zero
+        {":session:", ":session:0"},                // length: a leading zero
+        {":session:", ":session:+"},                // length: a sign
+        {":session:", ":session::"},                // length: empty
     };
     for (const auto& [from, to] : edits) {
         std::string changed = header;
@@ -282,7 +287,9 @@ std::string AsOlderVersion(const std::string& page, const TStrongKey& key, std::
 }
 
 TEST(StrongPage, EveryVersionIsParsedDetectedAndRestoredByteForByte) {
-    const std::string content = "<html><body>\r\nline\nGr\xC3\xBC\xC3\x9F" "e</body></html>\n";
+    const std::string content =
+        "<html><body>\r\nline\nGr\xC3\xBC\xC3\x9F"
+        "e</body></html>\n";
     TStrongSettings credited("pw");
     TStrongSettings bare("pw");
     bare.Settings.CreditLine = false;
@@ -302,7 +309,8 @@ TEST(StrongPage, EveryVersionIsParsedDetectedAndRestoredByteForByte) {
         std::string HeaderEnd;
     };
     const TCase cases[] = {
-        {"version 1", AsOlderVersion(ProtectToString(content, credited.Settings), credited.Key, 1), 1, TRememberMode::Off, 0, ""},
+        {"version 1", AsOlderVersion(ProtectToString(content, credited.Settings), credited.Key, 1), 1,
+         TRememberMode::Off, 0, ""},
         {"version 2, credit, session", AsOlderVersion(ProtectToString(content, credited.Settings), credited.Key, 2), 2,
          TRememberMode::Session, 0, ":session:" + std::to_string(content.size())},
         {"version 2, no credit, a year", AsOlderVersion(ProtectToString(content, bare.Settings), bare.Key, 2), 2,
@@ -378,8 +386,10 @@ TEST(StrongPage, WithoutTheCreditLineTheAddOnsFollowTheOriginalAndRestoreCutsThe
 }
 
 TEST(StrongPage, WritesTheRememberChoiceAndOffersTheBoxOnlyForDays) {
-    const std::pair<std::string_view, TRememberMode> choices[] = {
-        {"off", TRememberMode::Off}, {"session", TRememberMode::Session}, {"1", TRememberMode::Days}, {"365", TRememberMode::Days}};
+    const std::pair<std::string_view, TRememberMode> choices[] = {{"off", TRememberMode::Off},
+                                                                  {"session", TRememberMode::Session},
+                                                                  {"1", TRememberMode::Days},
+                                                                  {"365", TRememberMode::Days}};
     for (const auto& [text, mode] : choices) {
         SCOPED_TRACE(text);
         TRememberMode read = TRememberMode::Off;
@@ -426,8 +436,8 @@ TEST(StrongPage, HoldsNoClassicMarkerAndTheDetectorTellsTheFormatsApart) {
     TStrongSettings strong("pw");
     strong.Settings.NewWindow = true;
     std::string page = ProtectToString(SamplePage, strong.Settings);
-    for (const std::string_view marker : {"var html = ", "var zzzz = ", "var deci = ", "(csum !=", "^saveCh;", "charAt",
-                                          "dechar", "cryptPSW"}) {
+    for (const std::string_view marker :
+         {"var html = ", "var zzzz = ", "var deci = ", "(csum !=", "^saveCh;", "charAt", "dechar", "cryptPSW"}) {
         EXPECT_EQ(page.find(marker), std::string::npos) << marker;
     }
     TParsedPage classic;
@@ -462,7 +472,8 @@ TEST(StrongPage, IsRecognisedByItsHeaderAndSealedTextAlone) {
 
     // A text that mentions a header without the sealed text behind it is no page.
     const std::string article = "<p>A strong page starts its script with <code>var zorStrong = \"" + header +
-                                "\";</code> and then " + std::string(page.substr(page.find("(function(){"), 200)) + "</p>";
+                                "\";</code> and then " + std::string(page.substr(page.find("(function(){"), 200)) +
+                                "</p>";
     EXPECT_EQ(Detected(article), TDetectedFormat::None);
     EXPECT_FALSE(IsStrongPageText(article));
 }
@@ -555,7 +566,8 @@ TEST(StrongPage, ASealedTextInPiecesIsReadOnlyAsVersion4WritesIt) {
     };
     const std::pair<const char*, std::string> damaged[] = {
         {"under version 3's header", replaced(page.find("zor-strong:4:"), 13, "zor-strong:3:")},
-        {"a break with a line end", replaced(firstBreak, PieceBreak.size(), "</script>\r\n<script type=\"text/plain\">")},
+        {"a break with a line end",
+         replaced(firstBreak, PieceBreak.size(), "</script>\r\n<script type=\"text/plain\">")},
         {"a break with another type", replaced(firstBreak, PieceBreak.size(), "</script><script type=\"text/html\">")},
         {"a piece with a character not Base64", replaced(firstBreak + PieceBreak.size(), 1, "!")},
     };

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "test_platform.h"
 
-#include <windows.h>
 #include <tlhelp32.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -21,8 +21,10 @@ long OtherRunningProcessId() {
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     long found = 0;
-    for (BOOL more = ::Process32FirstW(snapshot, &entry); more && found == 0; more = ::Process32NextW(snapshot, &entry)) {
-        if (entry.th32ProcessID != 0 && entry.th32ProcessID != ::GetCurrentProcessId()) found = static_cast<long>(entry.th32ProcessID);
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more && found == 0;
+         more = ::Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID != 0 && entry.th32ProcessID != ::GetCurrentProcessId())
+            found = static_cast<long>(entry.th32ProcessID);
     }
     ::CloseHandle(snapshot);
     if (found == 0) throw std::runtime_error("no other process");
@@ -38,7 +40,8 @@ long EndedProcessId() {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
+    if (!::CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                          &process)) {
         throw std::runtime_error("CreateProcessW");
     }
     ::WaitForSingleObject(process.hProcess, INFINITE);
@@ -50,7 +53,8 @@ long EndedProcessId() {
 void MarkAsOurTemporary(const std::string& path) {
     const std::wstring name = FsPath(path).wstring();
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !::SetFileAttributesW(name.c_str(), attributes | FILE_ATTRIBUTE_SYSTEM)) {
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        !::SetFileAttributesW(name.c_str(), attributes | FILE_ATTRIBUTE_SYSTEM)) {
         throw std::runtime_error("SetFileAttributesW");
     }
 }
@@ -61,8 +65,8 @@ TOtherProgramHold::TOtherProgramHold(const std::string& path, bool exclusive) {
     // Held exclusively, the file still lets the test itself read it, as an advisory lock does on
     // POSIX: the engine's opens it is held against ask for writing, or for sharing nothing.
     const HANDLE handle = ::CreateFileW(FsPath(path).wstring().c_str(), GENERIC_READ,
-                                        exclusive ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+                                        exclusive ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot hold " + path);
     Handle = reinterpret_cast<std::intptr_t>(handle);
 }

@@ -148,7 +148,8 @@ private slots:
         QVERIFY(BothLinksClickedStayOpen());
         QCOMPARE(Fixture.Desktop->Messages.size(), 2);
         QCOMPARE(Fixture.Desktop->Messages.at(0).Caption, u"Error!"_s);
-        QCOMPARE(Fixture.Desktop->Messages.at(0).Text, u"Cannot open "_s + home + u": no program is set up to open it."_s);
+        QCOMPARE(Fixture.Desktop->Messages.at(0).Text,
+                 u"Cannot open "_s + home + u": no program is set up to open it."_s);
         QCOMPARE(Fixture.Desktop->Messages.at(1).Text,
                  u"Cannot open mailto:"_s + mail + u": no program is set up to open it."_s);
     }

@@ -44,12 +44,12 @@ public:
     }
 
     QList<TShownMessage> Messages;
-    int ModalLoopMs = 0;  // 0: a message returns at once
+    int ModalLoopMs = 0;                          // 0: a message returns at once
     QList<std::optional<QString>> DialogAnswers;  // nullopt: the dialog is cancelled
     QStringList Filters;
     QStringList Folders;  // the folder each dialog started in
     QList<TShownMessage> Questions;
-    QList<bool> YesNoAnswers;  // empty: "No"
+    QList<bool> YesNoAnswers;            // empty: "No"
     std::optional<QString> OpenFailure;  // set: the desktop cannot open anything, for this reason
     QList<std::optional<QString>> PasswordAnswers;
     int PasswordQuestions = 0;

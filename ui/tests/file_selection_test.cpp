@@ -5,15 +5,15 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLocale>
-#include <QStatusBar>
 #include <QSet>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
 
+#include "window_fixture.h"
 #include "zor/dos_time.h"
 #include "zor/random_password.h"
-#include "window_fixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -64,34 +64,35 @@ private slots:
     void windowFollowsTheStateTable_data() {
         QTest::addColumn<bool>("afterProtected");  // a protected page chosen before: "uninstall" checked
         QTest::addColumn<QString>("choice");       // cancel, missing, protected, ordinary
-        QTest::addColumn<QString>("path");    // expected PathFile: "", "not possible", "full"
-        QTest::addColumn<bool>("informed");   // size, date, state filled; file info and GB1 shown
+        QTest::addColumn<QString>("path");         // expected PathFile: "", "not possible", "full"
+        QTest::addColumn<bool>("informed");        // size, date, state filled; file info and GB1 shown
         QTest::addColumn<QString>("stated");
-        QTest::addColumn<int>("radios");      // 0 kept, 1 uninstall checked, 2 install checked
-        QTest::addColumn<QString>("tabs");    // options, install, uninstall: "+" shown, "-" hidden
+        QTest::addColumn<int>("radios");    // 0 kept, 1 uninstall checked, 2 install checked
+        QTest::addColumn<QString>("tabs");  // options, install, uninstall: "+" shown, "-" hidden
         QTest::addColumn<bool>("goEnabled");
-        QTest::addColumn<bool>("reset");      // password, test, new info, go kept
+        QTest::addColumn<bool>("reset");  // password, test, new info, go kept
         QTest::addColumn<int>("position");
         QTest::addColumn<int>("step");
-        QTest::newRow("cancelled") << false << u"cancel"_s << QString() << false << QString() << 0 << u"---"_s
-                                   << false << false << 0 << 7;
-        QTest::newRow("cannot be opened") << false << u"missing"_s << u"not possible open file"_s << false
-                                          << QString() << 0 << u"---"_s << false << false << 0 << 7;
+        QTest::newRow("cancelled") << false << u"cancel"_s << QString() << false << QString() << 0 << u"---"_s << false
+                                   << false << 0 << 7;
+        QTest::newRow("cannot be opened") << false << u"missing"_s << u"not possible open file"_s << false << QString()
+                                          << 0 << u"---"_s << false << false << 0 << 7;
         QTest::newRow("protected") << false << u"protected"_s << u"full"_s << true << u"stated"_s << 1 << u"--+"_s
                                    << false << true << 100 << 3;
         QTest::newRow("ordinary") << false << u"ordinary"_s << u"full"_s << true << u"not stated"_s << 2 << u"++-"_s
                                   << true << true << 100 << 3;
         // The radio buttons as a protected page left them: kept, or switched by the inspection.
-        QTest::newRow("cancelled after a protected page") << true << u"cancel"_s << QString() << false << QString() << 0
-                                                          << u"---"_s << false << false << 0 << 7;
+        QTest::newRow("cancelled after a protected page")
+            << true << u"cancel"_s << QString() << false << QString() << 0 << u"---"_s << false << false << 0 << 7;
         QTest::newRow("cannot be opened after a protected page")
             << true << u"missing"_s << u"not possible open file"_s << false << QString() << 0 << u"---"_s << false
             << false << 0 << 7;
         // "uninstall" was checked already: uninstallClick does not run, "go!" stays enabled.
-        QTest::newRow("protected after a protected page") << true << u"protected"_s << u"full"_s << true
-                                                          << u"stated"_s << 1 << u"--+"_s << true << true << 100 << 3;
-        QTest::newRow("ordinary after a protected page") << true << u"ordinary"_s << u"full"_s << true
-                                                         << u"not stated"_s << 2 << u"++-"_s << true << true << 100 << 3;
+        QTest::newRow("protected after a protected page")
+            << true << u"protected"_s << u"full"_s << true << u"stated"_s << 1 << u"--+"_s << true << true << 100 << 3;
+        QTest::newRow("ordinary after a protected page")
+            << true << u"ordinary"_s << u"full"_s << true << u"not stated"_s << 2 << u"++-"_s << true << true << 100
+            << 3;
     }
     void windowFollowsTheStateTable() {
         QFETCH(bool, afterProtected);
@@ -290,13 +291,14 @@ private slots:
         const QLocale us(QLocale::English, QLocale::UnitedStates);
         const QLocale german(QLocale::German, QLocale::Germany);
         QTest::newRow("afternoon") << us << QDateTime(QDate(2023, 6, 15), QTime(13, 45, 58)) << u"6/15/23 1:45:58 PM"_s;
-        QTest::newRow("odd seconds round down") << us << QDateTime(QDate(2023, 6, 15), QTime(9, 5, 7))
-                                                << u"6/15/23 9:05:06 AM"_s;
-        QTest::newRow("exactly midnight: no time") << us << QDateTime(QDate(2023, 6, 15), QTime(0, 0, 0)) << u"6/15/23"_s;
-        QTest::newRow("a second after midnight") << us << QDateTime(QDate(2023, 6, 15), QTime(0, 0, 2))
-                                                 << u"6/15/23 12:00:02 AM"_s;
-        QTest::newRow("another system's formats") << german << QDateTime(QDate(2023, 6, 15), QTime(13, 45, 58))
-                                                  << u"15.06.23 13:45:58"_s;
+        QTest::newRow("odd seconds round down")
+            << us << QDateTime(QDate(2023, 6, 15), QTime(9, 5, 7)) << u"6/15/23 9:05:06 AM"_s;
+        QTest::newRow("exactly midnight: no time")
+            << us << QDateTime(QDate(2023, 6, 15), QTime(0, 0, 0)) << u"6/15/23"_s;
+        QTest::newRow("a second after midnight")
+            << us << QDateTime(QDate(2023, 6, 15), QTime(0, 0, 2)) << u"6/15/23 12:00:02 AM"_s;
+        QTest::newRow("another system's formats")
+            << german << QDateTime(QDate(2023, 6, 15), QTime(13, 45, 58)) << u"15.06.23 13:45:58"_s;
     }
     void dateIsShownInTheSystemFormats() {
         QFETCH(QLocale, locale);
@@ -413,7 +415,8 @@ private slots:
 #ifndef _WIN32
         // On Windows the settings are in the registry, which no folder stands in for.
         QStringList written;
-        for (const QFileInfo& file : QDir(Fixture.SettingsDir->path()).entryInfoList(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot))
+        for (const QFileInfo& file :
+             QDir(Fixture.SettingsDir->path()).entryInfoList(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot))
             written << file.fileName();
         QVERIFY2(!written.isEmpty(), "the folder was not remembered in the test's settings folder");
 #endif
@@ -436,7 +439,8 @@ private slots:
         QTest::keyClicks(Zor->pswEdit, u"secret"_s);
         TWindowFixture::ClickButton(Zor->go);  // answered "No"
         QCOMPARE(Fixture.Desktop->Questions.size(), 1);
-        QCOMPARE(Fixture.Desktop->Questions.at(0).Text, u"notes.txt does not look like an HTML page. Protect it anyway?"_s);
+        QCOMPARE(Fixture.Desktop->Questions.at(0).Text,
+                 u"notes.txt does not look like an HTML page. Protect it anyway?"_s);
         QCOMPARE(ReadFile(notes), OrdinaryPage);
         QVERIFY(!QFileInfo::exists(notes + u".BAK"_s));
         QVERIFY(Fixture.Desktop->Messages.isEmpty());

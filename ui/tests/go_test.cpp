@@ -13,12 +13,8 @@ using namespace Qt::StringLiterals;
 class GoTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        Fixture.Create(u"page.html"_s);
-    }
-    void cleanup() {
-        Fixture.Destroy();
-    }
+    void init() { Fixture.Create(u"page.html"_s); }
+    void cleanup() { Fixture.Destroy(); }
 
     void refusalShowsOneErrorBoxAndChangesNothingElse_data() {
         QTest::addColumn<bool>("choose");

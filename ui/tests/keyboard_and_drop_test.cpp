@@ -43,9 +43,7 @@ private slots:
         QApplication::setActiveWindow(Zor);
         QVERIFY(QTest::qWaitForWindowActive(Zor));
     }
-    void cleanup() {
-        Fixture.Destroy();
-    }
+    void cleanup() { Fixture.Destroy(); }
 
     // Shortcuts work wherever the focus is in the window, also in an edit.
     void ctrlOChoosesAFile() {
@@ -69,8 +67,8 @@ private slots:
         QTest::newRow("Ctrl+Enter on the keypad")
             << static_cast<int>(Qt::Key_Enter) << static_cast<int>(Qt::ControlModifier | Qt::KeypadModifier)
             << u"pswEdit"_s;
-        QTest::newRow("Ctrl+Return in the comments") << static_cast<int>(Qt::Key_Return)
-                                                     << static_cast<int>(Qt::ControlModifier) << u"comments"_s;
+        QTest::newRow("Ctrl+Return in the comments")
+            << static_cast<int>(Qt::Key_Return) << static_cast<int>(Qt::ControlModifier) << u"comments"_s;
     }
     void ctrlEnterProtects() {
         QFETCH(int, key);

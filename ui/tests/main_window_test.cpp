@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The main window at start, its option rules, page sets, comments preview, keys and menus.
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,12 +11,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTest>
 
@@ -242,12 +242,13 @@ private slots:
 
     void tabOrderFollowsTheTables() {
         const QList<QWidget*> expected = {
-            Zor->Zorpc1, Zor->PathFile, Zor->install, Zor->uninstall, Zor->filesizeold, Zor->datetimeold,
-            Zor->zorstatedold, Zor->CommentsCheck, Zor->cryptCheck, Zor->rightbuttonCheck, Zor->newwinCheck,
-            Zor->toolbar, Zor->location, Zor->status, Zor->menubar, Zor->scrollbars, Zor->resizable, Zor->Width,
-            Zor->Height, Zor->pswEdit, Zor->BAKcheck, Zor->datecheck, Zor->fullscreen, Zor->timerCheck,
-            Zor->sectime, Zor->mintime, Zor->http, Zor->textselectCheck, Zor->statusbarCheck, Zor->strongCheck, Zor->comments,
-            Zor->filesizenew, Zor->datetimenew, Zor->zorstatednew, Zor->unBAKcheck};
+            Zor->Zorpc1,      Zor->PathFile,     Zor->install,         Zor->uninstall,      Zor->filesizeold,
+            Zor->datetimeold, Zor->zorstatedold, Zor->CommentsCheck,   Zor->cryptCheck,     Zor->rightbuttonCheck,
+            Zor->newwinCheck, Zor->toolbar,      Zor->location,        Zor->status,         Zor->menubar,
+            Zor->scrollbars,  Zor->resizable,    Zor->Width,           Zor->Height,         Zor->pswEdit,
+            Zor->BAKcheck,    Zor->datecheck,    Zor->fullscreen,      Zor->timerCheck,     Zor->sectime,
+            Zor->mintime,     Zor->http,         Zor->textselectCheck, Zor->statusbarCheck, Zor->strongCheck,
+            Zor->comments,    Zor->filesizenew,  Zor->datetimenew,     Zor->zorstatednew,   Zor->unBAKcheck};
         QList<QWidget*> chain;
         QWidget* widget = Zor->Zorpc1;
         do {
@@ -270,12 +271,12 @@ private slots:
         QTest::newRow("fullscreen disables wLabel") << u"fullscreen"_s << u"wLabel"_s << u"enabled"_s << false;
         QTest::newRow("fullscreen disables hLabel") << u"fullscreen"_s << u"hLabel"_s << u"enabled"_s << false;
         QTest::newRow("timer shows its group") << u"timerCheck"_s << u"timeGB"_s << u"shown"_s << true;
-        QTest::newRow("only crypt disables strong encryption") << u"cryptCheck"_s << u"strongCheck"_s << u"enabled"_s
-                                                                << false;
-        QTest::newRow("strong encryption disables only crypt") << u"strongCheck"_s << u"cryptCheck"_s << u"enabled"_s
-                                                                << false;
-        QTest::newRow("timer disables the status bar box") << u"timerCheck"_s << u"statusbarCheck"_s << u"enabled"_s
-                                                           << false;
+        QTest::newRow("only crypt disables strong encryption")
+            << u"cryptCheck"_s << u"strongCheck"_s << u"enabled"_s << false;
+        QTest::newRow("strong encryption disables only crypt")
+            << u"strongCheck"_s << u"cryptCheck"_s << u"enabled"_s << false;
+        QTest::newRow("timer disables the status bar box")
+            << u"timerCheck"_s << u"statusbarCheck"_s << u"enabled"_s << false;
     }
     void optionRulesHoldInBothDirections() {
         QFETCH(QString, box);
@@ -418,8 +419,8 @@ private slots:
         QTest::addColumn<int>("icon");
         QTest::newRow("empty") << QString() << u"Error!"_s << u"enter comments"_s
                                << static_cast<int>(toolkit::TMessageIcon::Error);
-        QTest::newRow("only a line break") << u"\n"_s << u"namebrowser"_s << u"\r\n"_s
-                                           << static_cast<int>(toolkit::TMessageIcon::Warning);
+        QTest::newRow("only a line break")
+            << u"\n"_s << u"namebrowser"_s << u"\r\n"_s << static_cast<int>(toolkit::TMessageIcon::Warning);
         QTest::newRow("two lines") << u"hello\nworld"_s << u"namebrowser"_s << u"hello\r\nworld"_s
                                    << static_cast<int>(toolkit::TMessageIcon::Warning);
     }
@@ -475,9 +476,9 @@ private slots:
         QCOMPARE(Zor->findChild<QMenuBar*>(u"MainMenu1"_s), Zor->menuBar());
         QCOMPARE(Zor->findChild<QMenu*>(u"file1"_s), Zor->file1);
         QCOMPARE(Zor->findChild<QMenu*>(u"PM1"_s), Zor->PM1);
-        const QList<std::pair<QString, QAction*>> items = {{u"about2"_s, Zor->about2}, {u"open1"_s, Zor->open1}, {u"copyLink1"_s, Zor->copyLink1},
-                                                           {u"N1"_s, Zor->N1},         {u"about1"_s, Zor->about1},
-                                                           {u"N2"_s, Zor->N2},         {u"exit1"_s, Zor->exit1}};
+        const QList<std::pair<QString, QAction*>> items = {
+            {u"about2"_s, Zor->about2}, {u"open1"_s, Zor->open1}, {u"copyLink1"_s, Zor->copyLink1}, {u"N1"_s, Zor->N1},
+            {u"about1"_s, Zor->about1}, {u"N2"_s, Zor->N2},       {u"exit1"_s, Zor->exit1}};
         for (const auto& [name, item] : items) QCOMPARE(Zor->findChild<QAction*>(name), item);
         const QList<QAction*> top = Zor->menuBar()->actions();
         QCOMPARE(top.size(), 1);
@@ -535,11 +536,13 @@ private slots:
                 const int needed = pushButton ? button->fontMetrics().horizontalAdvance(button->text()) + 8
                                               : button->sizeHint().width();
                 if (needed > button->width())
-                    clipped << button->objectName() + u" "_s + QString::number(needed) + u">"_s + QString::number(button->width());
+                    clipped << button->objectName() + u" "_s + QString::number(needed) + u">"_s +
+                                   QString::number(button->width());
             }
             for (auto* label : window->findChildren<QLabel*>()) {
                 if (label->pixmap().isNull() && label->sizeHint().width() > label->width())
-                    clipped << label->objectName() + u" "_s + QString::number(label->sizeHint().width()) + u">"_s + QString::number(label->width());
+                    clipped << label->objectName() + u" "_s + QString::number(label->sizeHint().width()) + u">"_s +
+                                   QString::number(label->width());
                 if (label->pixmap().isNull() && label->fontMetrics().height() > label->height())
                     clipped << label->objectName() + u" (height)"_s;
             }
@@ -571,7 +574,8 @@ private slots:
             const QRect inside = frame.adjusted(1, 1, -1, -1);
             for (QWidget* child : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
                 const QRect place = child->geometry();
-                if (!inside.contains(place)) faults << child->objectName() + u" crosses the frame of "_s + group->objectName();
+                if (!inside.contains(place))
+                    faults << child->objectName() + u" crosses the frame of "_s + group->objectName();
                 if (!caption.isEmpty() && place.top() <= caption.bottom())
                     faults << child->objectName() + u" reaches into the caption of "_s + group->objectName();
             }
@@ -608,7 +612,8 @@ private slots:
                                  qobject_cast<QTabWidget*>(widget) || qobject_cast<QStatusBar*>(widget);
             const QString name = widget->objectName();
             // The tab row's own scroll buttons are the page control's parts, named by Qt.
-            if (!control || name.isEmpty() || name.startsWith(u"qt_"_s) || qobject_cast<QTabBar*>(widget->parentWidget()))
+            if (!control || name.isEmpty() || name.startsWith(u"qt_"_s) ||
+                qobject_cast<QTabBar*>(widget->parentWidget()))
                 continue;
             if (widget->accessibleName().isEmpty()) unnamed << name;
         }
@@ -629,7 +634,8 @@ private slots:
                 const QString name = widget->objectName();
                 if (name.isEmpty() || name.startsWith(u"qt_"_s) || widget->isWindow()) continue;
                 // Pages and tab-bar parts are placed by the page control itself.
-                if (qobject_cast<QStackedWidget*>(widget->parentWidget()) || qobject_cast<QTabBar*>(widget->parentWidget()))
+                if (qobject_cast<QStackedWidget*>(widget->parentWidget()) ||
+                    qobject_cast<QTabBar*>(widget->parentWidget()))
                     continue;
                 if (!widget->parentWidget()->rect().contains(widget->geometry())) outside << name;
             }

@@ -6,8 +6,8 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "zor/cipher.h"
 #include "window_fixture.h"
+#include "zor/cipher.h"
 
 using namespace Qt::StringLiterals;
 
@@ -106,7 +106,8 @@ private slots:
         QCOMPARE(after.*control.Field, !before);
         // No other flag follows it.
         for (const TFlagControl& other : FlagControls) {
-            if (&other == &control || (Zor->newwin->isAncestorOf(box) && other.Field == &zor::TProtectSettings::NewWindow))
+            if (&other == &control ||
+                (Zor->newwin->isAncestorOf(box) && other.Field == &zor::TProtectSettings::NewWindow))
                 continue;
             QCOMPARE(after.*other.Field, zor::TProtectSettings{}.*other.Field);
         }

@@ -16,7 +16,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr std::uint32_t TestIterations = 1000;
-const std::string Password = "s\xc3\xa9" "cret horse";
+const std::string Password =
+    "s\xc3\xa9"
+    "cret horse";
 
 // A strong page as zor writes it, with few iterations to keep the test quick.
 QByteArray StrongPage(zor::TStrongKey& key) {

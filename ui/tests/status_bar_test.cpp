@@ -72,7 +72,8 @@ private slots:
     void protectingTellsWhereTheOriginalIsKept_data() {
         QTest::addColumn<bool>("makeBak");
         QTest::addColumn<QString>("status");
-        QTest::newRow("with a backup") << true << u"index.html protected (strong); the original is kept as index.html.BAK"_s;
+        QTest::newRow("with a backup") << true
+                                       << u"index.html protected (strong); the original is kept as index.html.BAK"_s;
         QTest::newRow("without a backup") << false << u"index.html protected (strong); no backup was kept"_s;
     }
     void protectingTellsWhereTheOriginalIsKept() {
@@ -112,13 +113,14 @@ private slots:
         QTest::addColumn<QString>("problem");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("status");
-        QTest::newRow("no file chosen") << u"none"_s << u"pw"_s << u"Nothing protected: file not choose (no file chosen)"_s;
-        QTest::newRow("gone since the choice") << u"missing"_s << u"pw"_s
-                                               << u"index.html not protected: file not choose (no such file)"_s;
-        QTest::newRow("read-only since the choice") << u"read-only"_s << u"pw"_s
-                                                    << u"index.html not protected: file not choose (permission denied)"_s;
-        QTest::newRow("locked by another program") << u"locked"_s << u"pw"_s
-                                                   << u"index.html not protected: file not choose (locked by another program)"_s;
+        QTest::newRow("no file chosen") << u"none"_s << u"pw"_s
+                                        << u"Nothing protected: file not choose (no file chosen)"_s;
+        QTest::newRow("gone since the choice")
+            << u"missing"_s << u"pw"_s << u"index.html not protected: file not choose (no such file)"_s;
+        QTest::newRow("read-only since the choice")
+            << u"read-only"_s << u"pw"_s << u"index.html not protected: file not choose (permission denied)"_s;
+        QTest::newRow("locked by another program")
+            << u"locked"_s << u"pw"_s << u"index.html not protected: file not choose (locked by another program)"_s;
         QTest::newRow("empty password") << QString() << QString() << u"index.html not protected: enter password!"_s;
         QTest::newRow("backup name taken")
             << u"backup taken"_s << u"pw"_s
@@ -154,9 +156,11 @@ private slots:
         // No file of this process may grow past 100 bytes: writing the page fails.
         TWindowFixture::ClickWithFileSizeLimit(Zor->go, 100);
         QTRY_COMPARE(Fixture.Desktop->Messages.size(), 1);
-        QCOMPARE(Zor->InfoBar->currentMessage(), u"Protecting index.html failed: "_s + Fixture.Desktop->Messages.at(0).Text);
+        QCOMPARE(Zor->InfoBar->currentMessage(),
+                 u"Protecting index.html failed: "_s + Fixture.Desktop->Messages.at(0).Text);
         QVERIFY(TWindowFixture::WaitForWorkers());
-        QCOMPARE(Zor->InfoBar->currentMessage(), u"Protecting index.html failed: "_s + Fixture.Desktop->Messages.at(0).Text);
+        QCOMPARE(Zor->InfoBar->currentMessage(),
+                 u"Protecting index.html failed: "_s + Fixture.Desktop->Messages.at(0).Text);
 #endif
     }
 

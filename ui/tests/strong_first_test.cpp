@@ -27,12 +27,8 @@ void FailingSource(std::uint8_t*, std::size_t) { throw std::runtime_error("the r
 class StrongFirstTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        Fixture.Create(u"index.html"_s);
-    }
-    void cleanup() {
-        Fixture.Destroy();
-    }
+    void init() { Fixture.Create(u"index.html"_s); }
+    void cleanup() { Fixture.Destroy(); }
 
     void strongEncryptionIsTickedAtStartAndRemembered() {
         QVERIFY(Zor->strongCheck->isChecked());
@@ -56,7 +52,8 @@ private slots:
         QTest::addColumn<bool>("strong");
         QTest::addColumn<QString>("status");
         QTest::newRow("strong") << true << u"index.html protected (strong); the original is kept as index.html.BAK"_s;
-        QTest::newRow("classic") << false << u"index.html protected (classic); the original is kept as index.html.BAK"_s;
+        QTest::newRow("classic") << false
+                                 << u"index.html protected (classic); the original is kept as index.html.BAK"_s;
     }
     void theStatusBarNamesTheFormat() {
         QFETCH(bool, strong);
@@ -71,7 +68,8 @@ private slots:
     }
 
     void aWeakPasswordIsWarnedOfAfterGoAndHintedWhileTyped() {
-        if (!zor::EstimatedGuessesLog10("sunshine")) QSKIP("this build has no password-strength estimate, so it warns of nothing");
+        if (!zor::EstimatedGuessesLog10("sunshine"))
+            QSKIP("this build has no password-strength estimate, so it warns of nothing");
         Fixture.Choose(Fixture.Path);
         TWindowFixture::TypePassword(u"sunshine"_s);
         QVERIFY2(Zor->pswEdit->toolTip().startsWith(u"password strength: weak: about 10^"_s),

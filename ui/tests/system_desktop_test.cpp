@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QTreeView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 
 #include "toolkit/desktop.h"
@@ -43,7 +43,8 @@ private slots:
     void messageBoxHasCaptionTextIconAndOneOkButton_data() {
         QTest::addColumn<int>("icon");
         QTest::addColumn<int>("qtIcon");
-        QTest::newRow("error") << static_cast<int>(toolkit::TMessageIcon::Error) << static_cast<int>(QMessageBox::Critical);
+        QTest::newRow("error") << static_cast<int>(toolkit::TMessageIcon::Error)
+                               << static_cast<int>(QMessageBox::Critical);
         QTest::newRow("warning") << static_cast<int>(toolkit::TMessageIcon::Warning)
                                  << static_cast<int>(QMessageBox::Warning);
     }
@@ -64,7 +65,8 @@ private slots:
             modal = box->isModal();
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         });
-        toolkit::Desktop().ShowMessage(nullptr, u"Error!"_s, u"enter password!"_s, static_cast<toolkit::TMessageIcon>(icon));
+        toolkit::Desktop().ShowMessage(nullptr, u"Error!"_s, u"enter password!"_s,
+                                       static_cast<toolkit::TMessageIcon>(icon));
         QCOMPARE(caption, u"Error!"_s);
         QCOMPARE(text, u"enter password!"_s);
         QCOMPARE(shownIcon, qtIcon);
@@ -80,7 +82,8 @@ private slots:
                 dialog->reject();
             }
         });
-        const auto chosen = toolkit::Desktop().ChooseOpenFile(nullptr, u"HTML (*.html, *.htm) (*.html *.htm)"_s, QString());
+        const auto chosen =
+            toolkit::Desktop().ChooseOpenFile(nullptr, u"HTML (*.html, *.htm) (*.html *.htm)"_s, QString());
         QVERIFY(!chosen.has_value());
         QCOMPARE(filters, QStringList{u"HTML (*.html, *.htm) (*.html *.htm)"_s});
     }
@@ -99,7 +102,8 @@ private slots:
             dialog->selectFile(missing);
             static_cast<QDialog*>(dialog)->accept();  // as the "Open" button does
         });
-        const auto chosen = toolkit::Desktop().ChooseOpenFile(nullptr, u"HTML (*.html, *.htm) (*.html *.htm)"_s, QString());
+        const auto chosen =
+            toolkit::Desktop().ChooseOpenFile(nullptr, u"HTML (*.html, *.htm) (*.html *.htm)"_s, QString());
         QCOMPARE(chosen.value_or(QString()), missing);
     }
 
@@ -128,7 +132,8 @@ private slots:
         // The name takes the spare width; size, type and date are as wide as what they show.
         QCOMPARE(columns.value(0), QHeaderView::Stretch);
         QVERIFY(columns.size() >= 4);
-        for (qsizetype column = 1; column < columns.size(); ++column) QCOMPARE(columns.at(column), QHeaderView::ResizeToContents);
+        for (qsizetype column = 1; column < columns.size(); ++column)
+            QCOMPARE(columns.at(column), QHeaderView::ResizeToContents);
     }
 
     void yesNoQuestionIsAnsweredByItsButtonsAndDefaultsToNo_data() {
@@ -150,7 +155,8 @@ private slots:
             if (answer == u"no"_s) QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
             if (answer == u"enter"_s) box->defaultButton()->click();
         });
-        const bool result = toolkit::Desktop().AskYesNo(nullptr, u"Zor-html"_s, u"notes.txt does not look like an HTML page. Protect it anyway?"_s);
+        const bool result = toolkit::Desktop().AskYesNo(
+            nullptr, u"Zor-html"_s, u"notes.txt does not look like an HTML page. Protect it anyway?"_s);
         QCOMPARE(result, yes);
         QCOMPARE(question, u"notes.txt does not look like an HTML page. Protect it anyway?"_s);
     }
@@ -163,8 +169,8 @@ private slots:
         QTest::addColumn<QString>("reason");  // empty: nothing reported
         QTest::newRow("opened") << u"/tmp/zor page.html"_s << 0 << QString();
         QTest::newRow("no program for it") << u"/tmp/zor page.html"_s << 3 << u"no program is set up to open it"_s;
-        QTest::newRow("the program did not start") << u"https://zor-html.example.org/"_s << 4
-                                                   << u"the program set up to open it did not start"_s;
+        QTest::newRow("the program did not start")
+            << u"https://zor-html.example.org/"_s << 4 << u"the program set up to open it did not start"_s;
         QTest::newRow("the file is gone") << u"/tmp/gone.html"_s << 2 << u"there is no such file"_s;
         QTest::newRow("mail") << u"mailto:zor-html@example.org"_s << 3 << u"no program is set up to open it"_s;
     }

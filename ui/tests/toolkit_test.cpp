@@ -292,8 +292,8 @@ private slots:
     void classicFilterBecomesQtFilter_data() {
         QTest::addColumn<QString>("classic");
         QTest::addColumn<QString>("qt");
-        QTest::newRow("the window's filter") << u"HTML (*.html, *.htm)|*.html; *.htm"_s
-                                             << u"HTML (*.html, *.htm) (*.html *.htm)"_s;
+        QTest::newRow("the window's filter")
+            << u"HTML (*.html, *.htm)|*.html; *.htm"_s << u"HTML (*.html, *.htm) (*.html *.htm)"_s;
         QTest::newRow("two entries") << u"Pages|*.htm|All|*"_s << u"Pages (*.htm);;All (*)"_s;
     }
     void classicFilterBecomesQtFilter() {

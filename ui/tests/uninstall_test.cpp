@@ -13,24 +13,20 @@ using namespace Qt::StringLiterals;
 class UninstallTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        Fixture.Create(u"page.html"_s);
-    }
-    void cleanup() {
-        Fixture.Destroy();
-    }
+    void init() { Fixture.Create(u"page.html"_s); }
+    void cleanup() { Fixture.Destroy(); }
 
     void restoreGivesBackTheOriginal_data() {
         QTest::addColumn<bool>("onlyCrypt");
         QTest::addColumn<QString>("addOn");
-        const QStringList addOns = {QString(),           u"fullscreen"_s,     u"CommentsCheck"_s,
-                                    u"rightbuttonCheck"_s, u"textselectCheck"_s, u"statusbarCheck"_s,
-                                    u"timerCheck"_s,      u"newwinCheck"_s};
+        const QStringList addOns = {
+            QString(),           u"fullscreen"_s, u"CommentsCheck"_s, u"rightbuttonCheck"_s, u"textselectCheck"_s,
+            u"statusbarCheck"_s, u"timerCheck"_s, u"newwinCheck"_s};
         QTest::addColumn<bool>("strong");
         for (const bool onlyCrypt : {false, true}) {
             for (const QString& addOn : addOns) {
-                const QString tag = (onlyCrypt ? u"only crypt, "_s : u"password, "_s) +
-                                    (addOn.isEmpty() ? u"no add-on"_s : addOn);
+                const QString tag =
+                    (onlyCrypt ? u"only crypt, "_s : u"password, "_s) + (addOn.isEmpty() ? u"no add-on"_s : addOn);
                 QTest::newRow(tag.toUtf8().constData()) << onlyCrypt << addOn << false;
             }
         }
@@ -50,8 +46,7 @@ private slots:
         TWindowFixture::ClickButton(Zor->goun);
         QVERIFY(TWindowFixture::WaitForWorkers());
         QCOMPARE(Fixture.Desktop->PasswordQuestions, onlyCrypt ? 0 : 1);
-        QVERIFY2(Fixture.Desktop->Messages.isEmpty(),
-                 qPrintable(Fixture.Desktop->Messages.value(0).Text));
+        QVERIFY2(Fixture.Desktop->Messages.isEmpty(), qPrintable(Fixture.Desktop->Messages.value(0).Text));
         QCOMPARE(ReadFile(Fixture.Path), OrdinaryPage);
         QCOMPARE(Zor->zorstatedold->text(), u"not stated"_s);
         QCOMPARE(Zor->filesizeold->text(), QString::number(OrdinaryPage.size()));

@@ -7,9 +7,9 @@
 // (QT_QPA_PLATFORM=offscreen where there is no display).
 #include <QApplication>
 #include <QCheckBox>
-#include <QStatusBar>
 #include <QLineEdit>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -29,8 +29,8 @@ bool WaitForWorkers() {
 
 void Click(QAbstractButton* button, QWidget* page) {
     Zor->Zorpc1->setCurrentWidget(page);
-    QTest::mouseClick(button, Qt::LeftButton, {}, qobject_cast<QCheckBox*>(button) ? QPoint(6, button->height() / 2)
-                                                                                   : button->rect().center());
+    QTest::mouseClick(button, Qt::LeftButton, {},
+                      qobject_cast<QCheckBox*>(button) ? QPoint(6, button->height() / 2) : button->rect().center());
 }
 
 void Print(const char* name, const QString& value) { std::printf("%s=%s\n", name, qPrintable(value)); }
@@ -86,7 +86,8 @@ int main(int argc, char* argv[]) {
         Print("testhtml", Zor->testhtml->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"));
         Print("status", Zor->InfoBar->currentMessage());
     }
-    for (const TShownMessage& message : desktop.Messages) Print("message", message.Caption + QStringLiteral(": ") + message.Text);
+    for (const TShownMessage& message : desktop.Messages)
+        Print("message", message.Caption + QStringLiteral(": ") + message.Text);
 
     delete Zor;
     toolkit::SetDesktop(nullptr);

@@ -48,7 +48,8 @@ public:
     // starts from nothing there (the window tests run one at a time there, see CMakeLists.txt).
     static void ForgetRemembered() {
 #ifdef _WIN32
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("zor-html"), QStringLiteral("zor-html")).clear();
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("zor-html"), QStringLiteral("zor-html"))
+            .clear();
 #endif
     }
 
@@ -132,8 +133,8 @@ public:
 
 // No write permission for anyone (the read-only attribute on Windows).
 inline bool MakeReadOnly(const QString& path) {
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup |
-                                           QFileDevice::ReadOther);
+    return QFile::setPermissions(
+        path, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
 
 inline void WriteFile(const QString& path, const QByteArray& bytes) {
@@ -158,8 +159,8 @@ inline std::uint32_t FileStamp(const QString& path) {
     return stamp;
 }
 
-inline const QByteArray OrdinaryPage = QByteArrayLiteral(
-    "<html><head><title>Hello</title></head>\r\n<body><p>The original page.</p></body></html>\r\n");
+inline const QByteArray OrdinaryPage =
+    QByteArrayLiteral("<html><head><title>Hello</title></head>\r\n<body><p>The original page.</p></body></html>\r\n");
 
 // A page protected by the engine at `path` (password "secret", or "only crypt"), no backup.
 inline void MakeProtectedPage(const QString& path, bool onlyCrypt = false) {

@@ -53,7 +53,8 @@ int main(int argc, char* argv[]) {
             }
         });
         if (name.startsWith(QStringLiteral("open"))) {
-            toolkit::Desktop().ChooseOpenFile(Zor, QStringLiteral("HTML (*.html, *.htm) (*.html *.htm)"), QDir::homePath());
+            toolkit::Desktop().ChooseOpenFile(Zor, QStringLiteral("HTML (*.html, *.htm) (*.html *.htm)"),
+                                              QDir::homePath());
         } else {
             toolkit::Desktop().AskPassword(Zor, QStringLiteral("restore original"), QStringLiteral("password:"));
         }

@@ -90,8 +90,8 @@ public:
         }
         // Never through a shell: the target is one argument. A path is handed over whole
         // (absolute, so it cannot pass for an option); a URL as it is.
-        const QString argument = url.isLocalFile() ? QFileInfo(url.toLocalFile()).absoluteFilePath()
-                                                   : url.toString(QUrl::FullyEncoded);
+        const QString argument =
+            url.isLocalFile() ? QFileInfo(url.toLocalFile()).absoluteFilePath() : url.toString(QUrl::FullyEncoded);
         // Not owned by the window: a program started through it may outlive the window.
         auto* process = new QProcess;
         process->setProgram(opener);
@@ -104,13 +104,13 @@ public:
             failed(u"the desktop's opener did not start"_s);
             process->deleteLater();
         });
-        QObject::connect(process, &QProcess::finished, process,
-                         [process, failed, started](int exitCode, QProcess::ExitStatus status) {
-                             if (status == QProcess::NormalExit && exitCode != 0 &&
-                                 started->elapsed() < OpenerReportWindowMs)
-                                 failed(OpenerFailureReason(exitCode));
-                             process->deleteLater();
-                         });
+        QObject::connect(
+            process, &QProcess::finished, process,
+            [process, failed, started](int exitCode, QProcess::ExitStatus status) {
+                if (status == QProcess::NormalExit && exitCode != 0 && started->elapsed() < OpenerReportWindowMs)
+                    failed(OpenerFailureReason(exitCode));
+                process->deleteLater();
+            });
         started->start();
         process->start();
     }
@@ -118,9 +118,12 @@ public:
 private:
     static QMessageBox::Icon ToQtIcon(TMessageIcon icon) {
         switch (icon) {
-        case TMessageIcon::Error: return QMessageBox::Critical;
-        case TMessageIcon::Warning: return QMessageBox::Warning;
-        case TMessageIcon::Information: return QMessageBox::Information;
+            case TMessageIcon::Error:
+                return QMessageBox::Critical;
+            case TMessageIcon::Warning:
+                return QMessageBox::Warning;
+            case TMessageIcon::Information:
+                return QMessageBox::Information;
         }
         return QMessageBox::NoIcon;
     }
@@ -144,10 +147,14 @@ QUrl UrlForDesktop(const QString& target) {
 
 QString OpenerFailureReason(int exitCode) {
     switch (exitCode) {
-    case 2: return u"there is no such file"_s;
-    case 3: return u"no program is set up to open it"_s;
-    case 4: return u"the program set up to open it did not start"_s;
-    default: return u"the desktop could not open it"_s;
+        case 2:
+            return u"there is no such file"_s;
+        case 3:
+            return u"no program is set up to open it"_s;
+        case 4:
+            return u"the program set up to open it did not start"_s;
+        default:
+            return u"the desktop could not open it"_s;
     }
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/group_box.h"
 
+#include <qdrawutil.h>
 #include <QPainter>
 #include <QStyle>
-#include <qdrawutil.h>
 
 namespace toolkit {
 

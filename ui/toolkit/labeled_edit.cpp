@@ -22,8 +22,8 @@ void TLabeledEdit::Place(int left, int top, int width, int height) {
     setGeometry(left, top, width, height);
     const QSize labelSize = Label->sizeHint();
     const int labelTop = top + (height - labelSize.height()) / 2;
-    const int labelLeft = Position == TLabelPosition::Left ? left - LabelSpacing - labelSize.width()
-                                                            : left + width + LabelSpacing;
+    const int labelLeft =
+        Position == TLabelPosition::Left ? left - LabelSpacing - labelSize.width() : left + width + LabelSpacing;
     Label->setGeometry(labelLeft, labelTop, labelSize.width(), labelSize.height());
 }
 

@@ -15,7 +15,8 @@ TMaskParts SplitMask(const QString& classicMask) {
     parts.Places = classicMask.left(firstSeparator);
     if (firstSeparator >= 0) {
         const qsizetype secondSeparator = classicMask.indexOf(QLatin1Char(';'), firstSeparator + 1);
-        if (secondSeparator >= 0 && secondSeparator + 1 < classicMask.size()) parts.Blank = classicMask.at(secondSeparator + 1);
+        if (secondSeparator >= 0 && secondSeparator + 1 < classicMask.size())
+            parts.Blank = classicMask.at(secondSeparator + 1);
     }
     return parts;
 }

@@ -10,8 +10,8 @@ class TMemo : public QPlainTextEdit {
 public:
     explicit TMemo(QWidget* parent = nullptr) : QPlainTextEdit(parent) {}
 
-    QString Text() const;                 // lines separated by CR LF, nothing added after the last
-    void SetText(const QString& text);    // CR LF, CR or LF all start a new line
+    QString Text() const;               // lines separated by CR LF, nothing added after the last
+    void SetText(const QString& text);  // CR LF, CR or LF all start a new line
 };
 
 }  // namespace toolkit

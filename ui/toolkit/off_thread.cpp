@@ -18,7 +18,8 @@ void RunOffThread(const std::function<void()>& work) {
             failure = std::current_exception();
         }
         // Queued: a quit posted before exec() starts still ends it.
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();
     worker.join();

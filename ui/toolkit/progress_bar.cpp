@@ -13,9 +13,7 @@ TProgressBar::TProgressBar(QWidget* parent) : QProgressBar(parent) {
     setPalette(shaded);
 }
 
-void TProgressBar::SetPosition(int position) {
-    setValue(qBound(minimum(), position, maximum()));
-}
+void TProgressBar::SetPosition(int position) { setValue(qBound(minimum(), position, maximum())); }
 
 void TProgressBar::StepIt() {
     const int span = maximum() - minimum();

@@ -5,8 +5,7 @@
 
 namespace toolkit {
 
-TSpinEdit::TSpinEdit(int minimum, int maximum, int value, int maxTypedCharacters, QWidget* parent)
-    : QSpinBox(parent) {
+TSpinEdit::TSpinEdit(int minimum, int maximum, int value, int maxTypedCharacters, QWidget* parent) : QSpinBox(parent) {
     setRange(minimum, maximum);
     setValue(value);
     setSingleStep(1);

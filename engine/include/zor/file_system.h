@@ -10,8 +10,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -63,16 +63,16 @@ private:
 // Errors of our own beside the system's.
 enum class TFileError {
     NotRegularFile = 1,
-    ChangedMeanwhile,  // the file changed between being read and being replaced
-    SymbolicLink,      // a symbolic link where only a file or a folder of the tree is taken
-    InUse,             // another run of this program works on the same folder
-    CopyChangedMeanwhile,  // the same, for a file copied as it is rather than protected
+    ChangedMeanwhile,        // the file changed between being read and being replaced
+    SymbolicLink,            // a symbolic link where only a file or a folder of the tree is taken
+    InUse,                   // another run of this program works on the same folder
+    CopyChangedMeanwhile,    // the same, for a file copied as it is rather than protected
     LockedByAnotherProgram,  // another program holds the file open without sharing it (Windows)
 };
 std::error_code MakeError(TFileError error);
 
 enum class TOpenMode {
-    ReadWriteShared,     // fails for a read-only file (no write bit at all), also for root
+    ReadWriteShared,  // fails for a read-only file (no write bit at all), also for root
     ReadOnlyExclusive,
     WriteOnlyExclusive,  // fails for a read-only file, also for root
     ReadOnlyShared,      // a file that is only read, never written (the source of a page elsewhere)
@@ -102,16 +102,16 @@ public:
     // never opened for writing; a FIFO is never waited on.
     static std::optional<TFile> Open(const std::string& path, TOpenMode mode, std::error_code& error);
 
-    std::int64_t Size() const;                        // throws std::system_error
-    std::uint64_t LinkCount() const;                  // throws std::system_error
+    std::int64_t Size() const;        // throws std::system_error
+    std::uint64_t LinkCount() const;  // throws std::system_error
     // Reads up to n bytes from the start; returns the count read; throws std::system_error.
     std::size_t ReadFromStart(void* buffer, std::size_t n);
     // Reads up to n bytes at offset; returns the count read; throws std::system_error.
     std::size_t ReadAt(void* buffer, std::size_t n, std::int64_t offset);
-    std::uint32_t LastWriteDos() const;               // throws std::system_error
+    std::uint32_t LastWriteDos() const;  // throws std::system_error
     TFileIdentity Identity() const { return IdentityOf(Descriptor.Get()); }
-    void SetLastWriteDos(std::uint32_t stamp);        // throws std::system_error
-    void Close();                                     // throws std::system_error
+    void SetLastWriteDos(std::uint32_t stamp);  // throws std::system_error
+    void Close();                               // throws std::system_error
     int Fd() const { return Descriptor.Get(); }
 
 private:
@@ -233,9 +233,9 @@ enum class TTreeEntryKind { File, SymbolicLink, Unreadable };
 
 struct TTreeEntry {
     TTreeEntryKind Kind = TTreeEntryKind::File;
-    std::string Relative;      // below the tree's root, '/' between names
-    TFileIdentity Identity;    // File: the file as it was listed
-    std::string Problem;       // Unreadable: why the folder could not be gone through
+    std::string Relative;    // below the tree's root, '/' between names
+    TFileIdentity Identity;  // File: the file as it was listed
+    std::string Problem;     // Unreadable: why the folder could not be gone through
 };
 
 // Every regular file below `root` for which `wanted` (given the name) holds, and every symbolic

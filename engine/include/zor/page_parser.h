@@ -10,9 +10,9 @@ namespace zor {
 
 struct TParsedPage {
     bool OnlyCrypt = false;
-    std::string HexText;     // the joined `html` digits
-    std::string SeedHex;     // 64 digits of `chck` or `zzzz`
-    std::string Alphabet;    // `deci` unescaped
+    std::string HexText;   // the joined `html` digits
+    std::string SeedHex;   // 64 digits of `chck` or `zzzz`
+    std::string Alphabet;  // `deci` unescaped
     std::int32_t Checksum = 0;
 };
 

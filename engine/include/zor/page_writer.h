@@ -22,8 +22,8 @@ namespace zor {
 void StartProtectedPage(TBufferedWriter& out, std::string_view contentEncoding = FallbackContentEncoding);
 
 // Pieces 3 to 15: hex block, key line, alphabet, script, body. Does not flush.
-void FinishProtectedPage(TBufferedWriter& out, const std::uint8_t* content, std::size_t n,
-                         const TKey& KeySeed, std::int32_t PageChecksum, const TProtectSettings& settings,
+void FinishProtectedPage(TBufferedWriter& out, const std::uint8_t* content, std::size_t n, const TKey& KeySeed,
+                         std::int32_t PageChecksum, const TProtectSettings& settings,
                          std::string_view contentEncoding = FallbackContentEncoding);
 
 // The features text of the new window ("width=...,height=...,toolbar=Yes,...").

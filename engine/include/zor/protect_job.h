@@ -27,10 +27,10 @@ enum class TOutcomeKind { Refused, Failed, Done };
 
 struct ProtectOutcome {
     TOutcomeKind Kind = TOutcomeKind::Refused;
-    std::string Message;        // one of the refusal texts, or the system's text (see problem.h)
-    std::error_code Cause;      // why, where known
-    bool ContentRead = false;   // the file's bytes were read into the content buffer
-    std::int64_t NewSize = 0;   // Done: size of the page as written
+    std::string Message;           // one of the refusal texts, or the system's text (see problem.h)
+    std::error_code Cause;         // why, where known
+    bool ContentRead = false;      // the file's bytes were read into the content buffer
+    std::int64_t NewSize = 0;      // Done: size of the page as written
     std::uint64_t OtherNames = 0;  // Done in place: further hard links of the file, which keep its bytes
 };
 
@@ -72,9 +72,8 @@ private:
 // and no symbolic link is followed at the destination: anything else is "changed while being
 // protected". In every case a file that changes while it is read, or after it was read and before
 // its page takes its place, keeps its bytes and its name (TFileError::ChangedMeanwhile).
-ProtectOutcome ProtectFile(const std::string& source, const std::string& destination,
-                           const TProtectSettings& settings, std::uint32_t& chosenFileDate, TProtectRun& run,
-                           const fs::TFileIdentity* listed = nullptr);
+ProtectOutcome ProtectFile(const std::string& source, const std::string& destination, const TProtectSettings& settings,
+                           std::uint32_t& chosenFileDate, TProtectRun& run, const fs::TFileIdentity* listed = nullptr);
 
 // Protects the file at `path`. `chosenFileDate` is stamped back onto the page
 // (KeepDateTime) or replaced by the page's own stamp.
@@ -85,8 +84,7 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
 // (a hard link, or a synced copy written under a temporary name); a refusal or failure removes
 // it again. A symbolic link at `path` stays in place: the file it points to is protected, and
 // its backup lies beside it.
-ProtectOutcome ProtectFile(const std::string& path, const TProtectSettings& settings,
-                           std::uint32_t& chosenFileDate);
+ProtectOutcome ProtectFile(const std::string& path, const TProtectSettings& settings, std::uint32_t& chosenFileDate);
 
 // For tests: runs right after the backup was made, given the backup's name, so that a
 // test can act on the file as another program could at that moment (lock it, grow it).

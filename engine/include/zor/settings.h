@@ -23,10 +23,10 @@ inline constexpr std::uint32_t MinRememberDays = 1;
 inline constexpr std::uint32_t MaxRememberDays = 365;
 
 struct TProtectSettings {
-    std::string Password;                 // at most 32 characters in the window; see PasswordBytes()
+    std::string Password;  // at most 32 characters in the window; see PasswordBytes()
     bool OnlyCrypt = false;
     bool NewWindow = false;
-    std::string WindowWidth = "0   ";     // four characters, digits or blanks, as the masked edit hands them over
+    std::string WindowWidth = "0   ";  // four characters, digits or blanks, as the masked edit hands them over
     std::string WindowHeight = "0   ";
     bool ShowToolbar = false;
     bool ShowLocation = false;
@@ -36,10 +36,10 @@ struct TProtectSettings {
     bool AllowResize = false;
     bool Fullscreen = false;
     bool InsertComments = false;
-    std::string CommentsText;             // lines separated by CR LF
+    std::string CommentsText;  // lines separated by CR LF
     bool DisableRightButton = false;
     bool DisableTextSelection = false;
-    bool DisableStatusBarText = false;    // never true together with ViewTimer
+    bool DisableStatusBarText = false;  // never true together with ViewTimer
     bool ViewTimer = false;
     std::string TimerMinutes = "1";
     std::string TimerSeconds = "0";
