@@ -8,6 +8,7 @@ import globals from 'globals';
 const faults = {
   'no-unused-vars': ['error', { args: 'after-used' }],
   'prefer-const': 'error',
+  eqeqeq: ['error', 'always', { null: 'ignore' }],
   'array-callback-return': 'error',
   'no-self-compare': 'error',
   'no-template-curly-in-string': 'error',
@@ -57,7 +58,8 @@ export default [
       // Every script shares one global scope: nothing but the names above is declared there.
       'no-implicit-globals': 'error',
       // A shared name is defined in one script and used in another: no-implicit-globals looks after
-      // the global scope, so unused variables are looked for in functions only.
+      // the global scope, so unused variables are looked for in functions only. A catch needs its
+      // binding in ECMAScript 5, used or not.
       'no-unused-vars': ['error', { vars: 'local', args: 'after-used', caughtErrors: 'none' }],
       'no-redeclare': ['error', { builtinGlobals: false }],
       // With var and no block scope, a variable read before its declaration is undefined, and a
@@ -75,9 +77,6 @@ export default [
       ecmaVersion: 2023,
       sourceType: 'module',
       globals: { ...globals.node },
-    },
-    rules: {
-      eqeqeq: ['error', 'always', { null: 'ignore' }],
     },
   },
   {
