@@ -141,11 +141,9 @@ forEachBrowser((browserName, browserTest) => {
       credit: true,
       fullscreen: true,
       comments: 'Hello\r\n"there"',
-      noRightButton: true,
+      noContextMenu: true,
       noSelection: true,
-      timer: true,
-      timerMinutes: '0',
-      timerSeconds: '8',
+      timer: '0:8',
       timerUrl: target.url,
     });
     const page = await test.newPage();
