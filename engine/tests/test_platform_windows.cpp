@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "test_platform.h"
 
-#include <tlhelp32.h>
 #include <windows.h>
+// tlhelp32.h uses the types windows.h declares.
+#include <tlhelp32.h>
 
 #include <cstdlib>
 #include <ctime>
