@@ -2,6 +2,7 @@
 // The rows of zor protect's options, and how a command takes them.
 #include "page_options.h"
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -169,7 +170,7 @@ using enum TOptionValue;
 
 constexpr std::array<std::string_view, 2> StrongOnly = {"--classic", "--only-crypt"};
 
-const TPageOption Options[] = {
+constexpr TPageOption Rows[] = {
     {.Names = "--only-crypt",
      .Scope = Page,
      .Value = Flag,
@@ -391,9 +392,26 @@ const TPageOption Options[] = {
      .Apply = SetChoice<&TProtectChoices::OutputFolder>},
 };
 
+// A row holds what its kind of value needs, and an option it needs is added before it.
+constexpr bool RowIsComplete(const TPageOption& option) {
+    const bool needed = option.Needs.empty() || std::ranges::any_of(Rows, [&](const TPageOption& other) {
+                            return other.Names == option.Needs && &other < &option;
+                        });
+    switch (option.Value) {
+        case Flag:
+            return needed && option.Flag != nullptr;
+        case Number:
+            return needed && option.Number != nullptr && option.Least <= option.Most && !option.TypeName.empty();
+        case Text:
+            return needed && option.Apply != nullptr && !option.TypeName.empty();
+    }
+    return false;
+}
+static_assert(std::ranges::all_of(Rows, RowIsComplete), "a row of the options lacks what its value needs");
+
 }  // namespace
 
-std::span<const TPageOption> PageOptions() { return Options; }
+std::span<const TPageOption> PageOptions() { return Rows; }
 
 TPageOptionReader::TPageOptionReader(CLI::App& command, TProtectChoices& choices, TReading reading)
     : Choices(choices), Reading(reading), Values(PageOptions().size()), Options(PageOptions().size(), nullptr) {

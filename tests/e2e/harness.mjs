@@ -205,10 +205,14 @@ function optionKey(name) {
 // Command-line flags of the test tool for the page options below: zor protect's own options,
 // listed by the tool, each by its name in camelCase (a flag when true, else `--name=value`).
 function optionFlags(options) {
+  const pageOptions = printedByTestTool('--print-options');
+  const known = new Set(['password', 'strong', ...pageOptions.map(({ name }) => optionKey(name))]);
+  const unknown = Object.keys(options).filter((key) => !known.has(key));
+  assert.deepEqual(unknown, [], 'options that are no page option');
   const flags = [];
   // zor writes the strong page unless told otherwise; these tests ask for it by name.
   if (!options.strong && !options.onlyCrypt) flags.push('--classic');
-  for (const { name, value } of printedByTestTool('--print-options')) {
+  for (const { name, value } of pageOptions) {
     const given = options[optionKey(name)];
     if (given === undefined || name === '--classic' || name === '--comments') continue;
     if (value === 'flag') {
@@ -241,8 +245,7 @@ export function writeProtectedPage(original, options = {}) {
 }
 
 // What the strong prompt says in each language, from the engine's table: { en: { dir: 'ltr',
-// title: 'Protected page', password, open, opening, wrong, remember, link, insecure, noscript },
-// de: ... }.
+// title, password, open, opening, wrong, remember, link, insecure, noscript }, de: ... }.
 export function promptTexts() {
   return printedByTestTool('--print-prompt-texts');
 }
