@@ -135,6 +135,13 @@ if [ -n "$testpage" ]; then
     same_set "the page tool's --print-options" "$page_options" "$printed"
     extra="$(comm -13 <(help_options protect) <(printf '%s\n' "$page_options") | tr '\n' ' ')"
     [ -z "$extra" ] || fail "the browser tests' page tool takes what zor protect does not: $extra"
+    # zor(1) and the README quote the prompt's "Remember me" box as the page shows it.
+    remember="$("$testpage" --print-prompt-texts | sed -n 's/^"en": .*"remember": "\([^"]*\)".*/\1/p')"
+    [ -n "$remember" ] || fail "no English \"remember\" text printed by $testpage"
+    for document in "$man_page" "$source_dir/README.md"; do
+        tr '\n\t' '  ' <"$document" | tr -s ' ' | grep -qF "\"$remember\"" \
+            || fail "$document does not quote the prompt's box \"$remember\""
+    done
 fi
 # The root's own options.
 for option in $(help_options); do
