@@ -2,8 +2,9 @@
 #pragma once
 // zor protect's options, one row each: the page options (what the window offers for a page) and
 // the few that say how a run writes its pages. zor protect reads the table, and so does the
-// browser tests' page tool, which takes every page option by the same name, so that a new page
-// option is one row here.
+// browser tests' page tool, which takes every page option by the same name (and prints them for
+// the tests' harness), so that a new page option is one row here beside its engine code, its
+// tests and zor(1); documented_options_test.sh holds zor(1) and the completions to the table.
 #include <array>
 #include <cstdint>
 #include <span>
