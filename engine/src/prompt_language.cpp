@@ -96,7 +96,7 @@ void AppendReference(std::string& out, std::uint32_t point) {
 }  // namespace
 
 const TPromptLanguage* FindPromptLanguage(std::string_view tag) {
-    if (!IsWellFormedTag(tag)) return nullptr;
+    if (IsPrivateUseTag(tag) || !IsWellFormedTag(tag)) return nullptr;
     for (const TPromptLanguage& language : PromptLanguages()) {
         if (SameLetters(LanguageSubtag(language.Tag), LanguageSubtag(tag))) return &language;
     }

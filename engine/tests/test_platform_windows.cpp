@@ -2,6 +2,8 @@
 #include "test_platform.h"
 
 #include <windows.h>
+// tlhelp32.h uses the types windows.h declares.
+#include <tlhelp32.h>
 
 #include <tlhelp32.h>  // after windows.h, whose types it takes
 

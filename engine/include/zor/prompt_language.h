@@ -38,12 +38,24 @@ struct TPromptLanguage {
     std::string_view Text(TPromptText which) const { return Texts[static_cast<std::size_t>(which)]; }
 };
 
+// A tag for private use: "x-..." as a whole, or a language subtag from qaa to qtz, in any case.
+// Such a tag names no row, by rule (the table refuses one when it is built), so that a test
+// needing a language the prompt cannot speak uses one: "x-none".
+constexpr bool IsPrivateUseTag(std::string_view tag) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (tag.size() >= 2 && lower(tag[0]) == 'x' && tag[1] == '-') return true;
+    const std::string_view language = tag.substr(0, tag.find('-'));
+    return language.size() == 3 && lower(language[0]) == 'q' && lower(language[1]) >= 'a' &&
+           lower(language[1]) <= 't' && lower(language[2]) >= 'a' && lower(language[2]) <= 'z';
+}
+
 // Every language the prompt speaks, English first.
 std::span<const TPromptLanguage> PromptLanguages();
 const TPromptLanguage& EnglishPrompt();
 
 // The row for a BCP 47 tag, matched on its language subtag whatever the case ("de-AT" and
-// "DE" give German, "zh-CN" Chinese); nullptr for a tag that is not well formed or not known.
+// "DE" give German, "zh-CN" Chinese); nullptr for a tag that is not well formed, for private
+// use or not known.
 const TPromptLanguage* FindPromptLanguage(std::string_view tag);
 
 // "ar, de, en, ..." in alphabetical order, for messages.
