@@ -5,8 +5,6 @@
 // tlhelp32.h uses the types windows.h declares.
 #include <tlhelp32.h>
 
-#include <tlhelp32.h>  // after windows.h, whose types it takes
-
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
