@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The part of the engine's file-system layer that is the same on every platform; the system
-// calls are in file_system_posix.cpp and file_system_windows.cpp.
+// What the engine's file-system layer decides, the same on every platform: the order of the
+// steps, which failures are refused how, what a walk takes and a sweep removes. The system calls
+// are in file_system_posix.cpp and file_system_windows.cpp, behind file_system_platform.h.
 #include "zor/file_system.h"
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "file_system_platform.h"
@@ -139,6 +142,107 @@ void TReplacementBatch::Abandon() {
         if (!file.RemoveOnFailure.empty()) RemoveName(file.RemoveOnFailure);
     }
     Files.clear();
+}
+
+namespace {
+
+// How long a replacing rename is tried again while another program has its target open.
+constexpr auto ReplaceRetryTime = std::chrono::milliseconds(2000);
+constexpr auto ReplaceRetryPause = std::chrono::milliseconds(10);
+
+// Renames `from` over `to`. A name cannot be replaced while another program has its file open
+// at that moment where the system refuses it (wine whatever the share mode, Windows where the
+// handle does not share deletion): a virus scanner, an indexer, or another run of ours listing
+// the folder before it waits for the folder's lock. Such opens are brief, so the rename is
+// tried again for a while; any other failure is final at once.
+void ReplaceName(const std::string& from, const std::string& to) {
+    const auto giveUp = std::chrono::steady_clock::now() + ReplaceRetryTime;
+    for (;;) {
+        std::error_code error;
+        bool briefly = false;
+        if (platform::RenameOver(from, to, error, briefly)) return;
+        if (!briefly || std::chrono::steady_clock::now() >= giveUp) throw std::system_error(error, "rename");
+        std::this_thread::sleep_for(ReplaceRetryPause);
+    }
+}
+
+// Makes a batch durable by syncing each file system it was written on once, which writes the
+// whole batch in one go, instead of a sync per file; one file alone keeps its own sync. False
+// where that cannot be done for every file: then each file is synced on its own, so that a file
+// is renamed only once its bytes are durable.
+bool SyncByFileSystem(const std::vector<TPreparedFile>& files) {
+    if (files.size() < 2 || !platform::SyncsWholeFileSystem()) return false;
+    bool synced = true;
+    std::set<std::uint64_t> devices;
+    for (const TPreparedFile& file : files) {
+        std::uint64_t device = 0;
+        if (!platform::FileSystemOf(file.Temporary.File.Get(), device)) return false;
+        if (devices.insert(device).second && !platform::SyncFileSystem(file.Temporary.File.Get())) synced = false;
+    }
+    return synced;
+}
+
+// Makes the renames in `folders` durable: each folder synced once, or, where the batch was
+// synced by file system and touched several folders, each file system synced once more. A
+// failure costs nothing more than that durability, the names themselves are in place.
+void SyncFolders(const std::set<std::string>& folders, bool byFileSystem) {
+    if (platform::RenamesAreDurable()) return;
+    const bool perFileSystem = byFileSystem && folders.size() > 1;
+    std::set<std::uint64_t> devices;
+    for (const std::string& folder : folders) {
+        const TDescriptor opened = platform::OpenFolderToSync(folder);
+        if (!opened.IsOpen()) continue;
+        std::uint64_t device = 0;
+        if (perFileSystem && platform::FileSystemOf(opened.Get(), device)) {
+            if (devices.insert(device).second && !platform::SyncFileSystem(opened.Get())) {
+                platform::SyncFolder(opened.Get());
+            }
+        } else {
+            platform::SyncFolder(opened.Get());
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::error_code> TReplacementBatch::Commit() {
+    std::vector<std::error_code> errors(Files.size());
+    const bool synced = SyncByFileSystem(Files);
+    std::set<std::string> folders;
+    for (std::size_t i = 0; i < Files.size(); ++i) {
+        TPreparedFile& file = Files[i];
+        try {
+            if (!synced) platform::MakeDurable(file.Temporary.File.Get());
+            // Where the mark stays on the file, it is closed first, so that a failure to close
+            // (the last bytes not written after all) leaves the target as it is.
+            if (!platform::UnmarksOnceNamed()) file.Temporary.File.Close();
+            if (!file.Watched.empty()) {
+                TFileIdentity now;
+                std::error_code watchError;
+                if (!IdentityOfName(file.Watched, now, watchError) || !(now == file.Expected)) {
+                    throw std::system_error(MakeError(file.WhenChanged));
+                }
+            }
+            ReplaceName(file.Temporary.Name, file.Target);
+            file.Temporary.Name.clear();
+            folders.insert(DirectoryOf(file.Target));
+            // A run ended between the rename and this step leaves the file marked until it is
+            // written again; a sweep never takes it, its name being no temporary's.
+            if (file.Temporary.File.IsOpen()) {
+                platform::Unmark(file.Temporary.File.Get());
+                file.Temporary.File.Close();
+            }
+        } catch (const std::system_error& failure) {
+            errors[i] = failure.code();
+            file.Temporary.File = TDescriptor();
+            if (!file.Temporary.Name.empty()) RemoveName(file.Temporary.Name);
+            file.Temporary.Name.clear();
+            if (!file.RemoveOnFailure.empty()) RemoveName(file.RemoveOnFailure);
+        }
+    }
+    SyncFolders(folders, synced);
+    Files.clear();
+    return errors;
 }
 
 void ReplaceFileContents(const std::string& path, const std::function<void(TBufferedWriter&)>& write) {

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// What the file-system layer shares between its platform-independent part (file_system.cpp) and
-// the one file per platform that CMake picks (file_system_posix.cpp or file_system_windows.cpp).
+// What the file-system layer's policy (file_system.cpp: the order of the steps, which failures
+// are refused how, what a walk takes and a sweep removes) asks of the one file per platform that
+// CMake picks (file_system_posix.cpp or file_system_windows.cpp): system calls, each doing one
+// thing, and the few facts in which the systems differ.
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "zor/file_system.h"
 
 namespace zor::fs {
 
@@ -32,4 +37,39 @@ int CloseDescriptor(int fd);
 // The moment `t` in the local time zone; false for a moment no calendar holds.
 bool LocalTimeOf(std::time_t t, std::tm& local);
 
+namespace platform {
+
+// --- What the systems do differently.
+
+// One call makes every file written on a file system durable (syncfs).
+bool SyncsWholeFileSystem();
+// A rename is on the disk when it returns (MOVEFILE_WRITE_THROUGH): no folder is synced after it.
+bool RenamesAreDurable();
+// A temporary's mark is taken off through its open handle once the file holds its name (the
+// Windows "system" attribute); elsewhere the mark stays and the file is closed before the rename.
+bool UnmarksOnceNamed();
+
+// --- Files.
+
+// The file system the open file is on; false when that cannot be told.
+bool FileSystemOf(int fd, std::uint64_t& device);
+// Makes the bytes of every file on the open file's file system durable; false on failure.
+bool SyncFileSystem(int fd);
+// Makes the open file's bytes durable; throws std::system_error ("sync").
+void MakeDurable(int fd);
+// Takes a temporary's mark off the file open at fd, which holds its name by now. A failure
+// leaves the mark, and is no failure of the run.
+void Unmark(int fd) noexcept;
+// Renames `from` over `to`. False with `error` on failure; `briefly` then tells a failure that
+// passes by itself (another program holds `to` open at that moment) from one that stays.
+bool RenameOver(const std::string& from, const std::string& to, std::error_code& error, bool& briefly);
+
+// --- Folders.
+
+// A folder opened to sync the names made in it; not open when it cannot be.
+TDescriptor OpenFolderToSync(const std::string& path);
+// Syncs the open folder's names; a failure costs durability only.
+void SyncFolder(int fd) noexcept;
+
+}  // namespace platform
 }  // namespace zor::fs

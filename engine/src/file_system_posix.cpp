@@ -89,32 +89,6 @@ bool CarriesTemporaryMark(int fd) {
            std::string_view(value, static_cast<std::size_t>(length)) == TemporaryMarkValue;
 }
 
-// Syncs a folder so that the names just made or renamed in it last; a failure costs nothing
-// more than that durability, the names themselves are in place.
-void SyncDirectory(const std::string& directory) {
-    TDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.IsOpen()) (void)::fsync(folder.Get());
-}
-
-// Makes the renames in `folders` durable: each folder synced once, or, where the batch was
-// synced by file system and touched several folders, each file system synced once more.
-void SyncFolders(const std::set<std::string>& folders, bool byFileSystem) {
-    if (byFileSystem && folders.size() > 1) {
-        std::set<dev_t> devices;
-        for (const std::string& folder : folders) {
-            TDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            struct stat info {};
-            if (!opened.IsOpen() || ::fstat(opened.Get(), &info) != 0) {
-                (void)::fsync(opened.Get());
-                continue;
-            }
-            if (devices.insert(info.st_dev).second && ::syncfs(opened.Get()) != 0) (void)::fsync(opened.Get());
-        }
-        return;
-    }
-    for (const std::string& folder : folders) SyncDirectory(folder);
-}
-
 // A copy of the file at `path` under `name`, written beside it under a temporary name, with the
 // same permission bits and dates, synced, then given the name (never replacing one).
 bool CopyUnderNewName(const std::string& path, const std::string& name, std::error_code& error) {
@@ -459,52 +433,6 @@ TPreparedFile PrepareReplacement(const std::string& path, const std::string& per
     return prepared;
 }
 
-std::vector<std::error_code> TReplacementBatch::Commit() {
-    std::vector<std::error_code> errors(Files.size());
-    // A batch is made durable with one syncfs per file system, which writes the whole batch in
-    // one go, instead of a sync per file; one file alone keeps its own fdatasync. Where syncfs
-    // fails, each file is synced on its own, so a file is renamed only once its bytes are durable.
-    bool synced = false;
-    if (Files.size() > 1) {
-        synced = true;
-        std::set<dev_t> devices;
-        for (const TPreparedFile& file : Files) {
-            struct stat info {};
-            if (::fstat(file.Temporary.File.Get(), &info) != 0) {
-                synced = false;
-                break;
-            }
-            if (devices.insert(info.st_dev).second && ::syncfs(file.Temporary.File.Get()) != 0) synced = false;
-        }
-    }
-    std::set<std::string> folders;
-    for (std::size_t i = 0; i < Files.size(); ++i) {
-        TPreparedFile& file = Files[i];
-        try {
-            if (!synced && ::fdatasync(file.Temporary.File.Get()) != 0) ThrowErrno("sync");
-            file.Temporary.File.Close();
-            if (!file.Watched.empty()) {
-                TFileIdentity now;
-                std::error_code watchError;
-                if (!IdentityOfName(file.Watched, now, watchError) || !(now == file.Expected)) {
-                    throw std::system_error(MakeError(file.WhenChanged));
-                }
-            }
-            if (::rename(file.Temporary.Name.c_str(), file.Target.c_str()) != 0) ThrowErrno("rename");
-            file.Temporary.Name.clear();
-            folders.insert(DirectoryOf(file.Target));
-        } catch (const std::system_error& failure) {
-            errors[i] = failure.code();
-            ::unlink(file.Temporary.Name.c_str());
-            file.Temporary.Name.clear();
-            if (!file.RemoveOnFailure.empty()) ::unlink(file.RemoveOnFailure.c_str());
-        }
-    }
-    SyncFolders(folders, synced);
-    Files.clear();
-    return errors;
-}
-
 bool MakeSecondName(const std::string& path, const std::string& name, bool& created, std::error_code& error) {
     error.clear();
     created = false;
@@ -691,5 +619,42 @@ bool TFolderLocks::Lock(const std::string& folder, int waitMilliseconds, std::er
 }
 
 bool LocalTimeOf(std::time_t t, std::tm& local) { return ::localtime_r(&t, &local) != nullptr; }
+
+namespace platform {
+
+bool SyncsWholeFileSystem() { return true; }
+bool RenamesAreDurable() { return false; }
+bool UnmarksOnceNamed() { return false; }
+
+bool FileSystemOf(int fd, std::uint64_t& device) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return false;
+    device = static_cast<std::uint64_t>(info.st_dev);
+    return true;
+}
+
+bool SyncFileSystem(int fd) { return ::syncfs(fd) == 0; }
+
+void MakeDurable(int fd) {
+    if (::fdatasync(fd) != 0) ThrowErrno("sync");
+}
+
+// The extended attribute stays: a sweep takes nothing but a name of a temporary's pattern.
+void Unmark(int /*fd*/) noexcept {}
+
+bool RenameOver(const std::string& from, const std::string& to, std::error_code& error, bool& briefly) {
+    briefly = false;
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    error = LastError();
+    return false;
+}
+
+TDescriptor OpenFolderToSync(const std::string& path) {
+    return TDescriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+void SyncFolder(int fd) noexcept { (void)::fsync(fd); }
+
+}  // namespace platform
 
 }  // namespace zor::fs

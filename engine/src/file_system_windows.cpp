@@ -246,15 +246,17 @@ void SetAttributes(HANDLE handle, DWORD attributes) {
     if (!::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic)) ThrowLast("attributes");
 }
 
+}  // namespace
+
+namespace platform {
+
 // A temporary keeps its mark until it holds its final name, so that a run ended at any moment
 // leaves either a marked temporary, which the next run sweeps, or the finished file; the mark is
-// then taken off through the handle that is still open, whatever the name holds by then. Ended
-// between the rename and that step, the file keeps the system attribute until it is written again.
+// then taken off through the handle that is still open, whatever the name holds by then.
 void MakeDurable(int fd) {
     if (!::FlushFileBuffers(HandleOf(fd))) ThrowLast("sync");
 }
 
-// The file holds its name by now: a failure here leaves it marked, and is no failure of the run.
 void Unmark(int fd) noexcept {
     try {
         const HANDLE handle = HandleOf(fd);
@@ -265,6 +267,10 @@ void Unmark(int fd) noexcept {
     } catch (const std::system_error&) {
     }
 }
+
+}  // namespace platform
+
+namespace {
 
 void CopyBytes(HANDLE from, int to) {
     constexpr DWORD BlockSize = 128 * 1024;
@@ -298,13 +304,13 @@ bool CopyUnderNewName(const std::string& path, const std::string& name, std::err
             SetAttributes(HandleOf(copy.File.Get()), (attributes & KeptAttributes) | TemporaryMark);
             CopyBytes(source.Get(), copy.File.Get());
             CopyTimes(source.Get(), copy.File.Get());
-            MakeDurable(copy.File.Get());
+            platform::MakeDurable(copy.File.Get());
             if (!RenameNoReplace(copy.Name, name, error)) {
                 copy.File.Close();
                 RemoveName(copy.Name);
                 return false;
             }
-            Unmark(copy.File.Get());
+            platform::Unmark(copy.File.Get());
             copy.File.Close();
         } catch (...) {
             copy.File = TDescriptor();
@@ -650,65 +656,6 @@ TPreparedFile PrepareReplacement(const std::string& path, const std::string& per
     return prepared;
 }
 
-namespace {
-
-// How long a replacing rename is tried again while another program has its target open.
-constexpr auto ReplaceRetryTime = std::chrono::milliseconds(2000);
-
-// Renames `from` over `to`. A name cannot be replaced while any other program has its file open
-// at that moment (wine refuses it whatever the share mode, Windows where the handle does not share
-// deletion): a virus scanner, an indexer, or another run of ours listing the folder before it
-// waits for the folder's lock. Such opens are brief, so the rename is tried again for a while.
-bool ReplaceName(const std::wstring& from, const std::wstring& to) {
-    const auto giveUp = std::chrono::steady_clock::now() + ReplaceRetryTime;
-    for (;;) {
-        if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-        const DWORD code = ::GetLastError();
-        // A read-only target stays one: refused at once.
-        const DWORD target = ::GetFileAttributesW(to.c_str());
-        const bool readOnly = target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY) != 0;
-        if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || readOnly ||
-            std::chrono::steady_clock::now() >= giveUp) {
-            ::SetLastError(code);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-}  // namespace
-
-std::vector<std::error_code> TReplacementBatch::Commit() {
-    std::vector<std::error_code> errors(Files.size());
-    // Each file is flushed on its own (Windows has no syncfs), renamed with MOVEFILE_WRITE_THROUGH,
-    // which returns once the rename is on the disk: there is no folder to sync afterwards.
-    for (std::size_t i = 0; i < Files.size(); ++i) {
-        TPreparedFile& file = Files[i];
-        try {
-            MakeDurable(file.Temporary.File.Get());
-            if (!file.Watched.empty()) {
-                TFileIdentity now;
-                std::error_code watchError;
-                if (!IdentityOfName(file.Watched, now, watchError) || !(now == file.Expected)) {
-                    throw std::system_error(MakeError(file.WhenChanged));
-                }
-            }
-            if (!ReplaceName(Wide(file.Temporary.Name), Wide(file.Target))) ThrowLast("rename");
-            file.Temporary.Name.clear();
-            Unmark(file.Temporary.File.Get());
-            file.Temporary.File.Close();
-        } catch (const std::system_error& failure) {
-            errors[i] = failure.code();
-            file.Temporary.File = TDescriptor();
-            RemoveName(file.Temporary.Name);
-            file.Temporary.Name.clear();
-            if (!file.RemoveOnFailure.empty()) RemoveName(file.RemoveOnFailure);
-        }
-    }
-    Files.clear();
-    return errors;
-}
-
 bool MakeSecondName(const std::string& path, const std::string& name, bool& created, std::error_code& error) {
     error.clear();
     created = false;
@@ -1031,5 +978,49 @@ bool TFolderLocks::Lock(const std::string& folder, int waitMilliseconds, std::er
 }
 
 bool LocalTimeOf(std::time_t t, std::tm& local) { return ::localtime_s(&local, &t) == 0; }
+
+namespace platform {
+
+bool SyncsWholeFileSystem() { return false; }
+bool RenamesAreDurable() { return true; }
+bool UnmarksOnceNamed() { return true; }
+
+bool FileSystemOf(int fd, std::uint64_t& device) {
+    try {
+        device = IdentityOfHandle(HandleOf(fd)).Device;
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+// Windows has no call that flushes a whole volume for a program without administrator rights.
+bool SyncFileSystem(int /*fd*/) { return false; }
+
+bool RenameOver(const std::string& from, const std::string& to, std::error_code& error, bool& briefly) {
+    briefly = false;
+    try {
+        const std::wstring wideTo = Wide(to);
+        if (::MoveFileExW(Wide(from).c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return true;
+        }
+        const DWORD code = ::GetLastError();
+        // Refused while another program has the target open; a read-only target stays one.
+        if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) {
+            const DWORD target = ::GetFileAttributesW(wideTo.c_str());
+            briefly = target == INVALID_FILE_ATTRIBUTES || (target & FILE_ATTRIBUTE_READONLY) == 0;
+        }
+        error = FromWindows(code);
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+    }
+    return false;
+}
+
+// The renames are written through (RenamesAreDurable): no folder is synced.
+TDescriptor OpenFolderToSync(const std::string& /*path*/) { return {}; }
+void SyncFolder(int /*fd*/) noexcept {}
+
+}  // namespace platform
 
 }  // namespace zor::fs
