@@ -4,6 +4,7 @@
 // are in file_system_posix.cpp and file_system_windows.cpp, behind file_system_platform.h.
 #include "zor/file_system.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -255,6 +256,47 @@ void ReplaceFileContents(const std::string& path, const std::string& permissions
     batch.Add(PrepareReplacement(path, permissionsFrom, write));
     const std::error_code error = batch.Commit().front();
     if (error) throw std::system_error(error);
+}
+
+namespace {
+
+// Whether the run that made a temporary named with `pid` may still be going on: a process that
+// still runs keeps its files, ours or another run's. Where names do not tell (see
+// NamesTellTheirMaker) the open of the file tells instead.
+bool MakerMayRun(long pid, std::string_view name) {
+    if (!platform::NamesTellTheirMaker()) return false;
+    if (pid <= 0) return true;
+    if (pid == platform::ThisProcess()) return IsOwnTemporary(name);
+    return platform::ProcessMayRun(pid);
+}
+
+}  // namespace
+
+std::vector<std::string> RemoveStaleTemporaries(const std::string& directory) {
+    std::vector<std::string> removed;
+    const std::unique_ptr<platform::TFolderListing> listing = platform::ListFolder(directory);
+    if (!listing) return removed;
+    platform::TFolderEntry entry;
+    for (;;) {
+        try {
+            if (!listing->Next(entry)) break;
+        } catch (const std::system_error&) {
+            break;  // what was listed so far is swept; the rest waits for the next run
+        }
+        long pid = 0;
+        if (!IsTemporaryName(entry.Name, pid)) continue;
+        // Only a regular file carrying the mark is ours: a file named like one without that mark
+        // is a user's file.
+        if (entry.Kind == platform::TEntryKind::Folder || entry.Kind == platform::TEntryKind::Link) continue;
+        if (!entry.MayCarryMark) continue;
+        if (MakerMayRun(pid, entry.Name)) continue;
+        const TDescriptor file = listing->OpenTemporary(entry);
+        if (!file.IsOpen() || !listing->IsMarkedTemporary(entry, file)) continue;
+        // The name must still be the file that carries the mark.
+        if (listing->RemoveTemporary(entry, file)) removed.push_back(directory + "/" + entry.Name);
+    }
+    std::sort(removed.begin(), removed.end());
+    return removed;
 }
 
 bool FolderNamesBelow(const std::string& relativeFolder, std::string_view separators, std::vector<std::string>& names,

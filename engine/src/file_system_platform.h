@@ -6,6 +6,8 @@
 // thing, and the few facts in which the systems differ.
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -48,6 +50,10 @@ bool RenamesAreDurable();
 // A temporary's mark is taken off through its open handle once the file holds its name (the
 // Windows "system" attribute); elsewhere the mark stays and the file is closed before the rename.
 bool UnmarksOnceNamed();
+// The process number in a temporary's name tells whether the run that made it still runs. Where
+// it does not (wine soon gives an ended run's number to another process), the file is open for
+// writing while a run makes it, and only a file no one writes opens for removal.
+bool NamesTellTheirMaker();
 
 // --- Files.
 
@@ -70,6 +76,53 @@ bool RenameOver(const std::string& from, const std::string& to, std::error_code&
 TDescriptor OpenFolderToSync(const std::string& path);
 // Syncs the open folder's names; a failure costs durability only.
 void SyncFolder(int fd) noexcept;
+
+// The name as the system spells it (UTF-16 on Windows), kept beside the UTF-8 one so that a name
+// that is no valid UTF-16 is still found again.
+using TNativeName = std::filesystem::path::string_type;
+
+enum class TEntryKind { Unknown, Folder, File, Link, Other };
+
+// An entry of a folder as a listing gives it, and as much as is known of it.
+struct TFolderEntry {
+    std::string Name;  // UTF-8
+    TNativeName NativeName;
+    TEntryKind Kind = TEntryKind::Unknown;  // Unknown until Classify where the listing does not tell
+    bool LinkToFolder = false;              // Link: it points to a folder
+    bool MayCarryMark = true;               // false where the listing shows no temporary's mark
+    TFileIdentity Identity;                 // File: where Identify (or the listing) has filled it
+};
+
+// The names of one folder, read one after the other.
+class TFolderListing {
+public:
+    virtual ~TFolderListing() = default;
+    // The next entry; false at the end. Throws std::system_error ("read folder") when the
+    // listing breaks off.
+    virtual bool Next(TFolderEntry& entry) = 0;
+    // Fills Kind (and what is learnt with it) where the listing left it Unknown; false for an
+    // entry gone meanwhile.
+    virtual bool Classify(TFolderEntry& entry) = 0;
+    // A File's identity as IdentityOf reads it; false for one gone meanwhile or no regular file.
+    virtual bool Identify(TFolderEntry& entry) = 0;
+    // Opens a listed temporary to judge it: the open names this very file from then on. Not open
+    // where it cannot be (also, where names do not tell their maker, while a run writes it).
+    virtual TDescriptor OpenTemporary(const TFolderEntry& entry) = 0;
+    // Whether the open file is a regular file carrying a temporary's mark; fills the entry's
+    // Identity with the open file's.
+    virtual bool IsMarkedTemporary(TFolderEntry& entry, const TDescriptor& file) = 0;
+    // Removes the entry if it is still the open file; true when it is gone.
+    virtual bool RemoveTemporary(const TFolderEntry& entry, const TDescriptor& file) = 0;
+};
+
+// The listing of the folder at `path`; empty when it cannot be listed.
+std::unique_ptr<TFolderListing> ListFolder(const std::string& path);
+
+// --- Processes.
+
+long ThisProcess();
+// False only when the process is known to have ended.
+bool ProcessMayRun(long pid);
 
 }  // namespace platform
 }  // namespace zor::fs

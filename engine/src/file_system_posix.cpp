@@ -364,34 +364,6 @@ TTemporaryFile CreateTemporaryBeside(const std::string& target) {
     return temporary;
 }
 
-std::vector<std::string> RemoveStaleTemporaries(const std::string& directory) {
-    std::vector<std::string> removed;
-    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(directory.c_str()), ::closedir);
-    if (!folder) return removed;
-    const int folderFd = ::dirfd(folder.get());
-    while (const dirent* entry = ::readdir(folder.get())) {
-        long pid = 0;
-        if (!IsTemporaryName(entry->d_name, pid)) continue;
-        // A process that still runs keeps its files: ours, or another run's.
-        if (pid <= 0) continue;
-        if (pid == ::getpid()) {
-            if (IsOwnTemporary(entry->d_name)) continue;
-        } else if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
-            continue;
-        }
-        TDescriptor file(::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        struct stat info {};
-        if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (!CarriesTemporaryMark(file.Get())) continue;
-        struct stat named {};
-        // The name must still be the file that carries the mark.
-        if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, info)) continue;
-        if (::unlinkat(folderFd, entry->d_name, 0) == 0) removed.push_back(directory + "/" + entry->d_name);
-    }
-    std::sort(removed.begin(), removed.end());
-    return removed;
-}
-
 TPreparedFile PrepareReplacement(const std::string& path, const std::string& permissionsFrom,
                                  const std::function<void(TBufferedWriter&)>& write) {
     TPreparedFile prepared;
@@ -625,6 +597,7 @@ namespace platform {
 bool SyncsWholeFileSystem() { return true; }
 bool RenamesAreDurable() { return false; }
 bool UnmarksOnceNamed() { return false; }
+bool NamesTellTheirMaker() { return true; }
 
 bool FileSystemOf(int fd, std::uint64_t& device) {
     struct stat info {};
@@ -654,6 +627,90 @@ TDescriptor OpenFolderToSync(const std::string& path) {
 }
 
 void SyncFolder(int fd) noexcept { (void)::fsync(fd); }
+
+namespace {
+
+// A folder's entries through a directory stream; the names are looked at through the folder's
+// handle, so that they are those of the folder listed whatever is renamed meanwhile.
+class TPosixListing final : public TFolderListing {
+public:
+    explicit TPosixListing(DIR* stream) : Stream(stream, ::closedir), FolderFd(::dirfd(stream)) {}
+    TPosixListing(DIR* stream, int folderFd) : Stream(stream, ::closedir), FolderFd(folderFd) {}
+
+    bool Next(TFolderEntry& entry) override {
+        // Cleared before each read: an entry passed over (gone meanwhile) leaves its errno,
+        // which must not read as a failure of the listing that ends after it.
+        errno = 0;
+        const dirent* found = ::readdir(Stream.get());
+        if (found == nullptr) {
+            if (errno != 0) ThrowErrno("read folder");
+            return false;
+        }
+        entry = TFolderEntry{};
+        entry.Name = found->d_name;
+        entry.NativeName = entry.Name;
+        return true;
+    }
+
+    bool Classify(TFolderEntry& entry) override {
+        struct stat info {};
+        if (::fstatat(FolderFd, entry.Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (S_ISDIR(info.st_mode)) {
+            entry.Kind = TEntryKind::Folder;
+        } else if (S_ISREG(info.st_mode)) {
+            entry.Kind = TEntryKind::File;
+            entry.Identity = IdentityFromStat(info);
+        } else if (S_ISLNK(info.st_mode)) {
+            entry.Kind = TEntryKind::Link;
+            struct stat pointed {};
+            entry.LinkToFolder = ::fstatat(FolderFd, entry.Name.c_str(), &pointed, 0) == 0 && S_ISDIR(pointed.st_mode);
+        } else {
+            entry.Kind = TEntryKind::Other;
+        }
+        return true;
+    }
+
+    // The identity came with Classify's stat.
+    bool Identify(TFolderEntry& entry) override { return entry.Kind == TEntryKind::File; }
+
+    TDescriptor OpenTemporary(const TFolderEntry& entry) override {
+        return TDescriptor(
+            ::openat(FolderFd, entry.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    }
+
+    bool IsMarkedTemporary(TFolderEntry& entry, const TDescriptor& file) override {
+        struct stat info {};
+        if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+        if (!CarriesTemporaryMark(file.Get())) return false;
+        entry.Identity = IdentityFromStat(info);
+        return true;
+    }
+
+    bool RemoveTemporary(const TFolderEntry& entry, const TDescriptor& /*file*/) override {
+        struct stat named {};
+        if (::fstatat(FolderFd, entry.Name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !IdentityFromStat(named).SameFileAs(entry.Identity)) {
+            return false;
+        }
+        return ::unlinkat(FolderFd, entry.Name.c_str(), 0) == 0;
+    }
+
+private:
+    std::unique_ptr<DIR, int (*)(DIR*)> Stream;
+    int FolderFd;
+};
+
+}  // namespace
+
+std::unique_ptr<TFolderListing> ListFolder(const std::string& path) {
+    DIR* stream = ::opendir(path.c_str());
+    if (stream == nullptr) return nullptr;
+    return std::make_unique<TPosixListing>(stream);
+}
+
+long ThisProcess() { return static_cast<long>(::getpid()); }
+
+bool ProcessMayRun(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
 
 }  // namespace platform
 

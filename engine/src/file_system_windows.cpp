@@ -583,52 +583,6 @@ TTemporaryFile CreateTemporaryBeside(const std::string& target) {
     throw std::system_error(std::make_error_code(std::errc::file_exists), "create temporary file");
 }
 
-std::vector<std::string> RemoveStaleTemporaries(const std::string& directory) {
-    std::vector<std::string> removed;
-    std::wstring pattern;
-    try {
-        pattern = Wide(JoinPath(directory, "*"));
-    } catch (const std::system_error&) {
-        return removed;
-    }
-    WIN32_FIND_DATAW found{};
-    const HANDLE search =
-        ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE) return removed;
-    do {
-        const std::string name = Utf8(found.cFileName);
-        long pid = 0;  // the number in the name, which says nothing here (below)
-        if (!IsTemporaryName(name, pid)) continue;
-        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
-        if ((found.dwFileAttributes & TemporaryMarkKept) == 0) continue;  // a user's file of a similar name
-        const std::string path = JoinPath(directory, name);
-        // A run holds each temporary it makes open for writing until it has named or removed it,
-        // and the system closes the handles of a run that has ended, however it ended: so one that
-        // opens while no one else may write to it is a leftover, and one a run is writing does not
-        // open. Neither the number in the name (an ended run's is soon another process's, at once
-        // under wine) nor the file's dates (a copy takes its source's; wine gives the time of the
-        // last change as the time a file was made) tell whether the run that made it still runs.
-        // Removed through the handle that was checked, so it is that file that goes.
-        const THandle file(::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES | DELETE,
-                                         FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (!file.IsOpen()) continue;
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (!::GetFileInformationByHandle(file.Get(), &info) || (info.dwFileAttributes & TemporaryMarkKept) == 0 ||
-            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-            continue;
-        }
-        FILE_DISPOSITION_INFO disposition{};
-        disposition.DeleteFile = TRUE;
-        if (::SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition, sizeof disposition)) {
-            removed.push_back(directory + "/" + name);
-        }
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    std::sort(removed.begin(), removed.end());
-    return removed;
-}
-
 TPreparedFile PrepareReplacement(const std::string& path, const std::string& permissionsFrom,
                                  const std::function<void(TBufferedWriter&)>& write) {
     TPreparedFile prepared;
@@ -984,6 +938,7 @@ namespace platform {
 bool SyncsWholeFileSystem() { return false; }
 bool RenamesAreDurable() { return true; }
 bool UnmarksOnceNamed() { return true; }
+bool NamesTellTheirMaker() { return false; }
 
 bool FileSystemOf(int fd, std::uint64_t& device) {
     try {
@@ -1020,6 +975,116 @@ bool RenameOver(const std::string& from, const std::string& to, std::error_code&
 // The renames are written through (RenamesAreDurable): no folder is synced.
 TDescriptor OpenFolderToSync(const std::string& /*path*/) { return {}; }
 void SyncFolder(int /*fd*/) noexcept {}
+
+namespace {
+
+// A folder's entries through FindFirstFileExW, which tells a link and a folder apart as it lists.
+class TWindowsListing final : public TFolderListing {
+public:
+    // `prefix` is the folder's path with its separator, put before an entry's name to open it.
+    TWindowsListing(HANDLE search, const WIN32_FIND_DATAW& first, std::wstring prefix)
+        : Search(search), Found(first), Prefix(std::move(prefix)) {}
+    ~TWindowsListing() override { ::FindClose(Search); }
+    TWindowsListing(const TWindowsListing&) = delete;
+    TWindowsListing& operator=(const TWindowsListing&) = delete;
+
+    bool Next(TFolderEntry& entry) override {
+        if (Started && !::FindNextFileW(Search, &Found)) {
+            const DWORD listError = ::GetLastError();
+            if (listError != ERROR_NO_MORE_FILES) throw std::system_error(FromWindows(listError), "read folder");
+            return false;
+        }
+        Started = true;
+        entry = TFolderEntry{};
+        entry.NativeName = Found.cFileName;
+        entry.Name = Utf8(entry.NativeName);
+        const DWORD attributes = Found.dwFileAttributes;
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(Found.dwReserved0)) {
+            entry.Kind = TEntryKind::Link;
+            entry.LinkToFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        } else {
+            entry.Kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TEntryKind::Folder : TEntryKind::File;
+        }
+        entry.MayCarryMark = (attributes & TemporaryMarkKept) != 0;
+        return true;
+    }
+
+    // The listing told the kind already.
+    bool Classify(TFolderEntry& /*entry*/) override { return true; }
+
+    // The identity as IdentityOf reads it later, from the file itself; a device is no file.
+    bool Identify(TFolderEntry& entry) override {
+        const THandle file = OpenName(Prefix + entry.NativeName);
+        if (!file.IsOpen() || !IsRegularHandle(file.Get())) return false;
+        entry.Identity = IdentityOfHandle(file.Get());
+        return true;
+    }
+
+    // A run holds each temporary it makes open for writing until it has named or removed it, and
+    // the system closes the handles of a run that has ended, however it ended: so one that opens
+    // while no one else may write to it is a leftover, and one a run is writing does not open.
+    // Neither the number in the name (an ended run's is soon another process's, at once under
+    // wine) nor the file's dates (a copy takes its source's; wine gives the time of the last
+    // change as the time a file was made) tell whether the run that made it still runs.
+    TDescriptor OpenTemporary(const TFolderEntry& entry) override {
+        THandle file(::CreateFileW((Prefix + entry.NativeName).c_str(), FILE_READ_ATTRIBUTES | DELETE,
+                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!file.IsOpen()) return {};
+        try {
+            return DescriptorOf(std::move(file), _O_RDONLY);
+        } catch (const std::system_error&) {
+            return {};
+        }
+    }
+
+    bool IsMarkedTemporary(TFolderEntry& entry, const TDescriptor& file) override {
+        BY_HANDLE_FILE_INFORMATION info{};
+        const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file.Get()));
+        if (!::GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & TemporaryMarkKept) == 0 ||
+            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+            return false;
+        }
+        entry.Identity.Device = info.dwVolumeSerialNumber;
+        entry.Identity.Inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        return true;
+    }
+
+    // Removed through the handle that was checked, so it is that file that goes.
+    bool RemoveTemporary(const TFolderEntry& /*entry*/, const TDescriptor& file) override {
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file.Get()));
+        return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+    }
+
+private:
+    HANDLE Search;
+    WIN32_FIND_DATAW Found;
+    std::wstring Prefix;
+    bool Started = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TFolderListing> ListFolder(const std::string& path) {
+    std::wstring prefix;
+    try {
+        prefix = Wide(JoinPath(path, ""));
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    WIN32_FIND_DATAW found{};
+    const HANDLE search =
+        ::FindFirstFileExW((prefix + L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<TWindowsListing>(search, found, std::move(prefix));
+}
+
+long ThisProcess() { return static_cast<long>(::GetCurrentProcessId()); }
+
+// Not asked (NamesTellTheirMaker): a number of an ended process is soon another's.
+bool ProcessMayRun(long /*pid*/) { return true; }
 
 }  // namespace platform
 
