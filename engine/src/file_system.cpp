@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "file_system_platform.h"
+#include "zor/problem.h"
 
 namespace zor::fs {
 namespace {
@@ -297,6 +298,85 @@ std::vector<std::string> RemoveStaleTemporaries(const std::string& directory) {
     }
     std::sort(removed.begin(), removed.end());
     return removed;
+}
+
+namespace {
+
+// True for "." and "..", which a walk never takes.
+bool IsDotName(std::string_view name) { return name == "." || name == ".."; }
+
+std::string Below(const std::string& relative, const std::string& name) {
+    return relative.empty() ? name : std::string(relative).append("/").append(name);
+}
+
+void WalkFolder(platform::TTreeFolder& folder, const std::string& relative,
+                const std::function<bool(std::string_view)>& wanted, std::vector<TTreeEntry>& entries) {
+    std::vector<platform::TFolderEntry> subfolders;
+    {
+        const std::unique_ptr<platform::TFolderListing> listing = folder.List();
+        platform::TFolderEntry entry;
+        while (listing->Next(entry)) {
+            if (IsDotName(entry.Name)) continue;
+            if (!listing->Classify(entry)) continue;  // gone meanwhile
+            switch (entry.Kind) {
+                case platform::TEntryKind::Folder:
+                    subfolders.push_back(entry);
+                    break;
+                case platform::TEntryKind::File:
+                    if (wanted(entry.Name) && listing->Identify(entry)) {
+                        entries.push_back({TTreeEntryKind::File, Below(relative, entry.Name), entry.Identity, {}});
+                    }
+                    break;
+                case platform::TEntryKind::Link:
+                    // Never followed: reported where it has a wanted name or points to a folder.
+                    if (entry.LinkToFolder || wanted(entry.Name)) {
+                        entries.push_back({TTreeEntryKind::SymbolicLink, Below(relative, entry.Name), {}, {}});
+                    }
+                    break;
+                case platform::TEntryKind::Unknown:
+                case platform::TEntryKind::Other:
+                    break;  // a device, a FIFO, a socket
+            }
+        }
+    }
+    for (const platform::TFolderEntry& entry : subfolders) {
+        const std::string below = Below(relative, entry.Name);
+        std::unique_ptr<platform::TTreeFolder> subfolder;
+        if (const std::error_code error = folder.OpenSubfolder(entry, subfolder)) {
+            if (error == std::errc::permission_denied || error == std::errc::no_such_file_or_directory) {
+                continue;  // not ours to go through, or gone meanwhile
+            }
+            if (error == MakeError(TFileError::SymbolicLink) || error == std::errc::too_many_symbolic_link_levels ||
+                error == std::errc::not_a_directory) {
+                entries.push_back({TTreeEntryKind::SymbolicLink, below, {}, {}});  // swapped for a link since listed
+                continue;
+            }
+            entries.push_back({TTreeEntryKind::Unreadable, below, {}, ReasonText(error)});
+            continue;
+        }
+        try {
+            WalkFolder(*subfolder, below, wanted, entries);
+        } catch (const std::system_error& failure) {
+            entries.push_back({TTreeEntryKind::Unreadable, below, {}, ReasonText(failure.code())});
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<TTreeEntry> WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted) {
+    std::vector<TTreeEntry> entries;
+    std::unique_ptr<platform::TTreeFolder> folder;
+    if (const std::error_code error = platform::OpenTreeRoot(root, folder)) {
+        entries.push_back({TTreeEntryKind::Unreadable, {}, {}, ReasonText(error)});
+        return entries;
+    }
+    try {
+        WalkFolder(*folder, {}, wanted, entries);
+    } catch (const std::system_error& failure) {
+        entries.push_back({TTreeEntryKind::Unreadable, {}, {}, ReasonText(failure.code())});
+    }
+    return entries;
 }
 
 bool FolderNamesBelow(const std::string& relativeFolder, std::string_view separators, std::vector<std::string>& names,

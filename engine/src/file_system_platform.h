@@ -115,6 +115,20 @@ public:
     virtual bool RemoveTemporary(const TFolderEntry& entry, const TDescriptor& file) = 0;
 };
 
+// A folder of a tree, held so that it stays the folder it was when opened while it is gone
+// through (a handle on POSIX; on Windows a handle that keeps it from being renamed).
+class TTreeFolder {
+public:
+    virtual ~TTreeFolder() = default;
+    // Throws std::system_error ("open folder") when the folder cannot be listed.
+    virtual std::unique_ptr<TFolderListing> List() = 0;
+    // Opens a listed Folder below this one, never through a link. The error is that of the
+    // system, or TFileError::SymbolicLink where a link stands there now.
+    virtual std::error_code OpenSubfolder(const TFolderEntry& entry, std::unique_ptr<TTreeFolder>& subfolder) = 0;
+};
+
+// The root of a walk, the user's choice: a link there is followed.
+std::error_code OpenTreeRoot(const std::string& root, std::unique_ptr<TTreeFolder>& folder);
 // The listing of the folder at `path`; empty when it cannot be listed.
 std::unique_ptr<TFolderListing> ListFolder(const std::string& path);
 

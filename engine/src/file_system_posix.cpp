@@ -432,80 +432,6 @@ bool MakeSecondName(const std::string& path, const std::string& name, bool& crea
     return true;
 }
 
-namespace {
-
-// True for "." and "..", which a walk never takes.
-bool IsDotName(const char* name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
-
-void WalkFolder(int folderFd, const std::string& relative, const std::function<bool(std::string_view)>& wanted,
-                std::vector<TTreeEntry>& entries) {
-    const int listFd = ::dup(folderFd);
-    if (listFd < 0) ThrowErrno("dup");
-    std::unique_ptr<DIR, int (*)(DIR*)> folder(::fdopendir(listFd), ::closedir);
-    if (!folder) {
-        ::close(listFd);
-        ThrowErrno("open folder");
-    }
-    std::vector<std::string> subfolders;
-    for (;;) {
-        // Cleared before each read: an entry passed over below (gone meanwhile) leaves its errno,
-        // which must not read as a failure of the listing that ends after it.
-        errno = 0;
-        const dirent* entry = ::readdir(folder.get());
-        if (entry == nullptr) break;
-        if (IsDotName(entry->d_name)) continue;
-        const std::string name = entry->d_name;
-        const std::string below = relative.empty() ? name : std::string(relative).append("/").append(name);
-        struct stat info {};
-        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
-        if (S_ISDIR(info.st_mode)) {
-            subfolders.push_back(name);
-        } else if (S_ISREG(info.st_mode)) {
-            if (wanted(name)) entries.push_back({TTreeEntryKind::File, below, IdentityFromStat(info), {}});
-        } else if (S_ISLNK(info.st_mode)) {
-            struct stat pointed {};
-            const bool toFolder = ::fstatat(folderFd, entry->d_name, &pointed, 0) == 0 && S_ISDIR(pointed.st_mode);
-            if (toFolder || wanted(name)) entries.push_back({TTreeEntryKind::SymbolicLink, below, {}, {}});
-        }
-    }
-    if (errno != 0) ThrowErrno("read folder");
-    for (const std::string& name : subfolders) {
-        const std::string below = relative.empty() ? name : std::string(relative).append("/").append(name);
-        TDescriptor subfolder(::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!subfolder.IsOpen()) {
-            if (errno == EACCES || errno == ENOENT) continue;  // not ours to go through, or gone meanwhile
-            if (errno == ELOOP || errno == ENOTDIR) {          // swapped for a link since it was listed
-                entries.push_back({TTreeEntryKind::SymbolicLink, below, {}, {}});
-                continue;
-            }
-            entries.push_back({TTreeEntryKind::Unreadable, below, {}, ReasonText(LastError())});
-            continue;
-        }
-        try {
-            WalkFolder(subfolder.Get(), below, wanted, entries);
-        } catch (const std::system_error& failure) {
-            entries.push_back({TTreeEntryKind::Unreadable, below, {}, ReasonText(failure.code())});
-        }
-    }
-}
-
-}  // namespace
-
-std::vector<TTreeEntry> WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted) {
-    std::vector<TTreeEntry> entries;
-    TDescriptor folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.IsOpen()) {
-        entries.push_back({TTreeEntryKind::Unreadable, {}, {}, ReasonText(LastError())});
-        return entries;
-    }
-    try {
-        WalkFolder(folder.Get(), {}, wanted, entries);
-    } catch (const std::system_error& failure) {
-        entries.push_back({TTreeEntryKind::Unreadable, {}, {}, ReasonText(failure.code())});
-    }
-    return entries;
-}
-
 bool OpenFolderBelow(const std::string& root, const std::string& relativeFolder, bool create, TDescriptor& folder,
                      std::error_code& error) {
     error.clear();
@@ -700,7 +626,43 @@ private:
     int FolderFd;
 };
 
+// A folder of a tree held by its handle; subfolders are opened from it with O_NOFOLLOW, so a
+// folder swapped for a link while the tree is walked is never entered.
+class TPosixTreeFolder final : public TTreeFolder {
+public:
+    explicit TPosixTreeFolder(TDescriptor folder) : Folder(std::move(folder)) {}
+
+    std::unique_ptr<TFolderListing> List() override {
+        // The stream gets a handle of its own: it closes it when it is done.
+        const int listFd = ::dup(Folder.Get());
+        if (listFd < 0) ThrowErrno("dup");
+        DIR* stream = ::fdopendir(listFd);
+        if (stream == nullptr) {
+            ::close(listFd);
+            ThrowErrno("open folder");
+        }
+        return std::make_unique<TPosixListing>(stream, Folder.Get());
+    }
+
+    std::error_code OpenSubfolder(const TFolderEntry& entry, std::unique_ptr<TTreeFolder>& subfolder) override {
+        TDescriptor opened(::openat(Folder.Get(), entry.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!opened.IsOpen()) return LastError();
+        subfolder = std::make_unique<TPosixTreeFolder>(std::move(opened));
+        return {};
+    }
+
+private:
+    TDescriptor Folder;
+};
+
 }  // namespace
+
+std::error_code OpenTreeRoot(const std::string& root, std::unique_ptr<TTreeFolder>& folder) {
+    TDescriptor opened(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.IsOpen()) return LastError();
+    folder = std::make_unique<TPosixTreeFolder>(std::move(opened));
+    return {};
+}
 
 std::unique_ptr<TFolderListing> ListFolder(const std::string& path) {
     DIR* stream = ::opendir(path.c_str());

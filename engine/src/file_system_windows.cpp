@@ -715,81 +715,7 @@ std::error_code CheckHeldFolder(HANDLE folder) {
     return {};
 }
 
-void WalkFolder(const std::wstring& path, const std::string& relative,
-                const std::function<bool(std::string_view)>& wanted, std::vector<TTreeEntry>& entries) {
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                             nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (search == INVALID_HANDLE_VALUE) ThrowLast("open folder");
-    std::vector<std::wstring> subfolders;
-    do {
-        const std::wstring_view wideName = found.cFileName;
-        if (wideName == L"." || wideName == L"..") continue;
-        const std::string name = Utf8(wideName);
-        const std::string below = relative.empty() ? name : std::string(relative).append("/").append(name);
-        const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(found.dwReserved0)) {
-            if (folder || wanted(name)) entries.push_back({TTreeEntryKind::SymbolicLink, below, {}, {}});
-        } else if (folder) {
-            subfolders.emplace_back(wideName);
-        } else if (wanted(name)) {
-            // The identity as IdentityOf reads it later, from the file itself.
-            const THandle file = OpenName(path + L"\\" + std::wstring(wideName));
-            if (!file.IsOpen() || !IsRegularHandle(file.Get())) continue;  // gone meanwhile, or a device
-            entries.push_back({TTreeEntryKind::File, below, IdentityOfHandle(file.Get()), {}});
-        }
-    } while (::FindNextFileW(search, &found));
-    const DWORD listError = ::GetLastError();
-    ::FindClose(search);
-    if (listError != ERROR_NO_MORE_FILES) throw std::system_error(FromWindows(listError), "read folder");
-    for (const std::wstring& wideName : subfolders) {
-        const std::string name = Utf8(wideName);
-        const std::string below = relative.empty() ? name : std::string(relative).append("/").append(name);
-        const std::wstring subpath = path + L"\\" + wideName;
-        DWORD openError = ERROR_SUCCESS;
-        const THandle held = HoldFolder(subpath, openError);
-        if (!held.IsOpen()) {
-            if (openError == ERROR_ACCESS_DENIED || openError == ERROR_FILE_NOT_FOUND ||
-                openError == ERROR_PATH_NOT_FOUND) {
-                continue;  // not ours to go through, or gone meanwhile
-            }
-            entries.push_back({TTreeEntryKind::Unreadable, below, {}, ReasonText(FromWindows(openError))});
-            continue;
-        }
-        const std::error_code heldError = CheckHeldFolder(held.Get());
-        if (heldError == MakeError(TFileError::SymbolicLink) || heldError == std::errc::not_a_directory) {
-            entries.push_back({TTreeEntryKind::SymbolicLink, below, {}, {}});  // swapped for a link since it was listed
-            continue;
-        }
-        try {
-            if (heldError) throw std::system_error(heldError);
-            WalkFolder(subpath, below, wanted, entries);
-        } catch (const std::system_error& failure) {
-            entries.push_back({TTreeEntryKind::Unreadable, below, {}, ReasonText(failure.code())});
-        }
-    }
-}
-
 }  // namespace
-
-std::vector<TTreeEntry> WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted) {
-    std::vector<TTreeEntry> entries;
-    try {
-        std::wstring path = Wide(root);
-        while (path.size() > 1 && (path.back() == L'\\' || path.back() == L'/') && path[path.size() - 2] != L':') {
-            path.pop_back();
-        }
-        if (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();  // "C:\" lists as "C:\*"
-        // The root is the user's choice and may be a link: followed, then held.
-        const THandle held(::CreateFileW(Wide(root).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (!held.IsOpen()) ThrowLast("open folder");
-        WalkFolder(path, {}, wanted, entries);
-    } catch (const std::system_error& failure) {
-        entries.push_back({TTreeEntryKind::Unreadable, {}, {}, ReasonText(failure.code())});
-    }
-    return entries;
-}
 
 bool OpenFolderBelow(const std::string& root, const std::string& relativeFolder, bool create, TDescriptor& folder,
                      std::error_code& error) {
@@ -1065,7 +991,53 @@ private:
     bool Started = false;
 };
 
+// A folder of a tree, held (see HoldFolder) while it is gone through and listed by its path.
+class TWindowsTreeFolder final : public TTreeFolder {
+public:
+    TWindowsTreeFolder(THandle held, std::wstring path) : Held(std::move(held)), Path(std::move(path)) {}
+
+    std::unique_ptr<TFolderListing> List() override {
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = ::FindFirstFileExW((Path + L"\\*").c_str(), FindExInfoBasic, &found,
+                                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        if (search == INVALID_HANDLE_VALUE) ThrowLast("open folder");
+        return std::make_unique<TWindowsListing>(search, found, Path + L"\\");
+    }
+
+    std::error_code OpenSubfolder(const TFolderEntry& entry, std::unique_ptr<TTreeFolder>& subfolder) override {
+        std::wstring subpath = Path + L"\\" + entry.NativeName;
+        DWORD openError = ERROR_SUCCESS;
+        THandle held = HoldFolder(subpath, openError);
+        if (!held.IsOpen()) return FromWindows(openError);
+        if (const std::error_code heldError = CheckHeldFolder(held.Get())) return heldError;
+        subfolder = std::make_unique<TWindowsTreeFolder>(std::move(held), std::move(subpath));
+        return {};
+    }
+
+private:
+    THandle Held;
+    std::wstring Path;
+};
+
 }  // namespace
+
+std::error_code OpenTreeRoot(const std::string& root, std::unique_ptr<TTreeFolder>& folder) {
+    try {
+        std::wstring path = Wide(root);
+        while (path.size() > 1 && (path.back() == L'\\' || path.back() == L'/') && path[path.size() - 2] != L':') {
+            path.pop_back();
+        }
+        if (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();  // "C:\" lists as "C:\*"
+        // The root is the user's choice and may be a link: followed, then held.
+        THandle held(::CreateFileW(Wide(root).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!held.IsOpen()) return LastError();
+        folder = std::make_unique<TWindowsTreeFolder>(std::move(held), std::move(path));
+        return {};
+    } catch (const std::system_error& failure) {
+        return failure.code();
+    }
+}
 
 std::unique_ptr<TFolderListing> ListFolder(const std::string& path) {
     std::wstring prefix;
