@@ -379,6 +379,39 @@ std::vector<TTreeEntry> WalkTree(const std::string& root, const std::function<bo
     return entries;
 }
 
+namespace {
+
+// How often a lock another run holds is tried again while it is waited for.
+constexpr auto LockRetryPause = std::chrono::milliseconds(20);
+
+}  // namespace
+
+bool TFolderLocks::Lock(const std::string& folder, int waitMilliseconds, std::error_code& error) {
+    error.clear();
+    TFolderLockHold hold;
+    std::pair<std::uint64_t, std::uint64_t> key;
+    if (!platform::OpenFolderToLock(folder, hold, key, error)) return false;
+    // A folder is locked once: on POSIX a second open of ours would stand against the first.
+    if (Held.count(key) != 0) return true;
+    // Waited for once: the other run holds it until its pages are in place.
+    if (Busy.count(key) != 0) {
+        error = MakeError(TFileError::InUse);
+        return false;
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    while (!platform::TryLockFolder(hold, key, error)) {
+        if (error) return false;
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            Busy.insert(key);
+            error = MakeError(TFileError::InUse);
+            return false;
+        }
+        std::this_thread::sleep_for(LockRetryPause);
+    }
+    Held.emplace(key, std::move(hold));
+    return true;
+}
+
 bool FolderNamesBelow(const std::string& relativeFolder, std::string_view separators, std::vector<std::string>& names,
                       std::error_code& error) {
     names.clear();

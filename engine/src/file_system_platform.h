@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "zor/file_system.h"
@@ -131,6 +132,16 @@ public:
 std::error_code OpenTreeRoot(const std::string& root, std::unique_ptr<TTreeFolder>& folder);
 // The listing of the folder at `path`; empty when it cannot be listed.
 std::unique_ptr<TFolderListing> ListFolder(const std::string& path);
+
+// --- Locks.
+
+// The identity of a folder to be locked, the key its lock is known by, and what is needed to
+// take it (on POSIX the folder open in `hold`). False with `error` when the folder cannot be opened.
+bool OpenFolderToLock(const std::string& folder, TFolderLockHold& hold, std::pair<std::uint64_t, std::uint64_t>& key,
+                      std::error_code& error);
+// Tries once, without waiting, for the exclusive lock of the folder: true with the lock held by
+// `hold`; false with `error` empty while another run holds it, else with the error.
+bool TryLockFolder(TFolderLockHold& hold, const std::pair<std::uint64_t, std::uint64_t>& key, std::error_code& error);
 
 // --- Processes.
 

@@ -2,14 +2,11 @@
 // The engine's file-system layer on POSIX systems (Linux first: renameat2, O_TMPFILE, syncfs).
 #include "zor/file_system.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <utility>
 
 #include <dirent.h>
@@ -21,13 +18,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <map>
-#include <thread>
-
 #include "file_system_platform.h"
 #include "zor/dos_time.h"
-#include "zor/problem.h"
 
 namespace zor::fs {
 namespace {
@@ -482,40 +474,6 @@ bool MayReplaceName(const TDescriptor& folder, const std::string& name, std::err
     return false;
 }
 
-bool TFolderLocks::Lock(const std::string& folder, int waitMilliseconds, std::error_code& error) {
-    error.clear();
-    TDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat info {};
-    if (!opened.IsOpen() || ::fstat(opened.Get(), &info) != 0) {
-        error = LastError();
-        return false;
-    }
-    // A lock is held by the open folder, so a second open of ours would stand against the first.
-    const std::pair<std::uint64_t, std::uint64_t> key(info.st_dev, info.st_ino);
-    if (Held.count(key) != 0) return true;
-    // Waited for once: the other run holds it until its pages are in place.
-    if (Busy.count(key) != 0) {
-        error = MakeError(TFileError::InUse);
-        return false;
-    }
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
-    while (::flock(opened.Get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) {
-            error = LastError();
-            return false;
-        }
-        if (std::chrono::steady_clock::now() >= giveUp) {
-            Busy.insert(key);
-            error = MakeError(TFileError::InUse);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    Held.emplace(key, std::move(opened));
-    return true;
-}
-
 bool LocalTimeOf(std::time_t t, std::tm& local) { return ::localtime_r(&t, &local) != nullptr; }
 
 namespace platform {
@@ -668,6 +626,30 @@ std::unique_ptr<TFolderListing> ListFolder(const std::string& path) {
     DIR* stream = ::opendir(path.c_str());
     if (stream == nullptr) return nullptr;
     return std::make_unique<TPosixListing>(stream);
+}
+
+bool OpenFolderToLock(const std::string& folder, TFolderLockHold& hold, std::pair<std::uint64_t, std::uint64_t>& key,
+                      std::error_code& error) {
+    TDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat info {};
+    if (!opened.IsOpen() || ::fstat(opened.Get(), &info) != 0) {
+        error = LastError();
+        return false;
+    }
+    key = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    hold = std::move(opened);
+    return true;
+}
+
+// The lock is an exclusive flock held by the open folder.
+bool TryLockFolder(TFolderLockHold& hold, const std::pair<std::uint64_t, std::uint64_t>& /*key*/,
+                   std::error_code& error) {
+    while (::flock(hold.Get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) error = LastError();
+        return false;
+    }
+    return true;
 }
 
 long ThisProcess() { return static_cast<long>(::getpid()); }

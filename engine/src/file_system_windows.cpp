@@ -10,17 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <memory>
 #include <random>
-#include <thread>
 #include <utility>
 
 #include "file_system_platform.h"
 #include "zor/dos_time.h"
 #include "zor/file_system.h"
-#include "zor/problem.h"
 
 namespace zor::fs {
 namespace {
@@ -799,64 +796,6 @@ bool MayReplaceName(const TDescriptor& folder, const std::string& name, std::err
     }
 }
 
-bool TFolderLocks::Lock(const std::string& folder, int waitMilliseconds, std::error_code& error) {
-    error.clear();
-    BY_HANDLE_FILE_INFORMATION info{};
-    try {
-        const THandle probe(::CreateFileW(Wide(folder).c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (!probe.IsOpen() || !::GetFileInformationByHandle(probe.Get(), &info)) {
-            error = LastError();
-            return false;
-        }
-    } catch (const std::system_error& failure) {
-        error = failure.code();
-        return false;
-    }
-    const std::pair<std::uint64_t, std::uint64_t> key(
-        info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
-    if (Held.count(key) != 0) return true;
-    // Waited for once: the other run holds it until its pages are in place.
-    if (Busy.count(key) != 0) {
-        error = MakeError(TFileError::InUse);
-        return false;
-    }
-    // The lock is a named mutex for the folder's identity, held by whoever created it: no open of
-    // the folder itself can exclude a second run without also refusing the renames into it
-    // (which open the folder for adding files) or the listing of it. It is only created, never
-    // waited on, so it belongs to the process, not to a thread; a run that ends, however it
-    // ends, lets it go with its handle. Global, so that runs in other sessions see it too.
-    const std::wstring name = L"zor-folder-" + std::to_wstring(key.first) + L"-" + std::to_wstring(key.second);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
-    for (;;) {
-        ::SetLastError(ERROR_SUCCESS);
-        HANDLE mutex = ::CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
-        DWORD made = ::GetLastError();
-        if (mutex == nullptr && made == ERROR_ACCESS_DENIED) {
-            ::SetLastError(ERROR_SUCCESS);
-            mutex = ::CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
-            made = ::GetLastError();
-        }
-        if (mutex == nullptr) {
-            error = FromWindows(made);
-            return false;
-        }
-        const bool created = made != ERROR_ALREADY_EXISTS;
-        TFolderLockHold hold(mutex, ::CloseHandle);
-        if (created) {
-            Held.emplace(key, std::move(hold));
-            return true;
-        }
-        hold.reset();  // another run's: not kept open, so that the name goes when that run lets it go
-        if (std::chrono::steady_clock::now() >= giveUp) {
-            Busy.insert(key);
-            error = MakeError(TFileError::InUse);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
 bool LocalTimeOf(std::time_t t, std::tm& local) { return ::localtime_s(&local, &t) == 0; }
 
 namespace platform {
@@ -1051,6 +990,50 @@ std::unique_ptr<TFolderListing> ListFolder(const std::string& path) {
         ::FindFirstFileExW((prefix + L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<TWindowsListing>(search, found, std::move(prefix));
+}
+
+bool OpenFolderToLock(const std::string& folder, TFolderLockHold& hold, std::pair<std::uint64_t, std::uint64_t>& key,
+                      std::error_code& error) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    try {
+        const THandle probe(::CreateFileW(Wide(folder).c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!probe.IsOpen() || !::GetFileInformationByHandle(probe.Get(), &info)) {
+            error = LastError();
+            return false;
+        }
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+        return false;
+    }
+    key = {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    hold.reset();
+    return true;
+}
+
+// The lock is a named mutex for the folder's identity, held by whoever created it: no open of
+// the folder itself can exclude a second run without also refusing the renames into it (which
+// open the folder for adding files) or the listing of it. It is only created, never waited on,
+// so it belongs to the process, not to a thread; a run that ends, however it ends, lets it go
+// with its handle. Global, so that runs in other sessions see it too.
+bool TryLockFolder(TFolderLockHold& hold, const std::pair<std::uint64_t, std::uint64_t>& key, std::error_code& error) {
+    const std::wstring name = L"zor-folder-" + std::to_wstring(key.first) + L"-" + std::to_wstring(key.second);
+    ::SetLastError(ERROR_SUCCESS);
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
+    DWORD made = ::GetLastError();
+    if (mutex == nullptr && made == ERROR_ACCESS_DENIED) {
+        ::SetLastError(ERROR_SUCCESS);
+        mutex = ::CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
+        made = ::GetLastError();
+    }
+    if (mutex == nullptr) {
+        error = FromWindows(made);
+        return false;
+    }
+    TFolderLockHold mutexHold(mutex, ::CloseHandle);
+    if (made == ERROR_ALREADY_EXISTS) return false;  // another run's: not kept open, so that the name goes with it
+    hold = std::move(mutexHold);
+    return true;
 }
 
 long ThisProcess() { return static_cast<long>(::GetCurrentProcessId()); }
