@@ -247,6 +247,66 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
     return errors;
 }
 
+namespace {
+
+// A copy of the file at `path` under `name`, written beside it under a temporary name with the
+// same permission bits and dates, made durable, then given the name (never replacing one).
+bool CopyUnderNewName(const std::string& path, const std::string& name, std::error_code& error) {
+    try {
+        const TDescriptor source = platform::OpenToCopy(path);
+        TTemporaryFile copy = CreateTemporaryBeside(name);
+        try {
+            platform::CopyFileInto(source, copy.File.Get());
+            platform::MakeDurable(copy.File.Get());
+            if (!platform::UnmarksOnceNamed()) copy.File.Close();
+            if (!RenameNoReplace(copy.Name, name, error)) {
+                copy.File = TDescriptor();
+                RemoveName(copy.Name);
+                return false;
+            }
+            if (copy.File.IsOpen()) {
+                platform::Unmark(copy.File.Get());
+                copy.File.Close();
+            }
+        } catch (...) {
+            copy.File = TDescriptor();
+            RemoveName(copy.Name);
+            throw;
+        }
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MakeSecondName(const std::string& path, const std::string& name, bool& created, std::error_code& error) {
+    error.clear();
+    created = false;
+    bool linkable = true;
+    if (platform::MakeHardLink(path, name, error, linkable)) {
+        created = true;
+        return true;
+    }
+    if (error == std::errc::file_exists) {
+        // Already a link to the same file: left by a run that was interrupted, taken as it is.
+        if (platform::NameIsFileAt(name, path)) {
+            error.clear();
+            return true;
+        }
+        error = std::make_error_code(std::errc::file_exists);
+        return false;
+    }
+    if (linkable) return false;
+    // No hard links here: a copy.
+    error.clear();
+    if (!CopyUnderNewName(path, name, error)) return false;
+    created = true;
+    return true;
+}
+
 void ReplaceFileContents(const std::string& path, const std::function<void(TBufferedWriter&)>& write) {
     ReplaceFileContents(path, std::string(), write);
 }

@@ -71,6 +71,20 @@ void Unmark(int fd) noexcept;
 // passes by itself (another program holds `to` open at that moment) from one that stays.
 bool RenameOver(const std::string& from, const std::string& to, std::error_code& error, bool& briefly);
 
+// --- Second names.
+
+// Makes `name` a hard link to the file at `path`, never replacing a name. False with `error` on
+// failure; `linkable` is then false where the file system makes no such link here (another
+// file system, a file system without them, too many links, links to others' files forbidden).
+bool MakeHardLink(const std::string& path, const std::string& name, std::error_code& error, bool& linkable);
+// Whether the name itself (a link at its end not followed) is the file at `path`.
+bool NameIsFileAt(const std::string& name, const std::string& path);
+// The file at `path` opened to be copied; throws std::system_error.
+TDescriptor OpenToCopy(const std::string& path);
+// Copies the open file's bytes into the new file `to`, from the start, with its permission bits
+// (its attributes on Windows) and dates; throws std::system_error.
+void CopyFileInto(const TDescriptor& from, int to);
+
 // --- Folders.
 
 // A folder opened to sync the names made in it; not open when it cannot be.

@@ -81,53 +81,6 @@ bool CarriesTemporaryMark(int fd) {
            std::string_view(value, static_cast<std::size_t>(length)) == TemporaryMarkValue;
 }
 
-// A copy of the file at `path` under `name`, written beside it under a temporary name, with the
-// same permission bits and dates, synced, then given the name (never replacing one).
-bool CopyUnderNewName(const std::string& path, const std::string& name, std::error_code& error) {
-    TDescriptor source(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!source.IsOpen()) {
-        error = LastError();
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(source.Get(), &info) != 0) {
-        error = LastError();
-        return false;
-    }
-    try {
-        TTemporaryFile copy = CreateTemporaryBeside(name);
-        try {
-            constexpr std::size_t BlockSize = std::size_t{64} * 1024;
-            std::unique_ptr<char[]> buffer(new char[BlockSize]);
-            for (;;) {
-                const ssize_t got = ::read(source.Get(), buffer.get(), BlockSize);
-                if (got < 0) {
-                    if (errno == EINTR) continue;
-                    ThrowErrno("read");
-                }
-                if (got == 0) break;
-                WriteAll(copy.File.Get(), buffer.get(), static_cast<std::size_t>(got));
-            }
-            (void)::fchmod(copy.File.Get(), info.st_mode & 07777);
-            const struct timespec times[2] = {info.st_atim, info.st_mtim};
-            (void)::futimens(copy.File.Get(), times);
-            if (::fdatasync(copy.File.Get()) != 0) ThrowErrno("sync");
-            copy.File.Close();
-            if (!RenameNoReplace(copy.Name, name, error)) {
-                ::unlink(copy.Name.c_str());
-                return false;
-            }
-        } catch (...) {
-            ::unlink(copy.Name.c_str());
-            throw;
-        }
-    } catch (const std::system_error& failure) {
-        error = failure.code();
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int CloseDescriptor(int fd) { return ::close(fd); }
@@ -397,33 +350,6 @@ TPreparedFile PrepareReplacement(const std::string& path, const std::string& per
     return prepared;
 }
 
-bool MakeSecondName(const std::string& path, const std::string& name, bool& created, std::error_code& error) {
-    error.clear();
-    created = false;
-    if (::link(path.c_str(), name.c_str()) == 0) {
-        created = true;
-        return true;
-    }
-    const int linkError = errno;
-    if (linkError == EEXIST) {
-        struct stat existing {};
-        struct stat file {};
-        if (::lstat(name.c_str(), &existing) == 0 && ::stat(path.c_str(), &file) == 0 && SameFile(existing, file)) {
-            return true;
-        }
-        error = {EEXIST, std::generic_category()};
-        return false;
-    }
-    // No hard links here (another file system, or links to others' files forbidden): a copy.
-    if (linkError != EPERM && linkError != EMLINK && linkError != EOPNOTSUPP && linkError != EXDEV) {
-        error = {linkError, std::generic_category()};
-        return false;
-    }
-    if (!CopyUnderNewName(path, name, error)) return false;
-    created = true;
-    return true;
-}
-
 bool OpenFolderBelow(const std::string& root, const std::string& relativeFolder, bool create, TDescriptor& folder,
                      std::error_code& error) {
     error.clear();
@@ -504,6 +430,46 @@ bool RenameOver(const std::string& from, const std::string& to, std::error_code&
     if (::rename(from.c_str(), to.c_str()) == 0) return true;
     error = LastError();
     return false;
+}
+
+bool MakeHardLink(const std::string& path, const std::string& name, std::error_code& error, bool& linkable) {
+    linkable = true;
+    if (::link(path.c_str(), name.c_str()) == 0) return true;
+    error = LastError();
+    linkable = errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP && errno != EXDEV;
+    return false;
+}
+
+bool NameIsFileAt(const std::string& name, const std::string& path) {
+    struct stat existing {};
+    struct stat file {};
+    return ::lstat(name.c_str(), &existing) == 0 && ::stat(path.c_str(), &file) == 0 && SameFile(existing, file);
+}
+
+TDescriptor OpenToCopy(const std::string& path) {
+    TDescriptor source(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!source.IsOpen()) ThrowErrno("open");
+    return source;
+}
+
+// The permission bits and dates are the copy's best effort: its bytes are what counts.
+void CopyFileInto(const TDescriptor& from, int to) {
+    struct stat info {};
+    if (::fstat(from.Get(), &info) != 0) ThrowErrno("stat");
+    constexpr std::size_t BlockSize = std::size_t{64} * 1024;
+    const std::unique_ptr<char[]> buffer(new char[BlockSize]);
+    for (;;) {
+        const ssize_t got = ::read(from.Get(), buffer.get(), BlockSize);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno("read");
+        }
+        if (got == 0) break;
+        WriteAll(to, buffer.get(), static_cast<std::size_t>(got));
+    }
+    (void)::fchmod(to, info.st_mode & 07777);
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    (void)::futimens(to, times);
 }
 
 TDescriptor OpenFolderToSync(const std::string& path) {

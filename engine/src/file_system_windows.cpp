@@ -288,39 +288,6 @@ void CopyTimes(HANDLE from, int to) {
     if (!::SetFileTime(HandleOf(to), &created, &accessed, &written)) ThrowLast("set dates");
 }
 
-// A copy of the file at `path` under `name`, written beside it under a temporary name, with the
-// same attributes and dates, flushed, then given the name (never replacing one).
-bool CopyUnderNewName(const std::string& path, const std::string& name, std::error_code& error) {
-    try {
-        THandle source(::CreateFileW(Wide(path).c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!source.IsOpen()) ThrowLast("open");
-        const DWORD attributes = AttributesOf(source.Get());
-        TTemporaryFile copy = CreateTemporaryBeside(name);
-        try {
-            SetAttributes(HandleOf(copy.File.Get()), (attributes & KeptAttributes) | TemporaryMark);
-            CopyBytes(source.Get(), copy.File.Get());
-            CopyTimes(source.Get(), copy.File.Get());
-            platform::MakeDurable(copy.File.Get());
-            if (!RenameNoReplace(copy.Name, name, error)) {
-                copy.File.Close();
-                RemoveName(copy.Name);
-                return false;
-            }
-            platform::Unmark(copy.File.Get());
-            copy.File.Close();
-        } catch (...) {
-            copy.File = TDescriptor();
-            RemoveName(copy.Name);
-            throw;
-        }
-    } catch (const std::system_error& failure) {
-        error = failure.code();
-        return false;
-    }
-    return true;
-}
-
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     const char last = folder.back();
@@ -607,43 +574,6 @@ TPreparedFile PrepareReplacement(const std::string& path, const std::string& per
     return prepared;
 }
 
-bool MakeSecondName(const std::string& path, const std::string& name, bool& created, std::error_code& error) {
-    error.clear();
-    created = false;
-    try {
-        const std::wstring widePath = Wide(path);
-        const std::wstring wideName = Wide(name);
-        if (::CreateHardLinkW(wideName.c_str(), widePath.c_str(), nullptr)) {
-            created = true;
-            return true;
-        }
-        const DWORD linkError = ::GetLastError();
-        if (linkError == ERROR_ALREADY_EXISTS || linkError == ERROR_FILE_EXISTS) {
-            const THandle existing = OpenName(wideName);
-            const THandle file(::CreateFileW(widePath.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
-                                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-            if (existing.IsOpen() && file.IsOpen() &&
-                IdentityOfHandle(existing.Get()).SameFileAs(IdentityOfHandle(file.Get()))) {
-                return true;
-            }
-            error = std::make_error_code(std::errc::file_exists);
-            return false;
-        }
-        // No hard links here (FAT, exFAT, a network share, too many links already): a copy.
-        if (linkError != ERROR_NOT_SUPPORTED && linkError != ERROR_INVALID_FUNCTION &&
-            linkError != ERROR_TOO_MANY_LINKS && linkError != ERROR_NOT_SAME_DEVICE) {
-            error = FromWindows(linkError);
-            return false;
-        }
-    } catch (const std::system_error& failure) {
-        error = failure.code();
-        return false;
-    }
-    if (!CopyUnderNewName(path, name, error)) return false;
-    created = true;
-    return true;
-}
-
 TPreparedFile PrepareCopy(const std::string& source, const std::string& target, const TFileIdentity* listed) {
     // The name itself: a link there is refused, never followed.
     const THandle from(::CreateFileW(Wide(source).c_str(), GENERIC_READ | FILE_READ_ATTRIBUTES, ShareAll, nullptr,
@@ -835,6 +765,47 @@ bool RenameOver(const std::string& from, const std::string& to, std::error_code&
         error = failure.code();
     }
     return false;
+}
+
+bool MakeHardLink(const std::string& path, const std::string& name, std::error_code& error, bool& linkable) {
+    linkable = true;
+    try {
+        if (::CreateHardLinkW(Wide(name).c_str(), Wide(path).c_str(), nullptr)) return true;
+        const DWORD linkError = ::GetLastError();
+        // FAT, exFAT, a network share, too many links already.
+        linkable = linkError != ERROR_NOT_SUPPORTED && linkError != ERROR_INVALID_FUNCTION &&
+                   linkError != ERROR_TOO_MANY_LINKS && linkError != ERROR_NOT_SAME_DEVICE;
+        error = FromWindows(linkError);
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+    }
+    return false;
+}
+
+bool NameIsFileAt(const std::string& name, const std::string& path) {
+    try {
+        const THandle existing = OpenName(Wide(name));
+        const THandle file(::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        return existing.IsOpen() && file.IsOpen() &&
+               IdentityOfHandle(existing.Get()).SameFileAs(IdentityOfHandle(file.Get()));
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+TDescriptor OpenToCopy(const std::string& path) {
+    THandle source(::CreateFileW(Wide(path).c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!source.IsOpen()) ThrowLast("open");
+    return DescriptorOf(std::move(source), _O_RDONLY);
+}
+
+void CopyFileInto(const TDescriptor& from, int to) {
+    const HANDLE source = HandleOf(from.Get());
+    SetAttributes(HandleOf(to), (AttributesOf(source) & KeptAttributes) | TemporaryMark);
+    CopyBytes(source, to);
+    CopyTimes(source, to);
 }
 
 // The renames are written through (RenamesAreDurable): no folder is synced.
