@@ -247,6 +247,90 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
     return errors;
 }
 
+TPreparedFile PrepareReplacement(const std::string& path, const std::string& permissionsFrom,
+                                 const std::function<void(TBufferedWriter&)>& write) {
+    TPreparedFile prepared;
+    prepared.Target = ResolveSymbolicLinks(path);
+
+    // The bits of an existing target win; a new one takes those of `permissionsFrom`, else what
+    // any new file here gets.
+    platform::TFileMetadata original;
+    platform::TTakeOver how = platform::TTakeOver::Replaced;
+    std::error_code error;
+    if (!platform::MetadataOf(prepared.Target, original, error)) {
+        if (error != std::errc::no_such_file_or_directory) throw std::system_error(error, "stat");
+        how = platform::TTakeOver::Nothing;
+        if (!permissionsFrom.empty()) {
+            if (!platform::MetadataOf(permissionsFrom, original, error)) throw std::system_error(error, "stat");
+            how = platform::TTakeOver::Replaced;
+        }
+    }
+
+    prepared.Temporary = CreateTemporaryBeside(prepared.Target);
+    const int fd = prepared.Temporary.File.Get();
+    try {
+        platform::TakeOver(fd, how, original);
+        TFdSink sink(fd);
+        TBufferedWriter writer(sink);
+        write(writer);
+        writer.Flush();
+    } catch (...) {
+        RemoveName(prepared.Temporary.Name);
+        throw;
+    }
+    return prepared;
+}
+
+TPreparedFile PrepareCopy(const std::string& source, const std::string& target, const TFileIdentity* listed) {
+    // The name itself: a link there is refused, never followed. Not waited on: a FIFO swapped in
+    // is refused, never read from.
+    TDescriptor from;
+    try {
+        from = platform::OpenUnfollowed(source);
+    } catch (const std::system_error& failure) {
+        if (failure.code() == std::errc::too_many_symbolic_link_levels) {
+            throw std::system_error(MakeError(TFileError::SymbolicLink));
+        }
+        throw;
+    }
+    const platform::TSourceFacts facts = platform::SourceFactsOf(from);
+    if (facts.Kind == platform::TEntryKind::Link) throw std::system_error(MakeError(TFileError::SymbolicLink));
+    if (facts.Kind != platform::TEntryKind::File) throw std::system_error(MakeError(TFileError::NotRegularFile));
+    const TFileIdentity& before = facts.Identity;
+    if (listed && !before.SameFileAs(*listed)) throw std::system_error(MakeError(TFileError::CopyChangedMeanwhile));
+
+    // The bits of a file already at the name win, as they do for a page written there.
+    platform::TFileMetadata kept = facts.Metadata;
+    platform::TTakeOver how = platform::TTakeOver::Copied;
+    platform::TEntryKind existingKind = platform::TEntryKind::Unknown;
+    platform::TFileMetadata existing;
+    if (platform::NameFactsOf(target, existingKind, existing) && existingKind == platform::TEntryKind::File) {
+        kept = existing;
+        how = platform::TTakeOver::Replaced;
+    }
+
+    TPreparedFile prepared;
+    prepared.Target = target;
+    prepared.Temporary = CreateTemporaryBeside(target);
+    const int to = prepared.Temporary.File.Get();
+    try {
+        platform::TakeOver(to, how, kept);
+        platform::CopyContents(from, to);
+        platform::CopyDates(from, facts, to);
+        // Changed while it was copied: left out. Changed later, until the copy takes its name:
+        // left out too (Watched).
+        const TFileIdentity after = IdentityOf(from.Get());
+        if (!(after == before)) throw std::system_error(MakeError(TFileError::CopyChangedMeanwhile));
+        prepared.Watched = source;
+        prepared.Expected = after;
+        prepared.WhenChanged = TFileError::CopyChangedMeanwhile;
+    } catch (...) {
+        RemoveName(prepared.Temporary.Name);
+        throw;
+    }
+    return prepared;
+}
+
 namespace {
 
 // A copy of the file at `path` under `name`, written beside it under a temporary name with the

@@ -42,6 +42,9 @@ bool LocalTimeOf(std::time_t t, std::tm& local);
 
 namespace platform {
 
+// What a name holds: a link is never followed to tell it.
+enum class TEntryKind { Unknown, Folder, File, Link, Other };
+
 // --- What the systems do differently.
 
 // One call makes every file written on a file system durable (syncfs).
@@ -71,6 +74,48 @@ void Unmark(int fd) noexcept;
 // passes by itself (another program holds `to` open at that moment) from one that stays.
 bool RenameOver(const std::string& from, const std::string& to, std::error_code& error, bool& briefly);
 
+// --- What a new file takes over.
+
+// What a new file takes over from another: the owner and permission bits on POSIX, the kept
+// attributes on Windows.
+struct TFileMetadata {
+    std::uint32_t Bits = 0;
+    std::int64_t Owner = -1, Group = -1;
+};
+
+// Of the file at `path`, a link at its end followed. False with `error` on failure.
+bool MetadataOf(const std::string& path, TFileMetadata& metadata, std::error_code& error);
+
+enum class TTakeOver {
+    Nothing,   // a new file, as any program here makes one
+    Replaced,  // the file it replaces: also the owner, as far as this process may give a file away
+    Copied,    // the file it is a copy of: bits that give a file's powers to its runner left out
+};
+// Gives the new temporary file at fd what it takes over (with Nothing, `from` is not read),
+// keeping its mark; throws std::system_error.
+void TakeOver(int fd, TTakeOver how, const TFileMetadata& from);
+
+// What a copy needs of its open source: its kind, identity, metadata and last access.
+struct TSourceFacts {
+    TEntryKind Kind = TEntryKind::Unknown;  // Link where the open took the link itself
+    TFileIdentity Identity;
+    TFileMetadata Metadata;
+    std::int64_t AccessedSeconds = 0, AccessedNanoseconds = 0;
+};
+
+// Opens the name itself to read it, a link at its end never followed: then on POSIX the open
+// fails (ELOOP), on Windows it opens the link. Throws std::system_error ("open").
+TDescriptor OpenUnfollowed(const std::string& path);
+// Throws std::system_error ("stat").
+TSourceFacts SourceFactsOf(const TDescriptor& source);
+// The kind and metadata of the name itself, a link at its end not followed; false where there is none.
+bool NameFactsOf(const std::string& path, TEntryKind& kind, TFileMetadata& metadata);
+// Copies the open source's bytes into the new file `to`, from the start: the file's blocks
+// shared where the file system can (a reflink), else copied. Throws std::system_error.
+void CopyContents(const TDescriptor& from, int to);
+// Gives `to` the source's dates; throws std::system_error ("set dates").
+void CopyDates(const TDescriptor& from, const TSourceFacts& facts, int to);
+
 // --- Second names.
 
 // Makes `name` a hard link to the file at `path`, never replacing a name. False with `error` on
@@ -95,8 +140,6 @@ void SyncFolder(int fd) noexcept;
 // The name as the system spells it (UTF-16 on Windows), kept beside the UTF-8 one so that a name
 // that is no valid UTF-16 is still found again.
 using TNativeName = std::filesystem::path::string_type;
-
-enum class TEntryKind { Unknown, Folder, File, Link, Other };
 
 // An entry of a folder as a listing gives it, and as much as is known of it.
 struct TFolderEntry {

@@ -309,47 +309,6 @@ TTemporaryFile CreateTemporaryBeside(const std::string& target) {
     return temporary;
 }
 
-TPreparedFile PrepareReplacement(const std::string& path, const std::string& permissionsFrom,
-                                 const std::function<void(TBufferedWriter&)>& write) {
-    TPreparedFile prepared;
-    prepared.Target = ResolveSymbolicLinks(path);
-
-    struct stat original {};
-    bool haveOriginal = ::stat(prepared.Target.c_str(), &original) == 0;
-    if (!haveOriginal && errno != ENOENT) ThrowErrno("stat");
-    if (!haveOriginal && !permissionsFrom.empty()) {
-        if (::stat(permissionsFrom.c_str(), &original) != 0) ThrowErrno("stat");
-        haveOriginal = true;
-    }
-
-    prepared.Temporary = CreateTemporaryBeside(prepared.Target);
-    const int fd = prepared.Temporary.File.Get();
-    try {
-        if (haveOriginal) {
-            // Owner first: a change of owner may clear set-id bits that fchmod then restores.
-            // Only root can give the file away; anyone else keeps their own file, so ignore failure.
-            if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
-                const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), original.st_gid);
-                static_cast<void>(groupOnly);  // not in that group either: the file keeps the user's own
-            }
-            if (::fchmod(fd, original.st_mode & 07777) != 0) ThrowErrno("set permissions");
-        } else {
-            // mkostemps makes 0600; a new file gets what the umask allows of 0666.
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            if (::fchmod(fd, 0666 & ~mask) != 0) ThrowErrno("set permissions");
-        }
-        TFdSink sink(fd);
-        TBufferedWriter writer(sink);
-        write(writer);
-        writer.Flush();
-    } catch (...) {
-        ::unlink(prepared.Temporary.Name.c_str());
-        throw;
-    }
-    return prepared;
-}
-
 bool OpenFolderBelow(const std::string& root, const std::string& relativeFolder, bool create, TDescriptor& folder,
                      std::error_code& error) {
     error.clear();
@@ -430,6 +389,90 @@ bool RenameOver(const std::string& from, const std::string& to, std::error_code&
     if (::rename(from.c_str(), to.c_str()) == 0) return true;
     error = LastError();
     return false;
+}
+
+bool MetadataOf(const std::string& path, TFileMetadata& metadata, std::error_code& error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        error = LastError();
+        return false;
+    }
+    metadata = {static_cast<std::uint32_t>(info.st_mode), static_cast<std::int64_t>(info.st_uid),
+                static_cast<std::int64_t>(info.st_gid)};
+    return true;
+}
+
+void TakeOver(int fd, TTakeOver how, const TFileMetadata& from) {
+    mode_t bits = 0;
+    switch (how) {
+        case TTakeOver::Nothing: {
+            // mkostemps makes 0600; a new file gets what the umask allows of 0666.
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            bits = 0666 & ~mask;
+            break;
+        }
+        case TTakeOver::Replaced:
+            // Owner first: a change of owner may clear set-id bits that fchmod then restores.
+            // Only root can give the file away; anyone else keeps their own file, so ignore failure.
+            if (::fchown(fd, static_cast<uid_t>(from.Owner), static_cast<gid_t>(from.Group)) != 0) {
+                const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(from.Group));
+                static_cast<void>(groupOnly);  // not in that group either: the file keeps the user's own
+            }
+            bits = static_cast<mode_t>(from.Bits) & 07777;
+            break;
+        case TTakeOver::Copied:
+            // A copy of a file of another user's keeps no set-id bit of theirs.
+            bits = static_cast<mode_t>(from.Bits) & 0777;
+            break;
+    }
+    if (::fchmod(fd, bits) != 0) ThrowErrno("set permissions");
+}
+
+TDescriptor OpenUnfollowed(const std::string& path) {
+    TDescriptor opened(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!opened.IsOpen()) ThrowErrno("open");
+    return opened;
+}
+
+namespace {
+
+TEntryKind KindOf(mode_t mode) {
+    if (S_ISREG(mode)) return TEntryKind::File;
+    if (S_ISDIR(mode)) return TEntryKind::Folder;
+    if (S_ISLNK(mode)) return TEntryKind::Link;
+    return TEntryKind::Other;
+}
+
+}  // namespace
+
+TSourceFacts SourceFactsOf(const TDescriptor& source) {
+    struct stat info {};
+    if (::fstat(source.Get(), &info) != 0) ThrowErrno("stat");
+    TSourceFacts facts;
+    facts.Kind = KindOf(info.st_mode);
+    facts.Identity = IdentityFromStat(info);
+    facts.Metadata = {static_cast<std::uint32_t>(info.st_mode), static_cast<std::int64_t>(info.st_uid),
+                      static_cast<std::int64_t>(info.st_gid)};
+    facts.AccessedSeconds = info.st_atim.tv_sec;
+    facts.AccessedNanoseconds = info.st_atim.tv_nsec;
+    return facts;
+}
+
+bool NameFactsOf(const std::string& path, TEntryKind& kind, TFileMetadata& metadata) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    kind = KindOf(info.st_mode);
+    metadata = {static_cast<std::uint32_t>(info.st_mode), static_cast<std::int64_t>(info.st_uid),
+                static_cast<std::int64_t>(info.st_gid)};
+    return true;
+}
+
+void CopyDates(const TDescriptor& /*from*/, const TSourceFacts& facts, int to) {
+    const struct timespec times[2] = {
+        {static_cast<time_t>(facts.AccessedSeconds), facts.AccessedNanoseconds},
+        {static_cast<time_t>(facts.Identity.ModifiedSeconds), facts.Identity.ModifiedNanoseconds}};
+    if (::futimens(to, times) != 0) ThrowErrno("set dates");
 }
 
 bool MakeHardLink(const std::string& path, const std::string& name, std::error_code& error, bool& linkable) {

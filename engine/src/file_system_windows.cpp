@@ -547,77 +547,6 @@ TTemporaryFile CreateTemporaryBeside(const std::string& target) {
     throw std::system_error(std::make_error_code(std::errc::file_exists), "create temporary file");
 }
 
-TPreparedFile PrepareReplacement(const std::string& path, const std::string& permissionsFrom,
-                                 const std::function<void(TBufferedWriter&)>& write) {
-    TPreparedFile prepared;
-    prepared.Target = ResolveSymbolicLinks(path);
-
-    DWORD original = ::GetFileAttributesW(Wide(prepared.Target).c_str());
-    if (original == INVALID_FILE_ATTRIBUTES) {
-        const DWORD code = ::GetLastError();
-        if (code != ERROR_FILE_NOT_FOUND) throw std::system_error(FromWindows(code), "stat");
-        original = permissionsFrom.empty() ? 0 : ::GetFileAttributesW(Wide(permissionsFrom).c_str());
-        if (original == INVALID_FILE_ATTRIBUTES) ThrowLast("stat");
-    }
-
-    prepared.Temporary = CreateTemporaryBeside(prepared.Target);
-    try {
-        SetAttributes(HandleOf(prepared.Temporary.File.Get()), (original & KeptAttributes) | TemporaryMark);
-        TFdSink sink(prepared.Temporary.File.Get());
-        TBufferedWriter writer(sink);
-        write(writer);
-        writer.Flush();
-    } catch (...) {
-        RemoveName(prepared.Temporary.Name);
-        throw;
-    }
-    return prepared;
-}
-
-TPreparedFile PrepareCopy(const std::string& source, const std::string& target, const TFileIdentity* listed) {
-    // The name itself: a link there is refused, never followed.
-    const THandle from(::CreateFileW(Wide(source).c_str(), GENERIC_READ | FILE_READ_ATTRIBUTES, ShareAll, nullptr,
-                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                     nullptr));
-    if (!from.IsOpen()) ThrowLast("open");
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (::GetFileInformationByHandleEx(from.Get(), FileAttributeTagInfo, &tag, sizeof tag) &&
-        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(tag.ReparseTag)) {
-        throw std::system_error(MakeError(TFileError::SymbolicLink));
-    }
-    if (!IsRegularHandle(from.Get())) throw std::system_error(MakeError(TFileError::NotRegularFile));
-    const TFileIdentity before = IdentityOfHandle(from.Get());
-    if (listed && !before.SameFileAs(*listed)) throw std::system_error(MakeError(TFileError::CopyChangedMeanwhile));
-
-    // The attributes of a file already at the name win, as they do for a page written there.
-    DWORD attributes = AttributesOf(from.Get());
-    const DWORD existing = ::GetFileAttributesW(Wide(target).c_str());
-    if (existing != INVALID_FILE_ATTRIBUTES &&
-        (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
-        attributes = existing;
-    }
-
-    TPreparedFile prepared;
-    prepared.Target = target;
-    prepared.Temporary = CreateTemporaryBeside(target);
-    const int to = prepared.Temporary.File.Get();
-    try {
-        SetAttributes(HandleOf(to), (attributes & KeptAttributes) | TemporaryMark);
-        // Bytes are copied; ReFS's block cloning (FSCTL_DUPLICATE_EXTENTS_TO_FILE) is not tried.
-        CopyBytes(from.Get(), to);
-        CopyTimes(from.Get(), to);
-        const TFileIdentity after = IdentityOfHandle(from.Get());
-        if (!(after == before)) throw std::system_error(MakeError(TFileError::CopyChangedMeanwhile));
-        prepared.Watched = source;
-        prepared.Expected = after;
-        prepared.WhenChanged = TFileError::CopyChangedMeanwhile;
-    } catch (...) {
-        RemoveName(prepared.Temporary.Name);
-        throw;
-    }
-    return prepared;
-}
-
 namespace {
 
 // A folder held open while it is listed: without FILE_SHARE_DELETE it cannot be renamed or
@@ -766,6 +695,77 @@ bool RenameOver(const std::string& from, const std::string& to, std::error_code&
     }
     return false;
 }
+
+bool MetadataOf(const std::string& path, TFileMetadata& metadata, std::error_code& error) {
+    try {
+        const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            error = LastError();
+            return false;
+        }
+        metadata = {attributes, -1, -1};
+        return true;
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+        return false;
+    }
+}
+
+// Windows has no owner or permission bits to copy: see KeptAttributes.
+void TakeOver(int fd, TTakeOver how, const TFileMetadata& from) {
+    const DWORD kept = how == TTakeOver::Nothing ? 0 : static_cast<DWORD>(from.Bits) & KeptAttributes;
+    SetAttributes(HandleOf(fd), kept | TemporaryMark);
+}
+
+TDescriptor OpenUnfollowed(const std::string& path) {
+    THandle opened(::CreateFileW(Wide(path).c_str(), GENERIC_READ | FILE_READ_ATTRIBUTES, ShareAll, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!opened.IsOpen()) ThrowLast("open");
+    return DescriptorOf(std::move(opened), _O_RDONLY);
+}
+
+TSourceFacts SourceFactsOf(const TDescriptor& source) {
+    const HANDLE handle = HandleOf(source.Get());
+    TSourceFacts facts;
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(tag.ReparseTag)) {
+        facts.Kind = TEntryKind::Link;
+        return facts;
+    }
+    if (!IsRegularHandle(handle)) {
+        facts.Kind = TEntryKind::Other;
+        return facts;
+    }
+    facts.Kind = TEntryKind::File;
+    facts.Identity = IdentityOfHandle(handle);
+    facts.Metadata = {AttributesOf(handle), -1, -1};
+    return facts;
+}
+
+// Any reparse point counts as no plain file here: its attributes are not taken over.
+bool NameFactsOf(const std::string& path, TEntryKind& kind, TFileMetadata& metadata) {
+    try {
+        const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            kind = TEntryKind::Folder;
+        } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            kind = TEntryKind::Other;
+        } else {
+            kind = TEntryKind::File;
+        }
+        metadata = {attributes, -1, -1};
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+// Bytes are copied; ReFS's block cloning (FSCTL_DUPLICATE_EXTENTS_TO_FILE) is not tried.
+void CopyContents(const TDescriptor& from, int to) { CopyBytes(HandleOf(from.Get()), to); }
+
+void CopyDates(const TDescriptor& from, const TSourceFacts& /*facts*/, int to) { CopyTimes(HandleOf(from.Get()), to); }
 
 bool MakeHardLink(const std::string& path, const std::string& name, std::error_code& error, bool& linkable) {
     linkable = true;
