@@ -525,6 +525,80 @@ std::vector<TTreeEntry> WalkTree(const std::string& root, const std::function<bo
 
 namespace {
 
+// The folder names of a path below a tree's root, split at any of `separators`, empty names and
+// "." left out. False, with the error of a link out of the tree, for a "..": never up and out.
+bool FolderNamesBelow(const std::string& relativeFolder, std::string_view separators, std::vector<std::string>& names,
+                      std::error_code& error) {
+    names.clear();
+    std::size_t start = 0;
+    while (start <= relativeFolder.size()) {
+        std::size_t end = relativeFolder.find_first_of(separators, start);
+        if (end == std::string::npos) end = relativeFolder.size();
+        std::string name = relativeFolder.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            error = MakeError(TFileError::SymbolicLink);
+            return false;
+        }
+        names.push_back(std::move(name));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool OpenFolderBelow(const std::string& root, const std::string& relativeFolder, bool create, TDescriptor& folder,
+                     std::error_code& error) {
+    error.clear();
+    TDescriptor current;
+    if (!platform::OpenRootFolder(root, current, error)) return false;
+    std::vector<std::string> names;
+    if (!FolderNamesBelow(relativeFolder, platform::FolderSeparators(), names, error)) return false;
+    // Every folder on the way stays held until the last is open, so that none is swapped meanwhile
+    // where a held folder's path is what names the next.
+    std::vector<TDescriptor> way;
+    std::string path = root;
+    for (const std::string& name : names) {
+        TDescriptor next;
+        if (!platform::OpenFolderIn(current, path, name, next, error) && create &&
+            error == std::errc::no_such_file_or_directory) {
+            if (!platform::MakeFolderIn(current, path, name, error)) return false;
+            platform::OpenFolderIn(current, path, name, next, error);
+        }
+        if (!next.IsOpen()) {
+            platform::TEntryKind kind = platform::TEntryKind::Unknown;
+            std::error_code kindError;
+            if (platform::KindOfNameIn(current, name, kind, kindError) && kind == platform::TEntryKind::Link) {
+                error = MakeError(TFileError::SymbolicLink);
+            }
+            return false;
+        }
+        way.push_back(std::move(current));
+        current = std::move(next);
+        path = platform::ChildPath(path, name);
+    }
+    folder = std::move(current);
+    error.clear();
+    return true;
+}
+
+bool MayReplaceName(const TDescriptor& folder, const std::string& name, std::error_code& error) {
+    error.clear();
+    platform::TEntryKind kind = platform::TEntryKind::Unknown;
+    if (!platform::KindOfNameIn(folder, name, kind, error)) {
+        if (error != std::errc::no_such_file_or_directory) return false;
+        error.clear();
+        return true;  // a new name
+    }
+    // A regular file is replaced as a name, never written through; anything else is refused.
+    if (kind == platform::TEntryKind::File) return true;
+    error = MakeError(kind == platform::TEntryKind::Link ? TFileError::SymbolicLink : TFileError::NotRegularFile);
+    return false;
+}
+
+namespace {
+
 // How often a lock another run holds is tried again while it is waited for.
 constexpr auto LockRetryPause = std::chrono::milliseconds(20);
 
@@ -553,25 +627,6 @@ bool TFolderLocks::Lock(const std::string& folder, int waitMilliseconds, std::er
         std::this_thread::sleep_for(LockRetryPause);
     }
     Held.emplace(key, std::move(hold));
-    return true;
-}
-
-bool FolderNamesBelow(const std::string& relativeFolder, std::string_view separators, std::vector<std::string>& names,
-                      std::error_code& error) {
-    names.clear();
-    std::size_t start = 0;
-    while (start <= relativeFolder.size()) {
-        std::size_t end = relativeFolder.find_first_of(separators, start);
-        if (end == std::string::npos) end = relativeFolder.size();
-        std::string name = relativeFolder.substr(start, end - start);
-        start = end + 1;
-        if (name.empty() || name == ".") continue;
-        if (name == "..") {
-            error = MakeError(TFileError::SymbolicLink);
-            return false;
-        }
-        names.push_back(std::move(name));
-    }
     return true;
 }
 

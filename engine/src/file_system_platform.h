@@ -12,7 +12,6 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include "zor/file_system.h"
 
@@ -28,11 +27,6 @@ inline constexpr std::string_view TemporarySuffix = ".tmp";
 // other run's; our own stay until they are put in place.
 void NoteOwnTemporary(const std::string& path);
 bool IsOwnTemporary(std::string_view fileName);  // a name without its folder
-
-// The folder names of a path below a tree's root, split at any of `separators`, empty names and
-// "." left out. False, with the error of a link out of the tree, for a "..": never up and out.
-bool FolderNamesBelow(const std::string& relativeFolder, std::string_view separators, std::vector<std::string>& names,
-                      std::error_code& error);
 
 // Closes a descriptor as the platform's C library does; 0, or -1 with errno set.
 int CloseDescriptor(int fd);
@@ -189,6 +183,25 @@ public:
 std::error_code OpenTreeRoot(const std::string& root, std::unique_ptr<TTreeFolder>& folder);
 // The listing of the folder at `path`; empty when it cannot be listed.
 std::unique_ptr<TFolderListing> ListFolder(const std::string& path);
+
+// --- Folders below a root, through handles.
+
+// What separates the folder names of a path below a root.
+std::string_view FolderSeparators();
+// The root, the user's choice: a link there is followed. False with `error`.
+bool OpenRootFolder(const std::string& root, TDescriptor& folder, std::error_code& error);
+// The folder `name` in the open folder `parent` (whose path is `parentPath`), never through a
+// link. False with the system's error, or TFileError::SymbolicLink where the handle shows a link.
+bool OpenFolderIn(const TDescriptor& parent, const std::string& parentPath, const std::string& name,
+                  TDescriptor& folder, std::error_code& error);
+// Makes the folder `name` in `parent`; one that exists already is no failure.
+bool MakeFolderIn(const TDescriptor& parent, const std::string& parentPath, const std::string& name,
+                  std::error_code& error);
+// The path of `name` in the folder at `parentPath`, as OpenFolderIn names it.
+std::string ChildPath(const std::string& parentPath, const std::string& name);
+// What the name in the open folder holds, a link not followed. False with `error` (no such
+// file for a name that is not there).
+bool KindOfNameIn(const TDescriptor& folder, const std::string& name, TEntryKind& kind, std::error_code& error);
 
 // --- Locks.
 

@@ -309,54 +309,8 @@ TTemporaryFile CreateTemporaryBeside(const std::string& target) {
     return temporary;
 }
 
-bool OpenFolderBelow(const std::string& root, const std::string& relativeFolder, bool create, TDescriptor& folder,
-                     std::error_code& error) {
-    error.clear();
-    TDescriptor current(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!current.IsOpen()) {
-        error = LastError();
-        return false;
-    }
-    std::vector<std::string> names;
-    if (!FolderNamesBelow(relativeFolder, "/", names, error)) return false;
-    for (const std::string& name : names) {
-        TDescriptor next(::openat(current.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.IsOpen() && errno == ENOENT && create) {
-            if (::mkdirat(current.Get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
-                error = LastError();
-                return false;
-            }
-            next = TDescriptor(::openat(current.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        }
-        if (!next.IsOpen()) {
-            const int openError = errno;
-            struct stat info {};
-            const bool isLink =
-                ::fstatat(current.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
-            error = isLink ? MakeError(TFileError::SymbolicLink) : std::error_code(openError, std::generic_category());
-            return false;
-        }
-        current = std::move(next);
-    }
-    folder = std::move(current);
-    return true;
-}
-
 std::string AnchoredPath(const TDescriptor& folder, const std::string& name) {
     return "/proc/self/fd/" + std::to_string(folder.Get()) + "/" + name;
-}
-
-bool MayReplaceName(const TDescriptor& folder, const std::string& name, std::error_code& error) {
-    error.clear();
-    struct stat info {};
-    if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT) return true;
-        error = LastError();
-        return false;
-    }
-    if (S_ISREG(info.st_mode)) return true;
-    error = S_ISLNK(info.st_mode) ? MakeError(TFileError::SymbolicLink) : MakeError(TFileError::NotRegularFile);
-    return false;
 }
 
 bool LocalTimeOf(std::time_t t, std::tm& local) { return ::localtime_r(&t, &local) != nullptr; }
@@ -635,6 +589,43 @@ std::unique_ptr<TFolderListing> ListFolder(const std::string& path) {
     DIR* stream = ::opendir(path.c_str());
     if (stream == nullptr) return nullptr;
     return std::make_unique<TPosixListing>(stream);
+}
+
+std::string_view FolderSeparators() { return "/"; }
+
+bool OpenRootFolder(const std::string& root, TDescriptor& folder, std::error_code& error) {
+    folder = TDescriptor(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.IsOpen()) return true;
+    error = LastError();
+    return false;
+}
+
+bool OpenFolderIn(const TDescriptor& parent, const std::string& /*parentPath*/, const std::string& name,
+                  TDescriptor& folder, std::error_code& error) {
+    folder = TDescriptor(::openat(parent.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.IsOpen()) return true;
+    error = LastError();
+    return false;
+}
+
+bool MakeFolderIn(const TDescriptor& parent, const std::string& /*parentPath*/, const std::string& name,
+                  std::error_code& error) {
+    if (::mkdirat(parent.Get(), name.c_str(), 0777) == 0 || errno == EEXIST) return true;
+    error = LastError();
+    return false;
+}
+
+// Unused: the folders are opened through their parents' handles.
+std::string ChildPath(const std::string& parentPath, const std::string& name) { return JoinedPath(parentPath, name); }
+
+bool KindOfNameIn(const TDescriptor& folder, const std::string& name, TEntryKind& kind, std::error_code& error) {
+    struct stat info {};
+    if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = LastError();
+        return false;
+    }
+    kind = KindOf(info.st_mode);
+    return true;
 }
 
 bool OpenFolderToLock(const std::string& folder, TFolderLockHold& hold, std::pair<std::uint64_t, std::uint64_t>& key,

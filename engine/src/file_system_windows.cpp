@@ -573,86 +573,9 @@ std::error_code CheckHeldFolder(HANDLE folder) {
 
 }  // namespace
 
-bool OpenFolderBelow(const std::string& root, const std::string& relativeFolder, bool create, TDescriptor& folder,
-                     std::error_code& error) {
-    error.clear();
-    try {
-        std::wstring path = Wide(root);
-        DWORD openError = ERROR_SUCCESS;
-        // Every folder on the way stays held until the last is open, so none is swapped meanwhile.
-        std::vector<THandle> way;
-        THandle current(::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (!current.IsOpen()) {
-            error = LastError();
-            return false;
-        }
-        std::vector<std::string> names;
-        if (!FolderNamesBelow(relativeFolder, "/\\", names, error)) return false;
-        for (const std::string& name : names) {
-            const std::wstring next = path + L"\\" + Wide(name);
-            THandle held = HoldFolder(next, openError);
-            if (!held.IsOpen() && (openError == ERROR_FILE_NOT_FOUND || openError == ERROR_PATH_NOT_FOUND) && create) {
-                if (!::CreateDirectoryW(next.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
-                    error = LastError();
-                    return false;
-                }
-                held = HoldFolder(next, openError);
-            }
-            if (!held.IsOpen()) {
-                error = FromWindows(openError);
-                return false;
-            }
-            if (const std::error_code heldError = CheckHeldFolder(held.Get())) {
-                error = heldError;
-                return false;
-            }
-            way.push_back(std::move(current));
-            current = std::move(held);
-            path = next;
-        }
-        folder = DescriptorOf(std::move(current), _O_RDONLY);
-        return true;
-    } catch (const std::system_error& failure) {
-        error = failure.code();
-        return false;
-    }
-}
-
 std::string AnchoredPath(const TDescriptor& folder, const std::string& name) {
     // The held folder cannot be renamed (see HoldFolder): its path names it for as long as it is open.
     return JoinPath(PathOfHandle(HandleOf(folder.Get())), name);
-}
-
-bool MayReplaceName(const TDescriptor& folder, const std::string& name, std::error_code& error) {
-    error.clear();
-    try {
-        const THandle existing = OpenName(Wide(AnchoredPath(folder, name)));
-        if (!existing.IsOpen()) {
-            const DWORD code = ::GetLastError();
-            if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
-            error = FromWindows(code);
-            return false;
-        }
-        FILE_ATTRIBUTE_TAG_INFO tag{};
-        if (!::GetFileInformationByHandleEx(existing.Get(), FileAttributeTagInfo, &tag, sizeof tag)) {
-            error = LastError();
-            return false;
-        }
-        if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(tag.ReparseTag)) {
-            error = MakeError(TFileError::SymbolicLink);
-            return false;
-        }
-        if (!IsRegularHandle(existing.Get())) {
-            error = MakeError(TFileError::NotRegularFile);
-            return false;
-        }
-        return true;
-    } catch (const std::system_error& failure) {
-        error = failure.code();
-        return false;
-    }
 }
 
 bool LocalTimeOf(std::time_t t, std::tm& local) { return ::localtime_s(&local, &t) == 0; }
@@ -961,6 +884,88 @@ std::unique_ptr<TFolderListing> ListFolder(const std::string& path) {
         ::FindFirstFileExW((prefix + L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<TWindowsListing>(search, found, std::move(prefix));
+}
+
+std::string_view FolderSeparators() { return "/\\"; }
+
+bool OpenRootFolder(const std::string& root, TDescriptor& folder, std::error_code& error) {
+    try {
+        THandle opened(::CreateFileW(Wide(root).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!opened.IsOpen()) {
+            error = LastError();
+            return false;
+        }
+        folder = DescriptorOf(std::move(opened), _O_RDONLY);
+        return true;
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+        return false;
+    }
+}
+
+bool OpenFolderIn(const TDescriptor& /*parent*/, const std::string& parentPath, const std::string& name,
+                  TDescriptor& folder, std::error_code& error) {
+    try {
+        DWORD openError = ERROR_SUCCESS;
+        THandle held = HoldFolder(Wide(ChildPath(parentPath, name)), openError);
+        if (!held.IsOpen()) {
+            error = FromWindows(openError);
+            return false;
+        }
+        if (const std::error_code heldError = CheckHeldFolder(held.Get())) {
+            error = heldError;
+            return false;
+        }
+        folder = DescriptorOf(std::move(held), _O_RDONLY);
+        return true;
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+        return false;
+    }
+}
+
+bool MakeFolderIn(const TDescriptor& /*parent*/, const std::string& parentPath, const std::string& name,
+                  std::error_code& error) {
+    try {
+        if (::CreateDirectoryW(Wide(ChildPath(parentPath, name)).c_str(), nullptr) ||
+            ::GetLastError() == ERROR_ALREADY_EXISTS) {
+            return true;
+        }
+        error = LastError();
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+    }
+    return false;
+}
+
+std::string ChildPath(const std::string& parentPath, const std::string& name) { return parentPath + "\\" + name; }
+
+bool KindOfNameIn(const TDescriptor& folder, const std::string& name, TEntryKind& kind, std::error_code& error) {
+    try {
+        const THandle existing = OpenName(Wide(AnchoredPath(folder, name)));
+        if (!existing.IsOpen()) {
+            error = LastError();
+            return false;
+        }
+        FILE_ATTRIBUTE_TAG_INFO tag{};
+        if (!::GetFileInformationByHandleEx(existing.Get(), FileAttributeTagInfo, &tag, sizeof tag)) {
+            error = LastError();
+            return false;
+        }
+        if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(tag.ReparseTag)) {
+            kind = TEntryKind::Link;
+        } else if (IsRegularHandle(existing.Get())) {
+            kind = TEntryKind::File;
+        } else {
+            kind = (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TEntryKind::Folder : TEntryKind::Other;
+        }
+        return true;
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+        return false;
+    }
 }
 
 bool OpenFolderToLock(const std::string& folder, TFolderLockHold& hold, std::pair<std::uint64_t, std::uint64_t>& key,
