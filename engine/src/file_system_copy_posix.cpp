@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Copies of files taken as they are (a site's style sheets, images, scripts), prepared to take
-// their names together with the pages of a run.
+// The bytes of copies of files taken as they are (a site's style sheets, images, scripts).
 #include <cerrno>
 #include <memory>
 
@@ -10,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "zor/file_system.h"
+#include "file_system_platform.h"
 
 namespace zor::fs {
 namespace {
@@ -54,52 +53,6 @@ void CopyBytes(int from, int to) {
 
 }  // namespace
 
-TPreparedFile PrepareCopy(const std::string& source, const std::string& target, const TFileIdentity* listed) {
-    // Not waited on: a FIFO swapped in is refused below, never read from.
-    TDescriptor from(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!from.IsOpen()) {
-        if (errno == ELOOP) throw std::system_error(MakeError(TFileError::SymbolicLink));
-        ThrowErrno("open");
-    }
-    struct stat info {};
-    if (::fstat(from.Get(), &info) != 0) ThrowErrno("stat");
-    if (!S_ISREG(info.st_mode)) throw std::system_error(MakeError(TFileError::NotRegularFile));
-    const TFileIdentity before = IdentityOf(from.Get());
-    if (listed && !before.SameFileAs(*listed)) throw std::system_error(MakeError(TFileError::CopyChangedMeanwhile));
-
-    // The bits of a file already at the name win, as they do for a page written there.
-    struct stat owner = info;
-    struct stat existing {};
-    const bool replaces = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-    if (replaces) owner = existing;
-
-    TPreparedFile prepared;
-    prepared.Target = target;
-    prepared.Temporary = CreateTemporaryBeside(target);
-    const int to = prepared.Temporary.File.Get();
-    try {
-        // Owner first: a change of owner may clear set-id bits that fchmod then restores. Only
-        // root can give the file away; anyone else keeps their own file.
-        if (replaces && ::fchown(to, owner.st_uid, owner.st_gid) != 0) {
-            const int groupOnly = ::fchown(to, static_cast<uid_t>(-1), owner.st_gid);
-            static_cast<void>(groupOnly);  // not in that group either: the copy keeps the user's own
-        }
-        // A copy of a file of another user's keeps no set-id bit of theirs.
-        const mode_t bits = replaces ? owner.st_mode & 07777 : info.st_mode & 0777;
-        if (::fchmod(to, bits) != 0) ThrowErrno("set permissions");
-        CopyBytes(from.Get(), to);
-        const struct timespec times[2] = {info.st_atim, info.st_mtim};
-        if (::futimens(to, times) != 0) ThrowErrno("set dates");
-        const TFileIdentity after = IdentityOf(from.Get());
-        if (!(after == before)) throw std::system_error(MakeError(TFileError::CopyChangedMeanwhile));
-        prepared.Watched = source;
-        prepared.Expected = after;
-        prepared.WhenChanged = TFileError::CopyChangedMeanwhile;
-    } catch (...) {
-        ::unlink(prepared.Temporary.Name.c_str());
-        throw;
-    }
-    return prepared;
-}
+void platform::CopyContents(const TDescriptor& from, int to) { CopyBytes(from.Get(), to); }
 
 }  // namespace zor::fs

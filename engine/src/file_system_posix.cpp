@@ -2,14 +2,11 @@
 // The engine's file-system layer on POSIX systems (Linux first: renameat2, O_TMPFILE, syncfs).
 #include "zor/file_system.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <utility>
 
 #include <dirent.h>
@@ -21,13 +18,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <map>
-#include <thread>
-
 #include "file_system_platform.h"
 #include "zor/dos_time.h"
-#include "zor/problem.h"
 
 namespace zor::fs {
 namespace {
@@ -87,79 +79,6 @@ bool CarriesTemporaryMark(int fd) {
     const ssize_t length = ::fgetxattr(fd, TemporaryMarkName, value, sizeof value);
     return length == static_cast<ssize_t>(TemporaryMarkValue.size()) &&
            std::string_view(value, static_cast<std::size_t>(length)) == TemporaryMarkValue;
-}
-
-// Syncs a folder so that the names just made or renamed in it last; a failure costs nothing
-// more than that durability, the names themselves are in place.
-void SyncDirectory(const std::string& directory) {
-    TDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.IsOpen()) (void)::fsync(folder.Get());
-}
-
-// Makes the renames in `folders` durable: each folder synced once, or, where the batch was
-// synced by file system and touched several folders, each file system synced once more.
-void SyncFolders(const std::set<std::string>& folders, bool byFileSystem) {
-    if (byFileSystem && folders.size() > 1) {
-        std::set<dev_t> devices;
-        for (const std::string& folder : folders) {
-            TDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            struct stat info {};
-            if (!opened.IsOpen() || ::fstat(opened.Get(), &info) != 0) {
-                (void)::fsync(opened.Get());
-                continue;
-            }
-            if (devices.insert(info.st_dev).second && ::syncfs(opened.Get()) != 0) (void)::fsync(opened.Get());
-        }
-        return;
-    }
-    for (const std::string& folder : folders) SyncDirectory(folder);
-}
-
-// A copy of the file at `path` under `name`, written beside it under a temporary name, with the
-// same permission bits and dates, synced, then given the name (never replacing one).
-bool CopyUnderNewName(const std::string& path, const std::string& name, std::error_code& error) {
-    TDescriptor source(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!source.IsOpen()) {
-        error = LastError();
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(source.Get(), &info) != 0) {
-        error = LastError();
-        return false;
-    }
-    try {
-        TTemporaryFile copy = CreateTemporaryBeside(name);
-        try {
-            constexpr std::size_t BlockSize = std::size_t{64} * 1024;
-            std::unique_ptr<char[]> buffer(new char[BlockSize]);
-            for (;;) {
-                const ssize_t got = ::read(source.Get(), buffer.get(), BlockSize);
-                if (got < 0) {
-                    if (errno == EINTR) continue;
-                    ThrowErrno("read");
-                }
-                if (got == 0) break;
-                WriteAll(copy.File.Get(), buffer.get(), static_cast<std::size_t>(got));
-            }
-            (void)::fchmod(copy.File.Get(), info.st_mode & 07777);
-            const struct timespec times[2] = {info.st_atim, info.st_mtim};
-            (void)::futimens(copy.File.Get(), times);
-            if (::fdatasync(copy.File.Get()) != 0) ThrowErrno("sync");
-            copy.File.Close();
-            if (!RenameNoReplace(copy.Name, name, error)) {
-                ::unlink(copy.Name.c_str());
-                return false;
-            }
-        } catch (...) {
-            ::unlink(copy.Name.c_str());
-            throw;
-        }
-    } catch (const std::system_error& failure) {
-        error = failure.code();
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -390,306 +309,353 @@ TTemporaryFile CreateTemporaryBeside(const std::string& target) {
     return temporary;
 }
 
-std::vector<std::string> RemoveStaleTemporaries(const std::string& directory) {
-    std::vector<std::string> removed;
-    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(directory.c_str()), ::closedir);
-    if (!folder) return removed;
-    const int folderFd = ::dirfd(folder.get());
-    while (const dirent* entry = ::readdir(folder.get())) {
-        long pid = 0;
-        if (!IsTemporaryName(entry->d_name, pid)) continue;
-        // A process that still runs keeps its files: ours, or another run's.
-        if (pid <= 0) continue;
-        if (pid == ::getpid()) {
-            if (IsOwnTemporary(entry->d_name)) continue;
-        } else if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
-            continue;
-        }
-        TDescriptor file(::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        struct stat info {};
-        if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (!CarriesTemporaryMark(file.Get())) continue;
-        struct stat named {};
-        // The name must still be the file that carries the mark.
-        if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, info)) continue;
-        if (::unlinkat(folderFd, entry->d_name, 0) == 0) removed.push_back(directory + "/" + entry->d_name);
-    }
-    std::sort(removed.begin(), removed.end());
-    return removed;
-}
-
-TPreparedFile PrepareReplacement(const std::string& path, const std::string& permissionsFrom,
-                                 const std::function<void(TBufferedWriter&)>& write) {
-    TPreparedFile prepared;
-    prepared.Target = ResolveSymbolicLinks(path);
-
-    struct stat original {};
-    bool haveOriginal = ::stat(prepared.Target.c_str(), &original) == 0;
-    if (!haveOriginal && errno != ENOENT) ThrowErrno("stat");
-    if (!haveOriginal && !permissionsFrom.empty()) {
-        if (::stat(permissionsFrom.c_str(), &original) != 0) ThrowErrno("stat");
-        haveOriginal = true;
-    }
-
-    prepared.Temporary = CreateTemporaryBeside(prepared.Target);
-    const int fd = prepared.Temporary.File.Get();
-    try {
-        if (haveOriginal) {
-            // Owner first: a change of owner may clear set-id bits that fchmod then restores.
-            // Only root can give the file away; anyone else keeps their own file, so ignore failure.
-            if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
-                const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), original.st_gid);
-                static_cast<void>(groupOnly);  // not in that group either: the file keeps the user's own
-            }
-            if (::fchmod(fd, original.st_mode & 07777) != 0) ThrowErrno("set permissions");
-        } else {
-            // mkostemps makes 0600; a new file gets what the umask allows of 0666.
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            if (::fchmod(fd, 0666 & ~mask) != 0) ThrowErrno("set permissions");
-        }
-        TFdSink sink(fd);
-        TBufferedWriter writer(sink);
-        write(writer);
-        writer.Flush();
-    } catch (...) {
-        ::unlink(prepared.Temporary.Name.c_str());
-        throw;
-    }
-    return prepared;
-}
-
-std::vector<std::error_code> TReplacementBatch::Commit() {
-    std::vector<std::error_code> errors(Files.size());
-    // A batch is made durable with one syncfs per file system, which writes the whole batch in
-    // one go, instead of a sync per file; one file alone keeps its own fdatasync. Where syncfs
-    // fails, each file is synced on its own, so a file is renamed only once its bytes are durable.
-    bool synced = false;
-    if (Files.size() > 1) {
-        synced = true;
-        std::set<dev_t> devices;
-        for (const TPreparedFile& file : Files) {
-            struct stat info {};
-            if (::fstat(file.Temporary.File.Get(), &info) != 0) {
-                synced = false;
-                break;
-            }
-            if (devices.insert(info.st_dev).second && ::syncfs(file.Temporary.File.Get()) != 0) synced = false;
-        }
-    }
-    std::set<std::string> folders;
-    for (std::size_t i = 0; i < Files.size(); ++i) {
-        TPreparedFile& file = Files[i];
-        try {
-            if (!synced && ::fdatasync(file.Temporary.File.Get()) != 0) ThrowErrno("sync");
-            file.Temporary.File.Close();
-            if (!file.Watched.empty()) {
-                TFileIdentity now;
-                std::error_code watchError;
-                if (!IdentityOfName(file.Watched, now, watchError) || !(now == file.Expected)) {
-                    throw std::system_error(MakeError(file.WhenChanged));
-                }
-            }
-            if (::rename(file.Temporary.Name.c_str(), file.Target.c_str()) != 0) ThrowErrno("rename");
-            file.Temporary.Name.clear();
-            folders.insert(DirectoryOf(file.Target));
-        } catch (const std::system_error& failure) {
-            errors[i] = failure.code();
-            ::unlink(file.Temporary.Name.c_str());
-            file.Temporary.Name.clear();
-            if (!file.RemoveOnFailure.empty()) ::unlink(file.RemoveOnFailure.c_str());
-        }
-    }
-    SyncFolders(folders, synced);
-    Files.clear();
-    return errors;
-}
-
-bool MakeSecondName(const std::string& path, const std::string& name, bool& created, std::error_code& error) {
-    error.clear();
-    created = false;
-    if (::link(path.c_str(), name.c_str()) == 0) {
-        created = true;
-        return true;
-    }
-    const int linkError = errno;
-    if (linkError == EEXIST) {
-        struct stat existing {};
-        struct stat file {};
-        if (::lstat(name.c_str(), &existing) == 0 && ::stat(path.c_str(), &file) == 0 && SameFile(existing, file)) {
-            return true;
-        }
-        error = {EEXIST, std::generic_category()};
-        return false;
-    }
-    // No hard links here (another file system, or links to others' files forbidden): a copy.
-    if (linkError != EPERM && linkError != EMLINK && linkError != EOPNOTSUPP && linkError != EXDEV) {
-        error = {linkError, std::generic_category()};
-        return false;
-    }
-    if (!CopyUnderNewName(path, name, error)) return false;
-    created = true;
-    return true;
-}
-
-namespace {
-
-// True for "." and "..", which a walk never takes.
-bool IsDotName(const char* name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
-
-void WalkFolder(int folderFd, const std::string& relative, const std::function<bool(std::string_view)>& wanted,
-                std::vector<TTreeEntry>& entries) {
-    const int listFd = ::dup(folderFd);
-    if (listFd < 0) ThrowErrno("dup");
-    std::unique_ptr<DIR, int (*)(DIR*)> folder(::fdopendir(listFd), ::closedir);
-    if (!folder) {
-        ::close(listFd);
-        ThrowErrno("open folder");
-    }
-    std::vector<std::string> subfolders;
-    for (;;) {
-        // Cleared before each read: an entry passed over below (gone meanwhile) leaves its errno,
-        // which must not read as a failure of the listing that ends after it.
-        errno = 0;
-        const dirent* entry = ::readdir(folder.get());
-        if (entry == nullptr) break;
-        if (IsDotName(entry->d_name)) continue;
-        const std::string name = entry->d_name;
-        const std::string below = relative.empty() ? name : std::string(relative).append("/").append(name);
-        struct stat info {};
-        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
-        if (S_ISDIR(info.st_mode)) {
-            subfolders.push_back(name);
-        } else if (S_ISREG(info.st_mode)) {
-            if (wanted(name)) entries.push_back({TTreeEntryKind::File, below, IdentityFromStat(info), {}});
-        } else if (S_ISLNK(info.st_mode)) {
-            struct stat pointed {};
-            const bool toFolder = ::fstatat(folderFd, entry->d_name, &pointed, 0) == 0 && S_ISDIR(pointed.st_mode);
-            if (toFolder || wanted(name)) entries.push_back({TTreeEntryKind::SymbolicLink, below, {}, {}});
-        }
-    }
-    if (errno != 0) ThrowErrno("read folder");
-    for (const std::string& name : subfolders) {
-        const std::string below = relative.empty() ? name : std::string(relative).append("/").append(name);
-        TDescriptor subfolder(::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!subfolder.IsOpen()) {
-            if (errno == EACCES || errno == ENOENT) continue;  // not ours to go through, or gone meanwhile
-            if (errno == ELOOP || errno == ENOTDIR) {          // swapped for a link since it was listed
-                entries.push_back({TTreeEntryKind::SymbolicLink, below, {}, {}});
-                continue;
-            }
-            entries.push_back({TTreeEntryKind::Unreadable, below, {}, ReasonText(LastError())});
-            continue;
-        }
-        try {
-            WalkFolder(subfolder.Get(), below, wanted, entries);
-        } catch (const std::system_error& failure) {
-            entries.push_back({TTreeEntryKind::Unreadable, below, {}, ReasonText(failure.code())});
-        }
-    }
-}
-
-}  // namespace
-
-std::vector<TTreeEntry> WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted) {
-    std::vector<TTreeEntry> entries;
-    TDescriptor folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.IsOpen()) {
-        entries.push_back({TTreeEntryKind::Unreadable, {}, {}, ReasonText(LastError())});
-        return entries;
-    }
-    try {
-        WalkFolder(folder.Get(), {}, wanted, entries);
-    } catch (const std::system_error& failure) {
-        entries.push_back({TTreeEntryKind::Unreadable, {}, {}, ReasonText(failure.code())});
-    }
-    return entries;
-}
-
-bool OpenFolderBelow(const std::string& root, const std::string& relativeFolder, bool create, TDescriptor& folder,
-                     std::error_code& error) {
-    error.clear();
-    TDescriptor current(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!current.IsOpen()) {
-        error = LastError();
-        return false;
-    }
-    std::vector<std::string> names;
-    if (!FolderNamesBelow(relativeFolder, "/", names, error)) return false;
-    for (const std::string& name : names) {
-        TDescriptor next(::openat(current.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next.IsOpen() && errno == ENOENT && create) {
-            if (::mkdirat(current.Get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
-                error = LastError();
-                return false;
-            }
-            next = TDescriptor(::openat(current.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        }
-        if (!next.IsOpen()) {
-            const int openError = errno;
-            struct stat info {};
-            const bool isLink =
-                ::fstatat(current.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
-            error = isLink ? MakeError(TFileError::SymbolicLink) : std::error_code(openError, std::generic_category());
-            return false;
-        }
-        current = std::move(next);
-    }
-    folder = std::move(current);
-    return true;
-}
-
 std::string AnchoredPath(const TDescriptor& folder, const std::string& name) {
     return "/proc/self/fd/" + std::to_string(folder.Get()) + "/" + name;
 }
 
-bool MayReplaceName(const TDescriptor& folder, const std::string& name, std::error_code& error) {
-    error.clear();
+bool LocalTimeOf(std::time_t t, std::tm& local) { return ::localtime_r(&t, &local) != nullptr; }
+
+namespace platform {
+
+bool SyncsWholeFileSystem() { return true; }
+bool RenamesAreDurable() { return false; }
+bool UnmarksOnceNamed() { return false; }
+bool NamesTellTheirMaker() { return true; }
+
+bool FileSystemOf(int fd, std::uint64_t& device) {
     struct stat info {};
-    if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT) return true;
-        error = LastError();
-        return false;
-    }
-    if (S_ISREG(info.st_mode)) return true;
-    error = S_ISLNK(info.st_mode) ? MakeError(TFileError::SymbolicLink) : MakeError(TFileError::NotRegularFile);
+    if (::fstat(fd, &info) != 0) return false;
+    device = static_cast<std::uint64_t>(info.st_dev);
+    return true;
+}
+
+bool SyncFileSystem(int fd) { return ::syncfs(fd) == 0; }
+
+void MakeDurable(int fd) {
+    if (::fdatasync(fd) != 0) ThrowErrno("sync");
+}
+
+// The extended attribute stays: a sweep takes nothing but a name of a temporary's pattern.
+void Unmark(int /*fd*/) noexcept {}
+
+bool RenameOver(const std::string& from, const std::string& to, std::error_code& error, bool& briefly) {
+    briefly = false;
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    error = LastError();
     return false;
 }
 
-bool TFolderLocks::Lock(const std::string& folder, int waitMilliseconds, std::error_code& error) {
-    error.clear();
+bool MetadataOf(const std::string& path, TFileMetadata& metadata, std::error_code& error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        error = LastError();
+        return false;
+    }
+    metadata = {static_cast<std::uint32_t>(info.st_mode), static_cast<std::int64_t>(info.st_uid),
+                static_cast<std::int64_t>(info.st_gid)};
+    return true;
+}
+
+void TakeOver(int fd, TTakeOver how, const TFileMetadata& from) {
+    mode_t bits = 0;
+    switch (how) {
+        case TTakeOver::Nothing: {
+            // mkostemps makes 0600; a new file gets what the umask allows of 0666.
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            bits = 0666 & ~mask;
+            break;
+        }
+        case TTakeOver::Replaced:
+            // Owner first: a change of owner may clear set-id bits that fchmod then restores.
+            // Only root can give the file away; anyone else keeps their own file, so ignore failure.
+            if (::fchown(fd, static_cast<uid_t>(from.Owner), static_cast<gid_t>(from.Group)) != 0) {
+                const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(from.Group));
+                static_cast<void>(groupOnly);  // not in that group either: the file keeps the user's own
+            }
+            bits = static_cast<mode_t>(from.Bits) & 07777;
+            break;
+        case TTakeOver::Copied:
+            // A copy of a file of another user's keeps no set-id bit of theirs.
+            bits = static_cast<mode_t>(from.Bits) & 0777;
+            break;
+    }
+    if (::fchmod(fd, bits) != 0) ThrowErrno("set permissions");
+}
+
+TDescriptor OpenUnfollowed(const std::string& path) {
+    TDescriptor opened(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!opened.IsOpen()) ThrowErrno("open");
+    return opened;
+}
+
+namespace {
+
+TEntryKind KindOf(mode_t mode) {
+    if (S_ISREG(mode)) return TEntryKind::File;
+    if (S_ISDIR(mode)) return TEntryKind::Folder;
+    if (S_ISLNK(mode)) return TEntryKind::Link;
+    return TEntryKind::Other;
+}
+
+}  // namespace
+
+TSourceFacts SourceFactsOf(const TDescriptor& source) {
+    struct stat info {};
+    if (::fstat(source.Get(), &info) != 0) ThrowErrno("stat");
+    TSourceFacts facts;
+    facts.Kind = KindOf(info.st_mode);
+    facts.Identity = IdentityFromStat(info);
+    facts.Metadata = {static_cast<std::uint32_t>(info.st_mode), static_cast<std::int64_t>(info.st_uid),
+                      static_cast<std::int64_t>(info.st_gid)};
+    facts.AccessedSeconds = info.st_atim.tv_sec;
+    facts.AccessedNanoseconds = info.st_atim.tv_nsec;
+    return facts;
+}
+
+bool NameFactsOf(const std::string& path, TEntryKind& kind, TFileMetadata& metadata) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    kind = KindOf(info.st_mode);
+    metadata = {static_cast<std::uint32_t>(info.st_mode), static_cast<std::int64_t>(info.st_uid),
+                static_cast<std::int64_t>(info.st_gid)};
+    return true;
+}
+
+void CopyDates(const TDescriptor& /*from*/, const TSourceFacts& facts, int to) {
+    const struct timespec times[2] = {
+        {static_cast<time_t>(facts.AccessedSeconds), facts.AccessedNanoseconds},
+        {static_cast<time_t>(facts.Identity.ModifiedSeconds), facts.Identity.ModifiedNanoseconds}};
+    if (::futimens(to, times) != 0) ThrowErrno("set dates");
+}
+
+bool MakeHardLink(const std::string& path, const std::string& name, std::error_code& error, bool& linkable) {
+    linkable = true;
+    if (::link(path.c_str(), name.c_str()) == 0) return true;
+    error = LastError();
+    linkable = errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP && errno != EXDEV;
+    return false;
+}
+
+bool NameIsFileAt(const std::string& name, const std::string& path) {
+    struct stat existing {};
+    struct stat file {};
+    return ::lstat(name.c_str(), &existing) == 0 && ::stat(path.c_str(), &file) == 0 && SameFile(existing, file);
+}
+
+TDescriptor OpenToCopy(const std::string& path) {
+    TDescriptor source(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!source.IsOpen()) ThrowErrno("open");
+    return source;
+}
+
+// The permission bits and dates are the copy's best effort: its bytes are what counts.
+void CopyFileInto(const TDescriptor& from, int to) {
+    struct stat info {};
+    if (::fstat(from.Get(), &info) != 0) ThrowErrno("stat");
+    constexpr std::size_t BlockSize = std::size_t{64} * 1024;
+    const std::unique_ptr<char[]> buffer(new char[BlockSize]);
+    for (;;) {
+        const ssize_t got = ::read(from.Get(), buffer.get(), BlockSize);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno("read");
+        }
+        if (got == 0) break;
+        WriteAll(to, buffer.get(), static_cast<std::size_t>(got));
+    }
+    (void)::fchmod(to, info.st_mode & 07777);
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    (void)::futimens(to, times);
+}
+
+TDescriptor OpenFolderToSync(const std::string& path) {
+    return TDescriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+void SyncFolder(int fd) noexcept { (void)::fsync(fd); }
+
+namespace {
+
+// A folder's entries through a directory stream; the names are looked at through the folder's
+// handle, so that they are those of the folder listed whatever is renamed meanwhile.
+class TPosixListing final : public TFolderListing {
+public:
+    explicit TPosixListing(DIR* stream) : Stream(stream, ::closedir), FolderFd(::dirfd(stream)) {}
+    TPosixListing(DIR* stream, int folderFd) : Stream(stream, ::closedir), FolderFd(folderFd) {}
+
+    bool Next(TFolderEntry& entry) override {
+        // Cleared before each read: an entry passed over (gone meanwhile) leaves its errno,
+        // which must not read as a failure of the listing that ends after it.
+        errno = 0;
+        const dirent* found = ::readdir(Stream.get());
+        if (found == nullptr) {
+            if (errno != 0) ThrowErrno("read folder");
+            return false;
+        }
+        entry = TFolderEntry{};
+        entry.Name = found->d_name;
+        entry.NativeName = entry.Name;
+        return true;
+    }
+
+    bool Classify(TFolderEntry& entry) override {
+        struct stat info {};
+        if (::fstatat(FolderFd, entry.Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (S_ISDIR(info.st_mode)) {
+            entry.Kind = TEntryKind::Folder;
+        } else if (S_ISREG(info.st_mode)) {
+            entry.Kind = TEntryKind::File;
+            entry.Identity = IdentityFromStat(info);
+        } else if (S_ISLNK(info.st_mode)) {
+            entry.Kind = TEntryKind::Link;
+            struct stat pointed {};
+            entry.LinkToFolder = ::fstatat(FolderFd, entry.Name.c_str(), &pointed, 0) == 0 && S_ISDIR(pointed.st_mode);
+        } else {
+            entry.Kind = TEntryKind::Other;
+        }
+        return true;
+    }
+
+    // The identity came with Classify's stat.
+    bool Identify(TFolderEntry& entry) override { return entry.Kind == TEntryKind::File; }
+
+    TDescriptor OpenTemporary(const TFolderEntry& entry) override {
+        return TDescriptor(
+            ::openat(FolderFd, entry.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    }
+
+    bool IsMarkedTemporary(TFolderEntry& entry, const TDescriptor& file) override {
+        struct stat info {};
+        if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+        if (!CarriesTemporaryMark(file.Get())) return false;
+        entry.Identity = IdentityFromStat(info);
+        return true;
+    }
+
+    bool RemoveTemporary(const TFolderEntry& entry, const TDescriptor& /*file*/) override {
+        struct stat named {};
+        if (::fstatat(FolderFd, entry.Name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !IdentityFromStat(named).SameFileAs(entry.Identity)) {
+            return false;
+        }
+        return ::unlinkat(FolderFd, entry.Name.c_str(), 0) == 0;
+    }
+
+private:
+    std::unique_ptr<DIR, int (*)(DIR*)> Stream;
+    int FolderFd;
+};
+
+// A folder of a tree held by its handle; subfolders are opened from it with O_NOFOLLOW, so a
+// folder swapped for a link while the tree is walked is never entered.
+class TPosixTreeFolder final : public TTreeFolder {
+public:
+    explicit TPosixTreeFolder(TDescriptor folder) : Folder(std::move(folder)) {}
+
+    std::unique_ptr<TFolderListing> List() override {
+        // The stream gets a handle of its own: it closes it when it is done.
+        const int listFd = ::dup(Folder.Get());
+        if (listFd < 0) ThrowErrno("dup");
+        DIR* stream = ::fdopendir(listFd);
+        if (stream == nullptr) {
+            ::close(listFd);
+            ThrowErrno("open folder");
+        }
+        return std::make_unique<TPosixListing>(stream, Folder.Get());
+    }
+
+    std::error_code OpenSubfolder(const TFolderEntry& entry, std::unique_ptr<TTreeFolder>& subfolder) override {
+        TDescriptor opened(::openat(Folder.Get(), entry.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!opened.IsOpen()) return LastError();
+        subfolder = std::make_unique<TPosixTreeFolder>(std::move(opened));
+        return {};
+    }
+
+private:
+    TDescriptor Folder;
+};
+
+}  // namespace
+
+std::error_code OpenTreeRoot(const std::string& root, std::unique_ptr<TTreeFolder>& folder) {
+    TDescriptor opened(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.IsOpen()) return LastError();
+    folder = std::make_unique<TPosixTreeFolder>(std::move(opened));
+    return {};
+}
+
+std::unique_ptr<TFolderListing> ListFolder(const std::string& path) {
+    DIR* stream = ::opendir(path.c_str());
+    if (stream == nullptr) return nullptr;
+    return std::make_unique<TPosixListing>(stream);
+}
+
+std::string_view FolderSeparators() { return "/"; }
+
+bool OpenRootFolder(const std::string& root, TDescriptor& folder, std::error_code& error) {
+    folder = TDescriptor(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.IsOpen()) return true;
+    error = LastError();
+    return false;
+}
+
+bool OpenFolderIn(const TDescriptor& parent, const std::string& /*parentPath*/, const std::string& name,
+                  TDescriptor& folder, std::error_code& error) {
+    folder = TDescriptor(::openat(parent.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.IsOpen()) return true;
+    error = LastError();
+    return false;
+}
+
+bool MakeFolderIn(const TDescriptor& parent, const std::string& /*parentPath*/, const std::string& name,
+                  std::error_code& error) {
+    if (::mkdirat(parent.Get(), name.c_str(), 0777) == 0 || errno == EEXIST) return true;
+    error = LastError();
+    return false;
+}
+
+// Unused: the folders are opened through their parents' handles.
+std::string ChildPath(const std::string& parentPath, const std::string& name) { return JoinedPath(parentPath, name); }
+
+bool KindOfNameIn(const TDescriptor& folder, const std::string& name, TEntryKind& kind, std::error_code& error) {
+    struct stat info {};
+    if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = LastError();
+        return false;
+    }
+    kind = KindOf(info.st_mode);
+    return true;
+}
+
+bool OpenFolderToLock(const std::string& folder, TFolderLockHold& hold, std::pair<std::uint64_t, std::uint64_t>& key,
+                      std::error_code& error) {
     TDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat info {};
     if (!opened.IsOpen() || ::fstat(opened.Get(), &info) != 0) {
         error = LastError();
         return false;
     }
-    // A lock is held by the open folder, so a second open of ours would stand against the first.
-    const std::pair<std::uint64_t, std::uint64_t> key(info.st_dev, info.st_ino);
-    if (Held.count(key) != 0) return true;
-    // Waited for once: the other run holds it until its pages are in place.
-    if (Busy.count(key) != 0) {
-        error = MakeError(TFileError::InUse);
-        return false;
-    }
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
-    while (::flock(opened.Get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) {
-            error = LastError();
-            return false;
-        }
-        if (std::chrono::steady_clock::now() >= giveUp) {
-            Busy.insert(key);
-            error = MakeError(TFileError::InUse);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    Held.emplace(key, std::move(opened));
+    key = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    hold = std::move(opened);
     return true;
 }
 
-bool LocalTimeOf(std::time_t t, std::tm& local) { return ::localtime_r(&t, &local) != nullptr; }
+// The lock is an exclusive flock held by the open folder.
+bool TryLockFolder(TFolderLockHold& hold, const std::pair<std::uint64_t, std::uint64_t>& /*key*/,
+                   std::error_code& error) {
+    while (::flock(hold.Get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) error = LastError();
+        return false;
+    }
+    return true;
+}
+
+long ThisProcess() { return static_cast<long>(::getpid()); }
+
+bool ProcessMayRun(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
+
+}  // namespace platform
 
 }  // namespace zor::fs
