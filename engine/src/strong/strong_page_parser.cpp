@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "page_text.h"
-#include "strong_page_text.h"
+#include "classic/page_text.h"
+#include "strong/strong_page_text.h"
 #include "zor/strong_page.h"
 
 namespace zor {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "page_text.h"
+#include "classic/page_text.h"
 #include "zor/addons.h"
 #include "zor/content_buffer.h"
 #include "zor/content_encoding.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "utf8.h"
+#include "encoding/utf8.h"
 #include "zor/publisher.h"
 
 namespace zor {

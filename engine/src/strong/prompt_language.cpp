@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "utf8.h"
+#include "encoding/utf8.h"
 #include "zor/prompt_language.h"
 
 namespace zor {

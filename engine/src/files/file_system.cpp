@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-#include "file_system_platform.h"
+#include "files/file_system_platform.h"
 
 namespace zor::fs {
 namespace {

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "page_text.h"
-#include "strong_page_text.h"
-#include "strong_prompt.h"
+#include "classic/page_text.h"
+#include "strong/strong_page_text.h"
+#include "strong/strong_prompt.h"
 #include "zor/addons.h"
 #include "zor/content_encoding.h"
 #include "zor/page_writer.h"

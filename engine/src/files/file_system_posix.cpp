@@ -25,7 +25,7 @@
 #include <map>
 #include <thread>
 
-#include "file_system_platform.h"
+#include "files/file_system_platform.h"
 #include "zor/dos_time.h"
 #include "zor/problem.h"
 

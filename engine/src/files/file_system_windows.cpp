@@ -17,7 +17,7 @@
 #include <thread>
 #include <utility>
 
-#include "file_system_platform.h"
+#include "files/file_system_platform.h"
 #include "zor/dos_time.h"
 #include "zor/file_system.h"
 #include "zor/problem.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <type_traits>
 
-#include "utf8.h"
+#include "encoding/utf8.h"
 
 namespace zor {
 
