@@ -21,6 +21,7 @@
 #include "zor/cipher.h"
 #include "zor/page_parser.h"
 #include "zor/page_writer.h"
+#include "zor/password.h"
 #include "zor/protect_job.h"
 #include "zor/publisher.h"
 #include "zor/text_writer.h"

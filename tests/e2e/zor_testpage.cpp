@@ -28,6 +28,7 @@
 #include "zor/cipher.h"
 #include "zor/content_buffer.h"
 #include "zor/page_writer.h"
+#include "zor/password.h"
 #include "zor/settings.h"
 #include "zor/strong_page.h"
 

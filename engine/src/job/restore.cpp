@@ -13,6 +13,7 @@
 #include "zor/cipher.h"
 #include "zor/content_encoding.h"
 #include "zor/file_system.h"
+#include "zor/password.h"
 #include "zor/protect_job.h"
 #include "zor/strong_page.h"
 #include "zor/text_writer.h"
