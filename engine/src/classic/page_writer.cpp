@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "classic/output_statement.h"
 #include "classic/page_text.h"
 #include "zor/addons.h"
 #include "zor/content_buffer.h"

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "classic/output_statement.h"
 #include "classic/page_text.h"
 #include "strong/strong_page_text.h"
 #include "strong/strong_prompt.h"
