@@ -19,6 +19,7 @@
 #include "file_test_support.h"
 #include "zor/addons.h"
 #include "zor/cipher.h"
+#include "zor/encoding_labels.h"
 #include "zor/page_parser.h"
 #include "zor/page_writer.h"
 #include "zor/password.h"

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "zor/content_encoding.h"
+#include "zor/encoding_labels.h"
 
 namespace zor {
 

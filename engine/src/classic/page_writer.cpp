@@ -12,6 +12,7 @@
 #include "zor/addons.h"
 #include "zor/content_buffer.h"
 #include "zor/content_encoding.h"
+#include "zor/encoding_labels.h"
 #include "zor/publisher.h"
 #include "zor/strong_page.h"
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "encoding/utf8.h"
+#include "zor/encoding_labels.h"
 #include "zor/publisher.h"
 
 namespace zor {

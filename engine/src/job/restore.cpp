@@ -11,7 +11,7 @@
 
 #include "zor/addons.h"
 #include "zor/cipher.h"
-#include "zor/content_encoding.h"
+#include "zor/encoding_labels.h"
 #include "zor/file_system.h"
 #include "zor/password.h"
 #include "zor/protect_job.h"

@@ -11,6 +11,7 @@
 #include "strong/strong_prompt.h"
 #include "zor/addons.h"
 #include "zor/content_encoding.h"
+#include "zor/encoding_labels.h"
 #include "zor/page_writer.h"
 #include "zor/strong_page.h"
 
