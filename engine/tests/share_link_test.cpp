@@ -8,6 +8,7 @@
 #include "zor/settings.h"
 #include "zor/share_link.h"
 #include "zor/site_file.h"
+#include "zor/strong_key_cache.h"
 #include "zor/strong_page.h"
 
 namespace zor {

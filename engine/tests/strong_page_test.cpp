@@ -16,6 +16,7 @@
 #include "zor/page_writer.h"
 #include "zor/protect_job.h"
 #include "zor/restore.h"
+#include "zor/strong_key_cache.h"
 #include "zor/strong_page.h"
 
 namespace zor {

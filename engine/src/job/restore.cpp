@@ -15,6 +15,7 @@
 #include "zor/file_system.h"
 #include "zor/password.h"
 #include "zor/protect_job.h"
+#include "zor/strong_key_cache.h"
 #include "zor/strong_page.h"
 #include "zor/text_writer.h"
 

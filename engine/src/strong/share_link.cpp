@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "zor/content_buffer.h"
+#include "zor/strong_key_cache.h"
 #include "zor/strong_page.h"
 
 namespace zor {
