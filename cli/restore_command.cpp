@@ -21,7 +21,6 @@
 #include "zor/problem.h"
 #include "zor/restore.h"
 #include "zor/strong_key_cache.h"
-#include "zor/strong_page.h"
 
 namespace zor::cli {
 

@@ -17,7 +17,7 @@
 #include "zor/password.h"
 #include "zor/password_strength.h"
 #include "zor/protect_job.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_writer.h"
 #include "zor1.h"
 #include "zor_threads.h"
 

@@ -12,7 +12,7 @@
 #include "zor/prompt_language.h"
 #include "zor/restore.h"
 #include "zor/strong_crypto.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_parser.h"
 
 namespace zor {
 namespace {

@@ -9,7 +9,7 @@
 #include "zor/share_link.h"
 #include "zor/site_file.h"
 #include "zor/strong_key_cache.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_parser.h"
 
 namespace zor {
 namespace {

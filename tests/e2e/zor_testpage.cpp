@@ -30,7 +30,7 @@
 #include "zor/page_writer.h"
 #include "zor/password.h"
 #include "zor/settings.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_parser.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "classic/page_text.h"
 #include "zor/content_buffer.h"
 #include "zor/page_parser.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_parser.h"
 
 namespace zor {
 

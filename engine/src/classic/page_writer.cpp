@@ -14,7 +14,7 @@
 #include "zor/content_encoding.h"
 #include "zor/encoding_labels.h"
 #include "zor/publisher.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_writer.h"
 
 namespace zor {
 

@@ -16,7 +16,7 @@
 #include "zor/password.h"
 #include "zor/protect_job.h"
 #include "zor/strong_key_cache.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_parser.h"
 #include "zor/text_writer.h"
 
 namespace zor {

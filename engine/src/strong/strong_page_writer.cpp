@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Writes the strong page: prompt, header, sealed content, and the script that opens it.
+#include "zor/strong_page_writer.h"
+
 #include <algorithm>
 #include <array>
 #include <stdexcept>
@@ -13,7 +15,6 @@
 #include "zor/content_encoding.h"
 #include "zor/encoding_labels.h"
 #include "zor/page_writer.h"
-#include "zor/strong_page.h"
 
 namespace zor {
 
