@@ -3,9 +3,9 @@
 // it has every text. The order of each row's texts is that of TPromptText.
 // A page left to the visitor's browser carries every row but English (the no-script text left
 // out), so the texts are kept short; the insecure text says only what to do.
-#include <array>
+#include "zor/prompt_languages.h"
 
-#include "zor/prompt_language.h"
+#include <array>
 
 namespace zor {
 

@@ -5,6 +5,7 @@
 #include "strong/strong_page_text.h"
 #include "strong/strong_prompt.h"
 #include "zor/prompt_language.h"
+#include "zor/prompt_languages.h"
 #include "zor/strong_crypto.h"
 
 namespace zor {

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The strong page's prompt texts, one row per language.
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace zor {
+
+// Every text of the prompt. The page's script knows each by PromptTextKeys.
+enum class TPromptText : std::size_t {
+    Title,     // the page's title and heading
+    Password,  // the field's label
+    Open,      // the button
+    Opening,   // the button while the key is derived
+    Wrong,     // the live region's text after a wrong password
+    Remember,  // the box that keeps the key on this device
+    Link,      // said when a link cannot open the page by itself
+    Insecure,  // the browser cannot decrypt here (plain http from another host)
+    NoScript,  // shown without JavaScript; never needed by the script
+    Count
+};
+inline constexpr std::size_t PromptTextCount = static_cast<std::size_t>(TPromptText::Count);
+
+// The names of the texts in the page (its data-zor-text attributes and the script's table).
+inline constexpr std::array<std::string_view, PromptTextCount> PromptTextKeys = {
+    "title", "password", "open", "opening", "wrong", "remember", "link", "insecure", "noscript"};
+
+struct TPromptLanguage {
+    std::string_view Tag;  // BCP 47, as the page's lang attribute gives it
+    bool RightToLeft = false;
+    std::array<std::string_view, PromptTextCount> Texts;  // UTF-8
+
+    std::string_view Text(TPromptText which) const { return Texts[static_cast<std::size_t>(which)]; }
+};
+
+// Every language the prompt speaks, English first.
+std::span<const TPromptLanguage> PromptLanguages();
+const TPromptLanguage& EnglishPrompt();
+
+}  // namespace zor
