@@ -10,6 +10,7 @@
 #include "zor/prompt_language.h"
 #include "zor/publisher.h"
 #include "zor/strong_page.h"
+#include "zor/strong_page_parser.h"
 
 namespace zor::cli {
 

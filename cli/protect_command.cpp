@@ -24,7 +24,8 @@
 #include "zor/problem.h"
 #include "zor/protect_job.h"
 #include "zor/settings.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_parser.h"
+#include "zor/strong_page_writer.h"
 
 namespace zor::cli {
 

@@ -6,7 +6,7 @@
 #include "cli_fixture.h"
 #include "strong_test_support.h"
 #include "zor/restore.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_parser.h"
 
 namespace zor::clitest {
 namespace {

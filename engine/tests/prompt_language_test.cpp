@@ -10,9 +10,10 @@
 #include "zor/detector.h"
 #include "zor/page_writer.h"
 #include "zor/prompt_language.h"
+#include "zor/prompt_languages.h"
 #include "zor/restore.h"
 #include "zor/strong_crypto.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_parser.h"
 
 namespace zor {
 namespace {

@@ -17,7 +17,9 @@
 #include "zor/prompt_language.h"
 #include "zor/protect_job.h"
 #include "zor/restore.h"
-#include "zor/strong_page.h"
+#include "zor/strong_key_cache.h"
+#include "zor/strong_page_parser.h"
+#include "zor/strong_page_writer.h"
 
 namespace zor {
 namespace {

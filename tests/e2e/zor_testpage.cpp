@@ -34,9 +34,10 @@
 #include "zor/cipher.h"
 #include "zor/content_buffer.h"
 #include "zor/page_writer.h"
+#include "zor/password.h"
 #include "zor/prompt_language.h"
 #include "zor/settings.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_parser.h"
 
 namespace {
 

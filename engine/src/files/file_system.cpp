@@ -14,7 +14,7 @@
 #include <thread>
 #include <utility>
 
-#include "file_system_platform.h"
+#include "files/file_system_platform.h"
 #include "zor/problem.h"
 
 namespace zor::fs {

@@ -18,7 +18,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "file_system_platform.h"
+#include "files/file_system_platform.h"
 #include "zor/dos_time.h"
 
 namespace zor::fs {

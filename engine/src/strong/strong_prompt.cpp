@@ -2,9 +2,10 @@
 // Writes the strong page's prompt with its texts in place.
 #include <stdexcept>
 
-#include "strong_page_text.h"
-#include "strong_prompt.h"
+#include "strong/strong_page_text.h"
+#include "strong/strong_prompt.h"
 #include "zor/prompt_language.h"
+#include "zor/prompt_languages.h"
 #include "zor/strong_crypto.h"
 
 namespace zor {

@@ -15,7 +15,7 @@
 #include <random>
 #include <utility>
 
-#include "file_system_platform.h"
+#include "files/file_system_platform.h"
 #include "zor/dos_time.h"
 #include "zor/file_system.h"
 

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The prompt's texts, one row per language. A new language is one row here; the tests check that
-// it has every text, and zor(1) and the shell completions that they name it. The order of each row's texts is that of
-// TPromptText. A page left to the visitor's browser carries every row but English (the no-script text left out), so the
-// texts are kept short; the insecure text says only what to do.
+// it has every text, and zor(1) and the shell completions that they name it. The order of each
+// row's texts is that of TPromptText. A page left to the visitor's browser carries every row but
+// English (the no-script text left out), so the texts are kept short; the insecure text says only
+// what to do.
+#include "zor/prompt_languages.h"
+
 #include <algorithm>
 #include <array>
-
-#include "zor/prompt_language.h"
 
 namespace zor {
 
