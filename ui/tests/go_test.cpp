@@ -17,7 +17,8 @@ namespace {
 // every call and event queued before it.
 bool RunWhatWasQueued() {
     bool reached = false;
-    QTimer::singleShot(0, [&reached] { reached = true; });
+    const QObject scope;  // the call goes with it, should the wait end first
+    QTimer::singleShot(0, &scope, [&reached] { reached = true; });
     return QTest::qWaitFor([&reached] { return reached; }, 10000);
 }
 
