@@ -73,12 +73,28 @@ function(zor_built_on_cli11 target)
 endfunction()
 
 # A GoogleTest binary's tests: one CTest test each, so that they run side by side and fail by
-# name; under the sanitizers the whole binary as one test, since starting an instrumented
-# binary for every test costs more than running them all in one process.
+# name. Under the sanitizers one CTest test per test suite: starting an instrumented binary for
+# every test costs more than running a suite's tests in one process, and one process for the
+# whole binary would leave the other cores idle while it runs. The suites are listed by the
+# built binary (cmake/GTestSuites.cmake), as gtest_discover_tests lists the tests.
 function(zor_gtest_tests target label timeout)
   if(ZOR_SANITIZE)
-    add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES LABELS ${label} TIMEOUT ${timeout})
+    set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -D BINARY=$<TARGET_FILE:${target}> -D TARGET=${target} -D LABEL=${label}
+              -D TIMEOUT=${timeout} -D CTEST_FILE=${suites_file} -P ${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake
+      BYPRODUCTS ${suites_file}
+      VERBATIM)
+    # Until the binary is built there is no list: one test that says so, as gtest_discover_tests has.
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
+    file(WRITE ${include_file}
+      "if(EXISTS [==[${suites_file}]==])\n"
+      "  include([==[${suites_file}]==])\n"
+      "else()\n"
+      "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+      "  set_tests_properties([==[${target}_NOT_BUILT]==] PROPERTIES LABELS ${label})\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
   else()
     include(GoogleTest)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label} TIMEOUT ${timeout})

@@ -81,8 +81,11 @@ describe('add-ons', () => {
       });
     }
     await page.waitForFunction(() => window.status === '', null, { timeout: WAIT_MS });
-    await page.waitForTimeout(100);
-    assert.equal(await page.evaluate(() => window.status), '');
+    // Set again once cleared: cleared again, by a script that runs on, not once.
+    await page.evaluate(() => {
+      window.status = 'another link address';
+    });
+    await page.waitForFunction(() => window.status === '', null, { timeout: WAIT_MS });
     assert.equal(await without.evaluate(() => window.status), 'a link address');
   });
 

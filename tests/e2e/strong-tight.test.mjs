@@ -148,12 +148,23 @@ forEachBrowser((browserName, browserTest) => describe('a damaged header', () => 
     return page.evaluate(() => document.getElementById('zor-message').textContent);
   }
 
-  for (const { name, change } of DAMAGED) {
-    it(`${name}: refused at once, as a page changed in its sealed text is`, async () => {
+  // The message of the page changed in its sealed text: the same for every case, so found once,
+  // in the first case that runs (a page must be opened inside a test).
+  let changedMessage;
+  async function messageForChanged() {
+    if (changedMessage === undefined) {
       const at = sealedAt(written) + 4;
       const changed = written.slice(0, at) + (written[at] === 'A' ? 'B' : 'A') + written.slice(at + 1);
-      const changedMessage = await messageFor(changed, WAIT_MS);
-      assert.notEqual(changedMessage, '');
+      const message = await messageFor(changed, WAIT_MS);
+      assert.notEqual(message, '');
+      changedMessage = message;
+    }
+    return changedMessage;
+  }
+
+  for (const { name, change } of DAMAGED) {
+    it(`${name}: refused at once, as a page changed in its sealed text is`, async () => {
+      const changedMessage = await messageForChanged();
       const damaged = change(written, other);
       assert.notEqual(damaged, written);
       assert.equal(await messageFor(damaged, 2000), changedMessage);

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTest>
+#include <functional>
 #include <optional>
 
 #include "toolkit/desktop.h"
@@ -20,8 +20,8 @@ class TFakeDesktop final : public toolkit::TDesktop {
 public:
     void ShowMessage(QWidget*, const QString& caption, const QString& text, toolkit::TMessageIcon icon) override {
         Messages.append({caption, text, icon});
-        // A modal box runs the event loop while it is up; a test may ask for that too.
-        if (ModalLoopMs > 0) QTest::qWait(ModalLoopMs);
+        // A modal box runs the event loop while it is up; a test may run it too.
+        if (WhileShown) WhileShown();
     }
     std::optional<QString> ChooseOpenFile(QWidget*, const QString& qtFilter, const QString& folder) override {
         Filters.append(qtFilter);
@@ -44,7 +44,7 @@ public:
     }
 
     QList<TShownMessage> Messages;
-    int ModalLoopMs = 0;                          // 0: a message returns at once
+    std::function<void()> WhileShown;             // empty: a message returns at once
     QList<std::optional<QString>> DialogAnswers;  // nullopt: the dialog is cancelled
     QStringList Filters;
     QStringList Folders;  // the folder each dialog started in

@@ -5,10 +5,24 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "window_fixture.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs the event loop until what was waiting in it has run: the call queued here comes after
+// every call and event queued before it.
+bool RunWhatWasQueued() {
+    bool reached = false;
+    const QObject scope;  // the call goes with it, should the wait end first
+    QTimer::singleShot(0, &scope, [&reached] { reached = true; });
+    return QTest::qWaitFor([&reached] { return reached; }, 10000);
+}
+
+}  // namespace
 
 class GoTest : public QObject {
     Q_OBJECT
@@ -53,7 +67,7 @@ private slots:
         QVERIFY(Fixture.Desktop->Messages.at(0).Icon == toolkit::TMessageIcon::Error);
         QVERIFY(Zor->go->isEnabled());
         QVERIFY(FinishThread.isNull());
-        QTest::qWait(50);
+        QVERIFY(RunWhatWasQueued());  // nothing the click left for later changes the window
         QVERIFY(Zor->testhtml->isHidden());
         QVERIFY(Zor->fileinfonew->isHidden());
         QCOMPARE(Zor->PB->Position(), position);
@@ -121,8 +135,8 @@ private slots:
         QTest::keyClicks(Zor->pswEdit, u"secret"_s);
         TWindowFixture::ClickCheck(Zor->BAKcheck);
         // The report is modal: had the handler shown it itself, the finishing step would run
-        // inside the handler, in the report's event loop.
-        Fixture.Desktop->ModalLoopMs = 300;
+        // inside the handler, in the report's event loop, which here runs until the workers end.
+        Fixture.Desktop->WhileShown = [] { QVERIFY(TWindowFixture::WaitForWorkers()); };
         QSignalSpy bar(Zor->PB, &QProgressBar::valueChanged);
         // No file of this process may grow past 100 bytes: writing the page fails.
         TWindowFixture::ClickWithFileSizeLimit(Zor->go, 100);

@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +33,18 @@ void AnswerModal(const std::function<void(QWidget*)>& answer) {
         }
     });
 }
+
+// Sees the opener's process let go: the desktop deletes it once it has seen its end.
+class TOpenerEndWatch final : public QObject {
+public:
+    bool Ended = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::DeferredDelete && qobject_cast<QProcess*>(watched) != nullptr) Ended = true;
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -195,10 +208,13 @@ private slots:
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
         QStringList reported;
+        TOpenerEndWatch end;
+        QCoreApplication::instance()->installEventFilter(&end);
         toolkit::Desktop().Open(target, [&](const QString& why) { reported << why; });
         qputenv("PATH", path);
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(handed); }, 10000));
-        QTest::qWait(300);  // the opener's end is seen
+        QVERIFY(QTest::qWaitFor([&] { return end.Ended; }, 10000));
+        QCoreApplication::instance()->removeEventFilter(&end);
+        QVERIFY(QFileInfo::exists(handed));
         QCOMPARE(reported, reason.isEmpty() ? QStringList() : QStringList{reason});
         QFile argument(handed);
         QVERIFY(argument.open(QIODevice::ReadOnly));
