@@ -393,26 +393,24 @@ constexpr TPageOption Rows[] = {
      .Apply = SetChoice<&TProtectChoices::OutputFolder>},
 };
 
-// A row holds what its kind of value needs, and an option it needs is added before it.
-constexpr bool RowIsComplete(const TPageOption& option) {
+}  // namespace
+
+std::span<const TPageOption> PageOptions() { return Rows; }
+
+bool RowIsComplete(const TPageOption& option) {
     const bool needed = option.Needs.empty() || std::ranges::any_of(Rows, [&](const TPageOption& other) {
                             return other.Names == option.Needs && &other < &option;
                         });
     switch (option.Value) {
-        case Flag:
+        case TOptionValue::Flag:
             return needed && option.Flag != nullptr;
-        case Number:
+        case TOptionValue::Number:
             return needed && option.Number != nullptr && option.Least <= option.Most && !option.TypeName.empty();
-        case Text:
+        case TOptionValue::Text:
             return needed && option.Apply != nullptr && !option.TypeName.empty();
     }
     return false;
 }
-static_assert(std::ranges::all_of(Rows, RowIsComplete), "a row of the options lacks what its value needs");
-
-}  // namespace
-
-std::span<const TPageOption> PageOptions() { return Rows; }
 
 TPageOptionReader::TPageOptionReader(CLI::App& command, TProtectChoices& choices, TReading reading)
     : Choices(choices), Reading(reading), Values(PageOptions().size()), Options(PageOptions().size(), nullptr) {

@@ -62,6 +62,11 @@ struct TPageOption {
 // Every option in the order zor protect's help lists them.
 std::span<const TPageOption> PageOptions();
 
+// The row holds what its kind of value needs, and an option it needs is added before it (the
+// option tests hold every row to it: a constant expression cannot, as GCC does not take the
+// address of a function template's instance as constant under UndefinedBehaviorSanitizer).
+bool RowIsComplete(const TPageOption& option);
+
 // Adds the table's options to a command; after parsing, Apply puts the texts given into the
 // choices (flags and numbers are bound to them directly).
 class TPageOptionReader {
