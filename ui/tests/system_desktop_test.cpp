@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
+#include <memory>
 
 #include "toolkit/desktop.h"
 
@@ -23,8 +24,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Answers the next modal window with `answer` once it is up; rejects it if `answer` leaves it open.
-void AnswerModal(const std::function<void(QWidget*)>& answer) {
-    QTimer::singleShot(0, [answer] {
+// The answer is bound to the object returned, kept by the test: should that window close before
+// it is answered, the answer is dropped with the test rather than given to another test's window.
+[[nodiscard]] std::unique_ptr<QObject> AnswerModal(const std::function<void(QWidget*)>& answer) {
+    auto answering = std::make_unique<QObject>();
+    QTimer::singleShot(0, answering.get(), [answer] {
         QWidget* modal = nullptr;
         if (!QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }, 5000)) return;
         answer(modal);
@@ -32,6 +36,7 @@ void AnswerModal(const std::function<void(QWidget*)>& answer) {
             if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
         }
     });
+    return answering;
 }
 
 // Sees the opener's process let go: the desktop deletes it once it has seen its end.
@@ -68,7 +73,7 @@ private slots:
         int shownIcon = -1;
         qsizetype buttons = 0;
         bool modal = false;
-        AnswerModal([&](QWidget* window) {
+        const auto answering = AnswerModal([&](QWidget* window) {
             auto* box = qobject_cast<QMessageBox*>(window);
             if (box == nullptr) return;
             caption = box->windowTitle();
@@ -89,7 +94,7 @@ private slots:
 
     void openDialogShowsTheFilterAndReportsACancel() {
         QStringList filters;
-        AnswerModal([&](QWidget* window) {
+        const auto answering = AnswerModal([&](QWidget* window) {
             if (auto* dialog = qobject_cast<QFileDialog*>(window)) {
                 filters = dialog->nameFilters();
                 dialog->reject();
@@ -105,12 +110,14 @@ private slots:
     void openDialogTakesANameThatDoesNotExist() {
         QTemporaryDir dir;
         const QString missing = dir.filePath(u"missing.html"_s);
-        AnswerModal([&](QWidget* window) {
+        const auto answering = AnswerModal([&](QWidget* window) {
             auto* dialog = qobject_cast<QFileDialog*>(window);
             if (dialog == nullptr) return;
             // A dialog that insists on an existing file says so in a box of its own: close it.
-            QTimer::singleShot(100, [] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+            // Only that box: the wait ends with the dialog, before the next test's boxes are up.
+            QTimer::singleShot(100, dialog, [dialog] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box != nullptr && box->parentWidget() == dialog) box->reject();
             });
             dialog->selectFile(missing);
             static_cast<QDialog*>(dialog)->accept();  // as the "Open" button does
@@ -126,7 +133,7 @@ private slots:
         QFileDialog::ViewMode mode = QFileDialog::List;
         QList<QHeaderView::ResizeMode> columns;
         int width = 0;
-        AnswerModal([&](QWidget* window) {
+        const auto answering = AnswerModal([&](QWidget* window) {
             auto* dialog = qobject_cast<QFileDialog*>(window);
             if (dialog == nullptr) return;
             shownFolder = dialog->directory().absolutePath();
@@ -160,7 +167,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(bool, yes);
         QString question;
-        AnswerModal([&](QWidget* window) {
+        const auto answering = AnswerModal([&](QWidget* window) {
             auto* box = qobject_cast<QMessageBox*>(window);
             if (box == nullptr) return;
             question = box->text();
@@ -225,7 +232,7 @@ private slots:
         QLineEdit::EchoMode echo = QLineEdit::Normal;
         int width = 0;
         int titleWidth = 0;
-        AnswerModal([&](QWidget* window) {
+        const auto answeringTheFirst = AnswerModal([&](QWidget* window) {
             auto* dialog = qobject_cast<QInputDialog*>(window);
             if (dialog == nullptr) return;
             echo = dialog->textEchoMode();
@@ -240,7 +247,7 @@ private slots:
         // Wide enough for the whole title beside the title bar's buttons.
         QVERIFY2(width >= titleWidth * 3 / 2 + 140, qPrintable(QString::number(width)));
 
-        AnswerModal([](QWidget* window) {
+        const auto answeringTheSecond = AnswerModal([](QWidget* window) {
             if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->reject();
         });
         QVERIFY(!toolkit::Desktop().AskPassword(nullptr, u"restore original"_s, u"password:"_s).has_value());
