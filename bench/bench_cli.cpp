@@ -25,7 +25,7 @@ namespace {
 namespace stdfs = std::filesystem;
 
 constexpr int PageCount = 1000;
-constexpr std::size_t PageSize = 20 * 1024;
+constexpr std::size_t PageSize = std::size_t{20} * 1024;
 
 // One folder for the whole run: the 1,000 pages under "site", in ten subfolders.
 class TSite {
@@ -65,9 +65,11 @@ int Run(const std::vector<std::string>& args, const std::vector<std::string>& ex
     for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
     variables.insert(variables.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> envp;
+    envp.reserve(variables.size() + 1);
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
@@ -184,11 +186,12 @@ BENCHMARK(BM_CopySiteWithCpAndSync)->Unit(benchmark::kMillisecond)->UseRealTime(
 // The largest page: content that just fits the content buffer together with the add-ons.
 const stdfs::path& LargestPage() {
     static const stdfs::path page = [] {
-        const stdfs::path path = Site().Root / "largest.html";
+        stdfs::path path = Site().Root / "largest.html";
         std::mt19937 random(11);
         std::string text;
-        while (text.size() < 630 * 1024) text += "<p>" + std::to_string(random()) + " largest page text</p>\r\n";
-        text.resize(630 * 1024);
+        while (text.size() < std::size_t{630} * 1024)
+            text += "<p>" + std::to_string(random()) + " largest page text</p>\r\n";
+        text.resize(std::size_t{630} * 1024);
         std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
         if (Run({ZOR_BINARY, "protect", "-q", "--no-backup", path.string()}, {"ZOR_PASSWORD=benchmark"}) != 0) {
             throw std::runtime_error("zor protect of the largest page failed");

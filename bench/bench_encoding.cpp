@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "zor/content_buffer.h"
 #include "zor/content_encoding.h"
@@ -50,7 +51,7 @@ BENCHMARK(BM_DecideDetected)->Unit(benchmark::kMicrosecond);
 
 // A byte that the buffer does not hold, so that memchr reads it all.
 void BM_MemchrBaseline(benchmark::State& state) {
-    const std::string bytes(zor::ContentBufferSize, 'a');
+    const std::vector<char> bytes(zor::ContentBufferSize, 'a');
     for (auto _ : state) benchmark::DoNotOptimize(std::memchr(bytes.data(), 'b', bytes.size()));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
 }

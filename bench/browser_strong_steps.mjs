@@ -139,7 +139,8 @@ for (const [browserName, launch] of [['chromium', launchChromium], ['firefox', l
       try {
         await page.waitForFunction(() => typeof window.zorShown === 'number', null, { timeout: 60_000 });
       } catch (error) {
-        throw new Error(`${browserName} ${name}: not shown (${await page.evaluate(() => document.body && document.body.innerText.slice(0, 300))})`);
+        throw new Error(`${browserName} ${name}: not shown (${await page.evaluate(() => document.body && document.body.innerText.slice(0, 300))})`,
+          { cause: error });
       }
       times[name].push(await page.evaluate(() => ({ ...(window.zorM || {}), shown: window.zorShown })));
       await context.close();

@@ -99,7 +99,7 @@ QString DroppedPage(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) return {};
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
-    const QString path = urls.first().toLocalFile();
+    QString path = urls.first().toLocalFile();
     if (!LooksLikeHtmlPage(path) || QFileInfo(path).isDir()) return {};
     return path;
 }

@@ -100,7 +100,7 @@ std::map<std::string, std::string> CliTest::Tree(const std::string& folder) cons
         if (stdfs::is_symlink(status)) {
             names[name] = "-> " + RelativeName(stdfs::read_symlink(walk->path()));
         } else if (stdfs::is_regular_file(status)) {
-            names[name] = Read(folder.empty() ? name : folder + "/" + name);
+            names[name] = Read(folder.empty() ? name : (folder + "/").append(name));
         } else {
             names[name] = stdfs::is_directory(status) ? "(folder)" : "(other)";
         }

@@ -68,7 +68,7 @@ public:
             const std::size_t size = i == 0 ? 150000 + random() % 50000 : 500 + random() % 40000;
             while (page.size() < size) page += PlainText(i) + " <b>" + std::to_string(random()) + "</b>\r\n";
             page += "</body></html>\r\n";
-            Write(folder + "/" + name, page);
+            Write((folder + "/").append(name), page);
             Originals[name] = page;
         }
     }
@@ -317,7 +317,7 @@ public:
         rlimit lowered = saved;
         lowered.rlim_cur = Limit;
         ::setrlimit(RLIMIT_FSIZE, &lowered);
-        const TRun result = run();
+        TRun result = run();
         ::setrlimit(RLIMIT_FSIZE, &saved);
         return result;
     }

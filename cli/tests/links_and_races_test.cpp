@@ -384,7 +384,7 @@ TEST_F(LinksAndRacesTest, ClosedOutputPipeEndsTheRunBetweenFiles) {
     if (pid == 0) {
         ::close(output[0]);
         ::dup2(output[1], 1);
-        ::signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+        static_cast<void>(::signal(SIGPIPE, SIG_DFL));  // as a shell starts it
         const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(err, 2);
         ::setenv("ZOR_PASSWORD", Password.c_str(), 1);
@@ -427,6 +427,7 @@ TEST_F(LinksAndRacesTest, TwoRunsAtOnceOnOneFolder) {
         const std::string passwords[2] = {GoodPassword + "1", "2" + GoodPassword};
         TRun runs[2];
         std::vector<std::thread> threads;
+        threads.reserve(2);
         for (int r = 0; r < 2; ++r) {
             threads.emplace_back([&, r] {
                 std::vector<std::string> args{"protect", "--classic", "-r", "site"};

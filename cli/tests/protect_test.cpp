@@ -267,7 +267,7 @@ TEST_F(ProtectTest, OutputWritesPagesUnderTheSameNamesAndLeavesTheOriginals) {
 
 TEST_F(ProtectTest, OutputFolderNeverKeepsAnUnprotectedCopy) {
     Write("src/a.html", "<p>secret</p>");
-    Write("src/big.html", std::string(700 * 1024, 'x'));
+    Write("src/big.html", std::string(std::size_t{700} * 1024, 'x'));
     const TRun run = ZorWithPassword({"protect", "-r", "src", "-o", "out", "--comments", ""}, GoodPassword);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "src/a.html: enter comments\nsrc/big.html: enter comments\n");
@@ -283,7 +283,7 @@ TEST_F(ProtectTest, OutputFolderKeepsNoUnprotectedCopyWhenTheRunIsEnded) {
     const std::string plain = "plain text of the page ";
     for (int i = 0; i < 400; ++i) {
         std::string page = "<p>" + std::to_string(i) + "</p>";
-        while (page.size() < 20 * 1024) page += plain;
+        while (page.size() < std::size_t{20} * 1024) page += plain;
         Write("src/p" + std::to_string(i) + ".html", page);
     }
     const stdfs::path output = Folder / "out";

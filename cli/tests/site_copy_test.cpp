@@ -99,6 +99,7 @@ TEST_F(SiteCopyTest, OutputFolderHoldsEveryPageProtectedAndEveryOtherFileAsItIs)
 
         const auto copy = Tree("public");
         std::vector<std::string> names;
+        names.reserve(copy.size());
         for (const auto& [name, bytes] : copy) names.push_back(name);
         EXPECT_EQ(names,
                   (std::vector<std::string>{".htaccess", "about", "about/team.htm", "css", "css/style.css", "done.html",

@@ -33,7 +33,7 @@ std::vector<std::string> Environment(const TRunOptions& options) {
         if (name == "ZOR_PASSWORD" || options.Variables.count(name) > 0) continue;
         variables.push_back(text);
     }
-    for (const auto& [name, value] : options.Variables) variables.push_back(name + "=" + value);
+    for (const auto& [name, value] : options.Variables) variables.push_back((name + "=").append(value));
     return variables;
 }
 
@@ -45,6 +45,7 @@ std::vector<std::string> Environment(const TRunOptions& options) {
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
+    envp.reserve(variables.size() + 1);
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
     ::execve(ZOR_BINARY, argv.data(), envp.data());
@@ -87,7 +88,7 @@ TRun RunZor(const std::vector<std::string>& args, const TRunOptions& options) {
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
-    ::signal(SIGPIPE, SIG_IGN);
+    static_cast<void>(::signal(SIGPIPE, SIG_IGN));
 
     // Standard input is small in every test: written whole before reading.
     std::size_t written = 0;

@@ -64,7 +64,7 @@ std::string Mutated(const std::uint8_t* data, std::size_t size, bool onlyCrypt) 
     std::string page = RealPage(onlyCrypt);
     for (std::size_t i = 0; i + 4 <= size; i += 4) {
         if (page.empty()) break;
-        const std::size_t position = ((data[i + 1] << 8 | data[i + 2]) * page.size()) >> 16;
+        const std::size_t position = (static_cast<std::size_t>(data[i + 1] << 8 | data[i + 2]) * page.size()) >> 16;
         const char value = static_cast<char>(data[i + 3]);
         switch (data[i] % 5) {
             case 0:

@@ -61,6 +61,7 @@ TEST(EncodedTexts, AreTheUtf8TextsTranscoded) {
                                          {"russian", "koi8-r"}}) {
         std::string text = ReadText(std::string(name) + ".txt");
         const iconv_t converter = iconv_open(encoding, "UTF-8");
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open tells its failure by this value
         ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << encoding;
         std::string out(4 * text.size(), '\0');
         char* from = text.data();

@@ -107,7 +107,7 @@ public:
     }
     ~TFileSizeLimit() {
         setrlimit(RLIMIT_FSIZE, &Saved);
-        std::signal(SIGXFSZ, OldHandler);
+        static_cast<void>(std::signal(SIGXFSZ, OldHandler));
     }
     TFileSizeLimit(const TFileSizeLimit&) = delete;
     TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;

@@ -340,9 +340,9 @@ TEST(PageWriter, FixedTextsStandByteForByteInEveryMode) {
         SCOPED_TRACE(mode.name);
         const TProtectSettings settings = SettingsFor(mode);
         const std::string page = WritePage(content, settings, -2345, FixedSeed(), "koi8-r");
-        std::string beforeRoutine = head + hex + (mode.onlyCrypt ? "var zzzz = \"" : "var chck = \"") + seedDigits +
-                                    "\";\r\n\r\nvar deci = '" + alphabet + "';\r\n" +
-                                    "var pass = new Array();\r\nvar htmN = new Array();\r\n\r\n";
+        std::string beforeRoutine = head + hex + (mode.onlyCrypt ? "var zzzz = \"" : "var chck = \"");
+        beforeRoutine += seedDigits + "\";\r\n\r\nvar deci = '";
+        beforeRoutine += alphabet + "';\r\nvar pass = new Array();\r\nvar htmN = new Array();\r\n\r\n";
         std::string afterRoutine = "function makeHTML(opa){htmN = '';j = 0;saveCh = 0;csum = 0;\r\n";
         if (mode.newWindow) afterRoutine += "if (opa==1) {w=open('','','" + WindowFeatures(settings) + "');}\r\n";
         afterRoutine += decipherLoop + OutputStatement(mode.newWindow, "koi8-r") + "}\r\nfunction decode(){" +
@@ -355,7 +355,7 @@ TEST(PageWriter, FixedTextsStandByteForByteInEveryMode) {
             continue;
         }
         beforeRoutine += routineStart;
-        afterRoutine = routineEnd + afterRoutine;
+        afterRoutine.insert(0, routineEnd);
         ASSERT_GE(page.size(), beforeRoutine.size() + afterRoutine.size());
         EXPECT_EQ(page.substr(0, beforeRoutine.size()), beforeRoutine);
         EXPECT_EQ(page.substr(page.size() - afterRoutine.size()), afterRoutine);
@@ -388,7 +388,8 @@ TEST(ProtectToString, PageReadsBackToTheContentAndItsAddOns) {
     settings.Password = "correct horse";
     settings.InsertComments = true;
     settings.CommentsText = "hello\r\nworld";
-    const std::string content = "<html><body>caf\xC3\xA9 \xFF\x00 bytes</body></html>";
+    using namespace std::string_literals;  // the NUL byte is content, not the end of the text
+    const std::string content = "<html><body>caf\xC3\xA9 \xFF\x00 bytes</body></html>"s;
     for (const bool onlyCrypt : {false, true}) {
         settings.OnlyCrypt = onlyCrypt;
         const std::string page = ProtectToString(content, settings);

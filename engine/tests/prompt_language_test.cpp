@@ -233,8 +233,7 @@ TEST(PromptLanguages, OwnWordsOfAnyKindLeaveThePageWhole) {
         "\";alert(1);//",
         "var zorStrong = \"zor-strong:1:1:AAAA:AAAA\";",
         "var html = \"00\";",
-        "a\xE2\x80\xA8"
-        "b & c <!-- d",
+        "a\u2028b & c <!-- d",
         std::string(500, '<'),
     };
     TStrongSettings strong;
@@ -243,7 +242,7 @@ TEST(PromptLanguages, OwnWordsOfAnyKindLeaveThePageWhole) {
         for (const char* language : {"", "ar"}) {
             strong.Settings.PromptLanguage = language;
             strong.Settings.PromptTitle = text;
-            strong.Settings.PromptInstructions = text + "\n" + text;
+            strong.Settings.PromptInstructions = (text + "\n").append(text);
             strong.Settings.PromptButton = text;
             const std::string content = "<html lang=\"de\"><body>" + text + "</body></html>";
             const std::string page = ProtectToString(content, strong.Settings);

@@ -638,12 +638,13 @@ TEST(StrongJob, ARunOfRestoresDerivesOnceForEachPasswordSaltAndIterationCount) {
     std::uint32_t date = 0;
     const auto protect = [&](const std::string& name, TProtectSettings settings) {
         settings.MakeBak = false;
-        const std::string path = folder.Path(name);
+        std::string path = folder.Path(name);
         WriteFile(path, SamplePage + name);
         EXPECT_EQ(ProtectFile(path, settings, date).Kind, TOutcomeKind::Done);
         return path;
     };
     std::vector<std::string> pages;
+    pages.reserve(40);
     for (int i = 0; i < 40; ++i) pages.push_back(protect("page" + std::to_string(i) + ".html", firstRun.Settings));
     const std::string other = protect("other.html", secondRun.Settings);
     const std::string wrong = protect("wrong.html", firstRun.Settings);

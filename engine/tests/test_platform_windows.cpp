@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "test_platform.h"
 
-#include <tlhelp32.h>
 #include <windows.h>
+
+#include <tlhelp32.h>  // after windows.h, whose types it takes
 
 #include <cstdlib>
 #include <ctime>

@@ -60,7 +60,7 @@ describe('password mode', () => {
       const protectedPage = writeProtectedPage(SIMPLE_PAGE, { password: 'x', onlyCrypt });
       // The script's globals stay with the window after the content has been written.
       await page.goto(protectedPage.url);
-      assert.equal(await page.evaluate(() => deci), alphabet);
+      assert.equal(await page.evaluate(() => deci), alphabet);  // eslint-disable-line no-undef -- the page's own
     }
   });
 

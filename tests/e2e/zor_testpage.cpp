@@ -49,9 +49,9 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole run: its own catch tells what writing the page met, main what nothing foresaw
+// (memory exhausted while the options are set up).
+int WriteTestPage(int argc, char** argv) {
     CLI::App app{"Writes a protected page for the browser tests"};
     bool printAlphabet = false;
     bool printRoom = false;
@@ -145,4 +145,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return WriteTestPage(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "zor_testpage: " << error.what() << '\n';
+        return 1;
+    }
 }

@@ -41,7 +41,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zor-html"));
     if (argc != 3) {
-        std::fprintf(stderr, "usage: window_drive protect|protect-classic|inspect FILE\n");
+        static_cast<void>(std::fprintf(stderr, "usage: window_drive protect|protect-classic|inspect FILE\n"));
         return 2;
     }
     const QString mode = QString::fromLocal8Bit(argv[1]);

@@ -88,7 +88,7 @@ public:
         setrlimit(RLIMIT_FSIZE, &small);
         ClickButton(button);
         setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
+        static_cast<void>(std::signal(SIGXFSZ, previousHandler));
     }
 #endif
 

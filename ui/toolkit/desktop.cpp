@@ -140,7 +140,7 @@ void SetDesktop(TDesktop* desktop) { Current = desktop != nullptr ? desktop : &S
 
 QUrl UrlForDesktop(const QString& target) {
     // A scheme of one letter would be a drive letter, not a URL.
-    const QUrl url(target, QUrl::StrictMode);
+    QUrl url(target, QUrl::StrictMode);
     if (url.isValid() && url.scheme().size() > 1) return url;
     return QUrl::fromLocalFile(target);
 }
