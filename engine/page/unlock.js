@@ -45,8 +45,8 @@
       fieldsOfVersion &&
       /^[1-9][0-9]{0,7}$/.test(fields[2]) &&
       Number(fields[2]) <= 10000000 &&
-      /^[A-Za-z0-9+\/]{21}[AQgw]==$/.test(fields[3]) &&
-      /^[A-Za-z0-9+\/]{16}$/.test(fields[4]) &&
+      /^[A-Za-z0-9+/]{21}[AQgw]==$/.test(fields[3]) &&
+      /^[A-Za-z0-9+/]{16}$/.test(fields[4]) &&
       counts[0] === 1 &&
       counts[1] === (literal ? 1 : 0) &&
       counts[2] === (literal ? 0 : 1)
