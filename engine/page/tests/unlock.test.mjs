@@ -21,7 +21,10 @@ function load(globals = {}) {
 
 // The program's texts, read from its own header, so that the script and the program cannot drift apart.
 function programText(name) {
-  const header = fs.readFileSync(path.join(pageFolder, '..', 'src', 'strong_page_text.h'), 'utf8');
+  const sources = path.join(pageFolder, '..', 'src');
+  const found = fs.readdirSync(sources, { recursive: true }).find((f) => path.basename(f) === 'strong_page_text.h');
+  assert.ok(found, 'the engine has strong_page_text.h');
+  const header = fs.readFileSync(path.join(sources, found), 'utf8');
   const match = new RegExp(`std::string_view ${name} = "((?:[^"\\\\]|\\\\.)*)";`).exec(header);
   assert.ok(match, `strong_page_text.h defines ${name}`);
   return JSON.parse(`"${match[1]}"`);
