@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "zor/strong_page.h"
+#include "zor/strong_key.h"
 
 extern char** environ;
 

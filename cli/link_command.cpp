@@ -13,7 +13,7 @@
 #include "report.h"
 #include "zor/problem.h"
 #include "zor/share_link.h"
-#include "zor/strong_key.h"
+#include "zor/strong_key_cache.h"
 
 namespace zor::cli {
 

@@ -11,7 +11,7 @@
 
 #include "report.h"
 #include "terminal_prompt.h"
-#include "zor/cipher.h"
+#include "zor/password.h"
 #include "zor/random_password.h"
 
 namespace zor::cli {

@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: MIT
 // zor protect: each file protected exactly as "go!" protects the chosen file in the window.
 #include <cctype>
-#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <system_error>
 
 #include "command.h"
@@ -17,6 +12,7 @@
 #include "exit_status.h"
 #include "file_list.h"
 #include "page_on_disk.h"
+#include "page_options.h"
 #include "password_source.h"
 #include "report.h"
 #include "site_copy.h"
@@ -26,61 +22,16 @@
 #include "zor/file_system.h"
 #include "zor/password_strength.h"
 #include "zor/problem.h"
-#include "zor/prompt_language.h"
 #include "zor/protect_job.h"
-#include "zor/publisher.h"
 #include "zor/settings.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_parser.h"
+#include "zor/strong_page_writer.h"
 
 namespace zor::cli {
 
 namespace {
 
 namespace stdfs = std::filesystem;
-
-// The masked edit hands over four characters: the digits as typed from the first position, then blanks.
-std::string MaskedEditText(std::string digits) {
-    digits.resize(4, ' ');
-    return digits;
-}
-
-// 0 to 9999 as the masked edit takes it: one to four digits, nothing else (no sign, no base prefix).
-std::string CheckWindowSize(const std::string& text) {
-    static const std::regex digits("^[0-9]{1,4}$");
-    return std::regex_match(text, digits) ? std::string() : std::string("a window size is 0 to 9999, in digits");
-}
-
-// The memo holds lines separated by CR LF. A text file's own final line end is not part of
-// the comments; a line break at the end of --comments is kept, as the memo keeps one typed there.
-std::string MemoText(std::string text, bool dropFinalLineEnd) {
-    if (dropFinalLineEnd) {
-        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) {
-            text.resize(text.size() - 2);
-        } else if (!text.empty() && text.back() == '\n') {
-            text.pop_back();
-        }
-    }
-    std::string memo;
-    memo.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) memo.push_back('\r');
-        memo.push_back(text[i]);
-    }
-    return memo;
-}
-
-// "M:S" with minutes 1 to 10 and seconds 0 to 59, as the window's spin edits allow.
-const std::regex TimerPattern("^([0-9]{1,2}):([0-9]{1,2})$");
-
-std::string CheckTimer(const std::string& text) {
-    std::smatch match;
-    if (std::regex_match(text, match, TimerPattern)) {
-        const int minutes = std::stoi(match[1]);
-        const int seconds = std::stoi(match[2]);
-        if (minutes >= 1 && minutes <= 10 && seconds >= 0 && seconds <= 59) return {};
-    }
-    return "the timer is M:S with minutes 1 to 10 and seconds 0 to 59";
-}
 
 // The name a page has: it ends in .html or .htm, in any case.
 bool LooksLikeHtmlName(const std::string& path) {
@@ -93,17 +44,6 @@ bool LooksLikeHtmlName(const std::string& path) {
 bool Exists(const std::string& path) {
     std::error_code error;
     return stdfs::exists(stdfs::symlink_status(path, error));
-}
-
-std::string CheckLanguage(const std::string& tag) {
-    if (FindPromptLanguage(tag) != nullptr) return {};
-    return "the prompt has no language " + tag + "; it speaks " + KnownPromptLanguageTags();
-}
-
-// The owner's words are shown as typed, up to a length that keeps the prompt a prompt.
-std::string CheckOwnText(const std::string& text) {
-    const std::string problem = PromptOwnTextProblem(text);
-    return problem.empty() ? problem : "the text " + problem;
 }
 
 // The file's last write, as the window reads it when the file is chosen.
@@ -134,130 +74,24 @@ public:
         CLI::App& c = *(Subcommand = app.add_subcommand(
                             "protect", "Put a password on each page, in place, as the window's \"go!\" does"));
         AddCommonOptions(c, Options);
-        CLI::Option* passwordFile = AddPasswordOptions(c, Password, true);
-        CLI::Option* onlyCrypt =
-            c.add_flag("--only-crypt", Settings.OnlyCrypt, "No password: the page decodes itself when it loads");
-        onlyCrypt->excludes(passwordFile);
-        if (CLI::Option* random = c.get_option_no_throw("--random-password")) onlyCrypt->excludes(random);
-        // With a password the page is strong unless --classic asks for the page of earlier versions.
-        CLI::Option* classic = c.add_flag("--classic", Classic,
-                                          "Write the classic page (keeps casual visitors out only) instead of "
-                                          "the strong one (AES-256-GCM)");
-        IterationsOption =
-            c.add_option("--iterations", Iterations,
-                         "PBKDF2 iterations of the strong page's key (fewer than 600000 warn: easier to guess)")
-                ->type_name("N")
-                ->check(CLI::Range(StrongMinimumIterations, StrongMaximumIterations))
-                ->capture_default_str()
-                ->excludes(classic)
-                ->excludes(onlyCrypt);
-        c.add_option("--site", SiteFilePath,
-                     "Keep the strong pages' salt and iterations in FILE (made on first use, no secret in it), "
-                     "so that the pages of one site protected in separate runs open with one unlock")
-            ->type_name("FILE")
-            ->excludes(classic)
-            ->excludes(onlyCrypt);
-        // The strong page's prompt: its language and the owner's words.
-        const auto strongOnly = [&](CLI::Option* option) { option->excludes(classic)->excludes(onlyCrypt); };
-        strongOnly(c.add_option("--lang", Settings.PromptLanguage,
-                                "The prompt's language, a BCP 47 tag (default: the page's <html lang>, else "
-                                "the visitor's browser's)")
-                       ->type_name("TAG")
-                       ->check(CLI::Validator(CheckLanguage, "")));
-        strongOnly(c.add_option("--title", Settings.PromptTitle, "The prompt's title and heading, in every language")
-                       ->type_name("TEXT")
-                       ->check(CLI::Validator(CheckOwnText, "")));
-        strongOnly(c.add_option("--instructions", Settings.PromptInstructions,
-                                "A paragraph under the heading, line breaks kept (whom to ask for the password)")
-                       ->type_name("TEXT")
-                       ->check(CLI::Validator(CheckOwnText, "")));
-        strongOnly(c.add_option("--button", Settings.PromptButton, "The prompt's button, in every language")
-                       ->type_name("TEXT")
-                       ->check(CLI::Validator(CheckOwnText, "")));
-        // What the visitor's browser keeps of a right password, and the credit line (off unless asked).
-        Settings.CreditLine = false;
-        strongOnly(
-            c.add_flag("--credit", Settings.CreditLine, "The strong page carries the \"powered by Zor-html\" line"));
-        strongOnly(c.add_option_function<std::string>(
-                        "--remember",
-                        [this](const std::string& value) {
-                            ReadRememberChoice(value, Settings.Remember, Settings.RememberDays);
-                        },
-                        "What the browser keeps after the right password: off (ask on every page), session "
-                        "(unlock once per browser session) or DAYS (1 to 365: also offer \"Remember me\")")
-                       ->type_name("off|session|DAYS")
-                       ->default_str("session")
-                       ->check(CLI::Validator(
-                           [](const std::string& value) {
-                               TRememberMode mode{};
-                               std::uint32_t days = 0;
-                               return ReadRememberChoice(value, mode, days)
-                                          ? std::string()
-                                          : "takes off, session or a number of days from 1 to 365, not \"" + value +
-                                                "\"";
-                           },
-                           "")));
-
-        CLI::Option* newWindow = c.add_flag("--new-window", Settings.NewWindow, "Show the page in a new window");
-        c.add_option("--width", Width, "Width of the new window (0 to 9999)")
-            ->type_name("N")
-            ->check(CLI::Validator(CheckWindowSize, ""))
-            ->needs(newWindow);
-        c.add_option("--height", Height, "Height of the new window (0 to 9999)")
-            ->type_name("N")
-            ->check(CLI::Validator(CheckWindowSize, ""))
-            ->needs(newWindow);
-        c.add_flag("--toolbar", Settings.ShowToolbar, "The new window has a toolbar")->needs(newWindow);
-        c.add_flag("--location", Settings.ShowLocation, "The new window has a location bar")->needs(newWindow);
-        c.add_flag("--status", Settings.ShowStatus, "The new window has a status bar")->needs(newWindow);
-        c.add_flag("--menubar", Settings.ShowMenubar, "The new window has a menu bar")->needs(newWindow);
-        c.add_flag("--scrollbars", Settings.ShowScrollbars, "The new window has scroll bars")->needs(newWindow);
-        c.add_flag("--resizable", Settings.AllowResize, "The new window can be resized")->needs(newWindow);
-        c.add_flag("--fullscreen", Settings.Fullscreen, "The page's window fills the screen");
-
-        CLI::Option* comments =
-            c.add_option("--comments", CommentsText, "Show TEXT in an alert when the page opens")->type_name("TEXT");
-        CLI::Option* commentsFile = c.add_option("--comments-file", CommentsFile, "The comments' text from FILE")
-                                        ->type_name("FILE")
-                                        ->excludes(comments);
-        CommentsGiven = comments;
-        CommentsFileGiven = commentsFile;
-
-        c.add_flag("--no-context-menu", Settings.DisableRightButton, "The page shows no context menu");
-        c.add_flag("--no-selection", Settings.DisableTextSelection, "The page's text cannot be selected");
-        CLI::Option* noStatusText =
-            c.add_flag("--no-status-text", Settings.DisableStatusBarText, "The page keeps the status bar empty");
-        CLI::Option* timer =
-            c.add_option("--timer", Timer, "Leave the page after M:S (minutes 1 to 10, seconds 0 to 59)")
-                ->type_name("M:S")
-                ->check(CLI::Validator(CheckTimer, ""));
-        timer->excludes(noStatusText);  // the timer counts down in the status bar
-        Settings.TimerUrl = std::string(PublisherHomePage);
-        c.add_option("--timer-url", Settings.TimerUrl, "Where the page goes when the time is up")
-            ->type_name("URL")
-            ->needs(timer)
-            ->capture_default_str();
-
-        c.add_flag("--no-backup", NoBackup, "Keep no copy of the file under NAME.BAK");
-        c.add_flag("--keep-date", Settings.KeepDateTime, "Give the page the date and time the file had");
-        c.add_flag("--any-name", AnyName, "Also protect a named file whose name does not end in .html or .htm");
-        c.add_option("-o,--output", OutputFolder,
-                     "Write the pages into DIR under the same names; with -r every other file too, as it is (no "
-                     ".BAK, no link), so that DIR can be published; the files stay as they are")
-            ->type_name("DIR");
+        AddPasswordOptions(c, Password, true);
+        // The page options and the run's own, from the one table of them.
+        PageOptions.emplace(c, Choices, TPageOptionReader::TReading::Checked);
+        IterationsOption = c.get_option("--iterations");
     }
 
     int Run() override {
-        if (!CompleteSettings()) return ExitWrongUsage;
-        Password.RandomFormat = Settings.Format;
-        TPasswordSource passwords(Password, TPromptKind::Twice);
-        const auto files = ListSiteFiles(Options.Paths, Options.Recursive, OutputFolder, SiteFilePath);
+        const std::string optionProblem = PageOptions->Apply();
+        const auto files = ListSiteFiles(Options.Paths, Options.Recursive, Choices.OutputFolder, Choices.SiteFile);
         TReport report(Options.Quiet, files.size());
-        if (!SiteFilePath.empty()) {
+        if (!CompleteSettings(report, optionProblem)) return ExitWrongUsage;
+        Password.RandomFormat = Choices.Settings.Format;
+        TPasswordSource passwords(Password, TPromptKind::Twice);
+        if (!Choices.SiteFile.empty()) {
             if (const int status = UseSiteFile(report); status != ExitAllDone) return status;
         }
-        if (!Settings.OnlyCrypt && !Classic && Iterations < StrongRecommendedIterations) {
-            report.Note("warning: " + WithThousands(Iterations) +
+        if (!Choices.Settings.OnlyCrypt && !Choices.Classic && Choices.Iterations < StrongRecommendedIterations) {
+            report.Note("warning: " + WithThousands(Choices.Iterations) +
                         " iterations make the pages easier to guess than the recommended " +
                         WithThousands(StrongRecommendedIterations));
         }
@@ -272,7 +106,7 @@ public:
                 Tell(file.Path, "left out (a backup)", false);
                 return true;
             }
-            if (!AnyName && !file.FoundInFolder && !LooksLikeHtmlName(file.Path) && Exists(file.Path)) {
+            if (!Choices.AnyName && !file.FoundInFolder && !LooksLikeHtmlName(file.Path) && Exists(file.Path)) {
                 report.Refusal(file.Path + " does not look like an HTML page (use --any-name)");
                 return true;
             }
@@ -284,7 +118,7 @@ public:
                 return true;
             }
             if (file.Other) return CopyInto(file, place, report, run, outputsUsed);
-            if (OutputFolder.empty()) {
+            if (Choices.OutputFolder.empty()) {
                 Stale.SweepBeside(place.Path, report, place.Folder ? file.Path : std::string());
                 // Another run working in the folder would protect the same files with another password.
                 if (!LockFolderOf(place.Path, file, report)) return true;
@@ -292,11 +126,12 @@ public:
             // The window offers no "go!" for a page that is protected already; markers alone are not a page.
             if (HoldsProtectedPage(place.Path)) {
                 // A copy of the site takes it as it is.
-                if (file.FoundInFolder && !OutputFolder.empty()) return CopyInto(file, place, report, run, outputsUsed);
+                if (file.FoundInFolder && !Choices.OutputFolder.empty())
+                    return CopyInto(file, place, report, run, outputsUsed);
                 Tell(file.Path, "skipped (already protected)", false);
                 return true;
             }
-            TProtectSettings settings = Settings;
+            TProtectSettings settings = Choices.Settings;
             // The job looks at the file before the password: one it cannot open is refused
             // as "file not choose" without a password being asked for.
             if (!settings.OnlyCrypt && CanOpen(place.Path) && !passwords.GetFor(report, settings.Password)) {
@@ -304,7 +139,7 @@ public:
             }
             if (!settings.OnlyCrypt && passwords.Obtained()) WarnOfWeakPassword(passwords, settings, report);
             if (UsesStrongPage(settings) && passwords.Obtained()) UseStrongKey(passwords, settings, files, report);
-            if (OutputFolder.empty()) {
+            if (Choices.OutputFolder.empty()) {
                 ProtectInPlace(file, place, settings, report, run);
             } else {
                 ProtectIntoFolder(file, place, settings, report, run, outputsUsed);
@@ -323,33 +158,13 @@ public:
     }
 
 private:
-    bool CompleteSettings() {
-        if (CommentsGiven->count() > 0) {
-            Settings.InsertComments = true;
-            Settings.CommentsText = MemoText(CommentsText, false);
-        } else if (CommentsFileGiven->count() > 0) {
-            std::ifstream in(CommentsFile, std::ios::binary);
-            if (!in) {
-                static_cast<void>(
-                    std::fprintf(stderr, "zor: cannot read the comments file %s\n", CommentsFile.c_str()));
-                return false;
-            }
-            std::ostringstream text;
-            text << in.rdbuf();
-            Settings.InsertComments = true;
-            Settings.CommentsText = MemoText(std::move(text).str(), true);
+    // What the options chose, once their texts are read; false when one could not be.
+    bool CompleteSettings(TReport& report, const std::string& problem) {
+        if (!problem.empty()) {
+            report.Refusal("zor: " + problem);
+            return false;
         }
-        Settings.WindowWidth = MaskedEditText(Width);
-        Settings.WindowHeight = MaskedEditText(Height);
-        if (!Timer.empty()) {
-            const auto colon = Timer.find(':');
-            Settings.ViewTimer = true;
-            // The spin edits' texts: plain numbers.
-            Settings.TimerMinutes = std::to_string(std::stoi(Timer.substr(0, colon)));
-            Settings.TimerSeconds = std::to_string(std::stoi(Timer.substr(colon + 1)));
-        }
-        Settings.MakeBak = !NoBackup && OutputFolder.empty();
-        Settings.Format = Classic ? TPageFormat::Classic : TPageFormat::Strong;
+        Choices.Settings.MakeBak = !Choices.NoBackup && Choices.OutputFolder.empty();
         return true;
     }
 
@@ -357,7 +172,7 @@ private:
     // protected into a folder only for reading.
     bool CanOpen(const std::string& path) const {
         std::int64_t size = 0;
-        if (OutputFolder.empty()) return ProbeFileSize(path, size);
+        if (Choices.OutputFolder.empty()) return ProbeFileSize(path, size);
         std::error_code error;
         return fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error).has_value();
     }
@@ -369,7 +184,7 @@ private:
         std::string typed, problem;
         if (!passwords.GetTyped(typed, problem) || typed.empty()) return;
         const auto warning = WeakPasswordWarning(
-            typed, UsesStrongPage(settings) ? std::optional<std::uint32_t>(Iterations) : std::nullopt);
+            typed, UsesStrongPage(settings) ? std::optional<std::uint32_t>(Choices.Iterations) : std::nullopt);
         if (warning) report.Note("warning: " + *warning);
     }
 
@@ -379,19 +194,19 @@ private:
         TSiteFile site;
         bool created = false;
         std::string problem;
-        if (!LoadOrCreateSiteFile(SiteFilePath, Iterations, site, created, problem)) {
+        if (!LoadOrCreateSiteFile(Choices.SiteFile, Choices.Iterations, site, created, problem)) {
             report.Refusal("zor: " + problem + "; nothing was written");
             return ExitSomeFileFailed;
         }
-        if (!created && IterationsOption->count() > 0 && Iterations != site.Iterations) {
-            report.Refusal("zor: the site file " + SiteFilePath + " keeps " + std::to_string(site.Iterations) +
+        if (!created && IterationsOption->count() > 0 && Choices.Iterations != site.Iterations) {
+            report.Refusal("zor: the site file " + Choices.SiteFile + " keeps " + std::to_string(site.Iterations) +
                            " iterations for its pages; leave out --iterations or give that number");
             return ExitWrongUsage;
         }
         if (created)
-            report.Note(SiteFilePath + ": a new site file; protect every page of this site with --site " +
-                        SiteFilePath);
-        Iterations = site.Iterations;
+            report.Note(Choices.SiteFile + ": a new site file; protect every page of this site with --site " +
+                        Choices.SiteFile);
+        Choices.Iterations = site.Iterations;
         Site = site;
         return ExitAllDone;
     }
@@ -413,10 +228,10 @@ private:
     // the password opens them (their salt and iterations: one unlock opens all), and are said to
     // form a site of their own when it does not.
     TStrongKey KeyJoiningFolder(const std::string& typed, const std::vector<TFileItem>& files, TReport& report) const {
-        const std::optional<TSitePage> found = FindSitePage(files, OutputFolder);
-        if (!found) return DeriveStrongKey(typed, Iterations);
+        const std::optional<TSitePage> found = FindSitePage(files, Choices.OutputFolder);
+        if (!found) return DeriveStrongKey(typed, Choices.Iterations);
         const TStrongPage& page = found->Page;
-        if (IterationsOption->count() == 0 || Iterations == page.Iterations) {
+        if (IterationsOption->count() == 0 || Choices.Iterations == page.Iterations) {
             TStrongKey key = DeriveStrongKey(typed, page.Iterations, page.Salt);
             auto plain = std::make_unique<TContentBuffer>();
             std::size_t length = 0;
@@ -428,7 +243,7 @@ private:
         }
         report.Note(found->Path +
                     " opens with another password or iteration count: these pages form a site of their own");
-        return DeriveStrongKey(typed, Iterations);
+        return DeriveStrongKey(typed, Choices.Iterations);
     }
 
     // A done page is told once it stands at its name.
@@ -462,7 +277,7 @@ private:
                 report.Problem(line.Path, error.message());
             } else {
                 // In place, every page written has its backup.
-                if (line.HasPage && Settings.MakeBak) BackupsKept = true;
+                if (line.HasPage && Choices.Settings.MakeBak) BackupsKept = true;
                 report.Done(line.Path, line.Text);
             }
         }
@@ -476,7 +291,7 @@ private:
         TOutputFolderState state{Stale, Locks, outputsUsed};
         TWorkPlace output;
         std::string shown;
-        if (CopyIntoFolder(file, place, OutputFolder, state, report, run, output, shown)) {
+        if (CopyIntoFolder(file, place, Choices.OutputFolder, state, report, run, output, shown)) {
             Tell(file.Path, "copied into " + shown, true, output);
             if (run.Waiting() >= PagesPerCommit) Commit(run, report);
         }
@@ -518,7 +333,7 @@ private:
     // followed: a link there, to a file or on the way to one, is refused and left as it is.
     void ProtectIntoFolder(const TFileItem& file, const TWorkPlace& place, const TProtectSettings& settings,
                            TReport& report, TProtectRun& run, std::set<std::string>& outputsUsed) {
-        const std::string target = fs::JoinedPath(OutputFolder, file.Relative);
+        const std::string target = fs::JoinedPath(Choices.OutputFolder, file.Relative);
         if (!outputsUsed.insert(stdfs::path(target).lexically_normal().string()).second) {
             report.Problem(file.Path, "another file given goes to the same output name " + target);
             return;
@@ -536,8 +351,8 @@ private:
         }
         auto folder = std::make_shared<fs::TDescriptor>();
         std::error_code error;
-        stdfs::create_directories(OutputFolder, error);  // the folder named is the user's choice, links and all
-        if (!fs::OpenFolderBelow(OutputFolder, fs::DirectoryOf(file.Relative), true, *folder, error)) {
+        stdfs::create_directories(Choices.OutputFolder, error);  // the folder named is the user's choice, links and all
+        if (!fs::OpenFolderBelow(Choices.OutputFolder, fs::DirectoryOf(file.Relative), true, *folder, error)) {
             report.Problem(file.Path, "cannot write into " + fs::DirectoryOf(target) + " (" + ReasonText(error) +
                                           "); left as it is");
             return;
@@ -585,23 +400,11 @@ private:
 
     TCommonOptions Options;
     TPasswordOptions Password;
-    TProtectSettings Settings;
-    std::string Width = "0";
-    std::string Height = "0";
-    std::string CommentsText;
-    std::string CommentsFile;
-    CLI::Option* CommentsGiven = nullptr;
-    CLI::Option* CommentsFileGiven = nullptr;
-    std::string Timer;
-    bool NoBackup = false;
-    std::string OutputFolder;
-    bool Classic = false;
-    bool AnyName = false;
+    TProtectChoices Choices;
+    std::optional<TPageOptionReader> PageOptions;
     bool StrengthTold = false;
     bool BackupsKept = false;  // a page was written in place beside its NAME.BAK
-    std::uint32_t Iterations = StrongDefaultIterations;
     CLI::Option* IterationsOption = nullptr;
-    std::string SiteFilePath;
     std::optional<TSiteFile> Site;
     std::optional<TStrongKey> StrongKey;
 };

@@ -20,7 +20,7 @@
 #include "zor/file_system.h"
 #include "zor/problem.h"
 #include "zor/restore.h"
-#include "zor/strong_page.h"
+#include "zor/strong_key_cache.h"
 
 namespace zor::cli {
 

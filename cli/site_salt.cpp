@@ -8,6 +8,7 @@
 #include "zor/file_system.h"
 #include "zor/problem.h"
 #include "zor/restore.h"
+#include "zor/strong_page_parser.h"
 
 namespace zor::cli {
 

@@ -13,11 +13,11 @@
 #include "toolkit/message_box.h"
 #include "toolkit/off_thread.h"
 #include "toolkit/text.h"
-#include "zor/cipher.h"
 #include "zor/file_system.h"
+#include "zor/password.h"
 #include "zor/password_strength.h"
 #include "zor/protect_job.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_writer.h"
 #include "zor1.h"
 #include "zor_threads.h"
 

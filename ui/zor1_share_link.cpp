@@ -11,6 +11,7 @@
 #include "toolkit/text.h"
 #include "zor/restore.h"
 #include "zor/share_link.h"
+#include "zor/strong_key_cache.h"
 #include "zor1.h"
 
 using namespace Qt::StringLiterals;

@@ -5,7 +5,7 @@
 #include <csignal>
 
 #include "cli_fixture.h"
-#include "zor/cipher.h"
+#include "zor/password.h"
 #include "zor/random_password.h"
 #include "zor/restore.h"
 

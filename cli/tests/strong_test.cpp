@@ -6,7 +6,7 @@
 #include "cli_fixture.h"
 #include "strong_test_support.h"
 #include "zor/restore.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_parser.h"
 
 namespace zor::clitest {
 namespace {
@@ -133,8 +133,8 @@ TEST_F(StrongTest, ThePromptsLanguageAndTheOwnersWordsAreCheckedBeforeAnyFile) {
         const char* Says;  // part of what zor writes on standard error
     };
     std::vector<TCase> wrong = {
-        {{"--lang", "xx"}, "ar, de, en"},
-        {{"--lang", "sv-SE"}, "zh-Hans"},
+        {{"--lang", "x-none"}, "ar, de, en"},
+        {{"--lang", "qaa-SE"}, "zh-Hans"},
         {{"--lang", "de_DE"}, "no language de_DE"},
         {{"--lang", "de", "--classic"}, "excludes"},
         {{"--title", "T", "--only-crypt"}, "excludes"},

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "zor/strong_page.h"
+#include "zor/strong_page_parser.h"
 
 namespace zor::clitest {
 

@@ -22,7 +22,7 @@
 #include "zor/page_writer.h"
 #include "zor/restore.h"
 #include "zor/settings.h"
-#include "zor/strong_page.h"
+#include "zor/strong_key.h"
 
 namespace {
 

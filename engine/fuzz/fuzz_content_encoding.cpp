@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "encoding/charset_prescan.h"
 #include "zor/content_encoding.h"
+#include "zor/encoding_labels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -17,7 +17,7 @@
 #include "zor/page_parser.h"
 #include "zor/page_writer.h"
 #include "zor/restore.h"
-#include "zor/strong_page.h"
+#include "zor/strong_key.h"
 
 namespace {
 

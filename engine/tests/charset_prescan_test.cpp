@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "encoding/charset_prescan.h"
 #include "encoding_test_page.h"
-#include "zor/content_encoding.h"
 
 namespace zor {
 namespace {

@@ -14,6 +14,7 @@
 #endif
 
 #include "encoding_test_page.h"
+#include "zor/encoding_labels.h"
 
 namespace zor {
 namespace {

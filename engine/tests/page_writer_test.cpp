@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "classic/output_statement.h"
 #include "zor/addons.h"
 #include "zor/cipher.h"
 #include "zor/content_buffer.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "zor/cipher.h"
+#include "zor/password.h"
 
 namespace zor {
 namespace {

@@ -10,9 +10,10 @@
 #include "zor/detector.h"
 #include "zor/page_writer.h"
 #include "zor/prompt_language.h"
+#include "zor/prompt_languages.h"
 #include "zor/restore.h"
 #include "zor/strong_crypto.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_parser.h"
 
 namespace zor {
 namespace {
@@ -120,7 +121,7 @@ TEST(PromptLanguages, TheLanguageComesFromTheFlagElseTheContentElseTheVisitor) {
         {"", "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"fr\" lang=\"fr\">", "fr"},
         {"", "<html xml:lang=\"fr\">", ""},  // only lang counts in HTML
         {"", "<htmlx lang=\"fr\"><html>", ""},
-        {"", "<html lang=\"sv\">", ""},  // a language the prompt does not speak
+        {"", "<html lang=\"x-none\">", ""},  // a language the prompt cannot speak
         {"", "<html lang=\"\">", ""},
         {"", SamplePage, ""},
         {"", "", ""},
@@ -135,6 +136,29 @@ TEST(PromptLanguages, TheLanguageComesFromTheFlagElseTheContentElseTheVisitor) {
          {"", "d", "xx", "de_DE", "de-", "-de", "de--AT", "deutsch1", "de<script>", "en US", "123"}) {
         EXPECT_EQ(FindPromptLanguage(notATag), nullptr) << notATag;
     }
+}
+
+TEST(PromptLanguages, PrivateUseTagsNameNoLanguage) {
+    struct TCase {
+        const char* Tag;
+        bool PrivateUse;
+    };
+    const TCase cases[] = {
+        {"x-none", true},   {"X-DE", true}, {"x-en-US", true},    {"qaa", true},  {"QTZ-CH", true},
+        {"qab-Latn", true}, {"qua", false}, {"qu", false},        {"quz", false}, {"x", false},
+        {"xh", false},      {"de", false},  {"en-x-none", false},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Tag);
+        EXPECT_EQ(IsPrivateUseTag(test.Tag), test.PrivateUse);
+        if (test.PrivateUse) {
+            EXPECT_EQ(FindPromptLanguage(test.Tag), nullptr);
+            EXPECT_EQ(ChoosePromptLanguage("", std::string("<html lang=\"") + test.Tag + "\">"), nullptr);
+        }
+    }
+    // A private-use extension of a known language still names it.
+    ASSERT_NE(FindPromptLanguage("en-x-none"), nullptr);
+    EXPECT_EQ(FindPromptLanguage("en-x-none")->Tag, "en");
 }
 
 TEST(PromptLanguages, OwnTextsShowAsTypedAndAreAsciiHtml) {
@@ -195,7 +219,7 @@ TEST(PromptLanguages, PagesInEveryLanguageAreAsciiRecognisedAndRestored) {
         EXPECT_TRUE(CarriedRows(page).empty()) << "a fixed page carries its one language";
         ExpectRecognisedAndRestored(page, SamplePage);
     }
-    strong.Settings.PromptLanguage = "xx";
+    strong.Settings.PromptLanguage = "x-none";
     EXPECT_THROW(ProtectToString(SamplePage, strong.Settings), std::invalid_argument);
 }
 

@@ -8,7 +8,8 @@
 #include "zor/settings.h"
 #include "zor/share_link.h"
 #include "zor/site_file.h"
-#include "zor/strong_page.h"
+#include "zor/strong_key_cache.h"
+#include "zor/strong_page_parser.h"
 
 namespace zor {
 namespace {

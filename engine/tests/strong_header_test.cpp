@@ -9,7 +9,8 @@
 
 #include "zor/detector.h"
 #include "zor/strong_crypto.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_parser.h"
+#include "zor/strong_page_writer.h"
 
 namespace zor {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "page_text.h"
-#include "strong_page_files.h"
-#include "strong_page_text.h"
+#include "classic/page_text.h"
+#include "strong/strong_page_files.h"
+#include "strong/strong_page_text.h"
 
 namespace zor {
 namespace {

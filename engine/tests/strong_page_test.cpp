@@ -14,9 +14,12 @@
 #include "zor/detector.h"
 #include "zor/page_parser.h"
 #include "zor/page_writer.h"
+#include "zor/prompt_language.h"
 #include "zor/protect_job.h"
 #include "zor/restore.h"
-#include "zor/strong_page.h"
+#include "zor/strong_key_cache.h"
+#include "zor/strong_page_parser.h"
+#include "zor/strong_page_writer.h"
 
 namespace zor {
 namespace {
@@ -402,7 +405,8 @@ TEST(StrongPage, WritesTheRememberChoiceAndOffersTheBoxOnlyForDays) {
         strong.Settings.RememberDays = days;
         const std::string page = ProtectToString(SamplePage, strong.Settings);
         EXPECT_EQ(page.find("id=\"zor-remember\"") != std::string::npos, mode == TRememberMode::Days);
-        EXPECT_NE(page.find("data-link=\"This link does not open the page; type the password.\""), std::string::npos);
+        EXPECT_NE(page.find("data-link=\"" + HtmlText(EnglishPrompt().Text(TPromptText::Link)) + "\""),
+                  std::string::npos);
         EXPECT_EQ(Restored(page, "pw"), SamplePage);
     }
     for (const std::string_view wrong : {"", "0", "366", "030", "+5", "Session", "OFF", "7d", " 7", "4294967303"}) {

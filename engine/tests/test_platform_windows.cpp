@@ -2,8 +2,8 @@
 #include "test_platform.h"
 
 #include <windows.h>
-
-#include <tlhelp32.h>  // after windows.h, whose types it takes
+// tlhelp32.h uses the types windows.h declares.
+#include <tlhelp32.h>
 
 #include <cstdlib>
 #include <ctime>

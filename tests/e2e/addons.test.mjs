@@ -45,7 +45,7 @@ describe('add-ons', () => {
   });
 
   const BLOCKERS = [
-    { name: 'right button', option: 'noRightButton', events: ['contextmenu'] },
+    { name: 'right button', option: 'noContextMenu', events: ['contextmenu'] },
     { name: 'text selection', option: 'noSelection', events: ['selectstart', 'dragstart'] },
   ];
   for (const blocker of BLOCKERS) {
@@ -62,7 +62,7 @@ describe('add-ons', () => {
 
   it('the right button is blocked on a real right click', async () => {
     const test = browserTest();
-    const page = await decodedPage(test, { noRightButton: true });
+    const page = await decodedPage(test, { noContextMenu: true });
     await page.evaluate(() => {
       window.zorContextMenus = [];
       window.addEventListener('contextmenu', (event) => window.zorContextMenus.push(event.defaultPrevented));
@@ -129,7 +129,7 @@ describe('add-ons', () => {
     it('leaves for its address when the limit has run out', async () => {
       const test = browserTest();
       const target = writeFile('target.html', '<html><body><p id="arrived">arrived</p></body></html>');
-      const page = await decodedPage(test, { timer: true, timerMinutes: '0', timerSeconds: '6', timerUrl: target.url });
+      const page = await decodedPage(test, { timer: '0:6', timerUrl: target.url });
       await page.waitForURL(target.url, { timeout: WAIT_MS });
       assert.equal(await textOf(page, 'arrived'), 'arrived');
     });
@@ -137,7 +137,7 @@ describe('add-ons', () => {
     it('shows the time left in the status text while it counts down', async () => {
       const test = browserTest();
       const target = writeFile('target.html', '<html><body>arrived</body></html>');
-      const page = await decodedPage(test, { timer: true, timerMinutes: '1', timerSeconds: '5', timerUrl: target.url });
+      const page = await decodedPage(test, { timer: '1:5', timerUrl: target.url });
       assert.match(await page.evaluate(() => window.status), /^1 min\. [0-9] sec\.$/);
       assert.equal(page.url().endsWith('target.html'), false);
     });
@@ -147,7 +147,7 @@ describe('add-ons', () => {
       const target = writeFile('target.html', '<html><body><p id="arrived">arrived</p></body></html>');
       const typed = `${target.url}?say="hi"&path=C:\\temp\\new&end=</script>#top`;
       // Seconds enough for the decoded page to be read before it leaves, on a busy machine too.
-      const page = await decodedPage(test, { timer: true, timerMinutes: '0', timerSeconds: '6', timerUrl: typed });
+      const page = await decodedPage(test, { timer: '0:6', timerUrl: typed });
       const expected = new URL(typed).href;
       // A string would be read as a glob pattern, and the address holds "?".
       await page.waitForURL((url) => url.href === expected, { timeout: WAIT_MS });
@@ -162,11 +162,9 @@ describe('add-ons', () => {
     const page = await decodedPage(test, {
       fullscreen: true,
       comments: 'All\r\ntogether',
-      noRightButton: true,
+      noContextMenu: true,
       noSelection: true,
-      timer: true,
-      timerMinutes: '0',
-      timerSeconds: '6',
+      timer: '0:6',
       timerUrl: target.url,
     });
     await test.waitForDialogs(1);

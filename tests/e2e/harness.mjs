@@ -179,65 +179,62 @@ function testTool() {
   return tool;
 }
 
-function runTestTool(args, password) {
+function runTestTool(args, password, encoding = 'latin1') {
   const env = { ...process.env };
   delete env.ZOR_TEST_PASSWORD;
   if (password !== undefined) env.ZOR_TEST_PASSWORD = password;
-  return spawnSync(testTool(), args, { env, encoding: 'latin1', maxBuffer: 64 * 1024 * 1024 });
+  return spawnSync(testTool(), args, { env, encoding, maxBuffer: 64 * 1024 * 1024 });
 }
 
-// Command-line flags of the test tool for the page options below: zor protect's own options.
+// What the test tool prints as JSON (UTF-8), read once.
+const printed = new Map();
+function printedByTestTool(flag) {
+  if (!printed.has(flag)) {
+    const result = runTestTool([flag], undefined, 'utf8');
+    assert.equal(result.status, 0, `zor_testpage failed: ${result.stderr}`);
+    printed.set(flag, JSON.parse(result.stdout));
+  }
+  return printed.get(flag);
+}
+
+// "--no-status-text" is the page option noStatusText.
+function optionKey(name) {
+  return name.replace(/^--/, '').replace(/-(.)/g, (dash, letter) => letter.toUpperCase());
+}
+
+// Command-line flags of the test tool for the page options below: zor protect's own options,
+// listed by the tool, each by its name in camelCase (a flag when true, else `--name=value`).
 function optionFlags(options) {
+  const pageOptions = printedByTestTool('--print-options');
+  const known = new Set(['password', 'strong', ...pageOptions.map(({ name }) => optionKey(name))]);
+  const unknown = Object.keys(options).filter((key) => !known.has(key));
+  assert.deepEqual(unknown, [], 'options that are no page option');
   const flags = [];
   // zor writes the strong page unless told otherwise; these tests ask for it by name.
   if (!options.strong && !options.onlyCrypt) flags.push('--classic');
-  const switches = {
-    onlyCrypt: '--only-crypt',
-    newWindow: '--new-window',
-    toolbar: '--toolbar',
-    location: '--location',
-    status: '--status',
-    menubar: '--menubar',
-    scrollbars: '--scrollbars',
-    resizable: '--resizable',
-    fullscreen: '--fullscreen',
-    noRightButton: '--no-context-menu',
-    noSelection: '--no-selection',
-    noStatusText: '--no-status-text',
-    credit: '--credit',
-  };
-  for (const [name, flag] of Object.entries(switches)) {
-    if (options[name]) flags.push(flag);
+  for (const { name, value } of pageOptions) {
+    const given = options[optionKey(name)];
+    if (given === undefined || name === '--classic' || name === '--comments') continue;
+    if (value === 'flag') {
+      if (given) flags.push(name);
+    } else {
+      flags.push(`${name}=${given}`);
+    }
   }
-  const texts = {
-    width: '--width',
-    height: '--height',
-    timerUrl: '--timer-url',
-    iterations: '--iterations',
-    lang: '--lang',
-    remember: '--remember',
-  };
-  for (const [name, flag] of Object.entries(texts)) {
-    if (options[name] !== undefined) flags.push(`${flag}=${options[name]}`);
-  }
-  if (options.timer) flags.push(`--timer=${options.timerMinutes ?? '1'}:${options.timerSeconds ?? '0'}`);
+  // The comments' bytes go through a file, line ends and all.
   if (options.comments !== undefined) {
     flags.push('--comments-file', writeFile('comments.txt', options.comments).path);
-  }
-  // The owner's words on the strong prompt, as zor takes them.
-  for (const name of ['title', 'instructions', 'button']) {
-    if (options[name] !== undefined) flags.push(`--${name}=${options[name]}`);
   }
   return flags;
 }
 
 // Protects `original` (a Buffer or a UTF-8 string) with the engine. Options: password (UTF-8
-// text, required unless onlyCrypt), onlyCrypt, newWindow, width, height, toolbar, location,
-// status, menubar, scrollbars, resizable, fullscreen, comments (bytes or text), noRightButton,
-// noSelection, noStatusText, timer, timerMinutes, timerSeconds, timerUrl, strong (the strong
-// page, 100,000 iterations unless `iterations` says otherwise), and for it credit (the
-// "powered by" line, which zor leaves out unless asked), remember ('off', 'session' or days)
-// and for its prompt lang (a tag), title, instructions and button (UTF-8 text).
+// text, required unless onlyCrypt), strong (the strong page, 100,000 iterations unless
+// `iterations` says otherwise; else the classic page), comments (bytes or text), and zor
+// protect's page options by their names in camelCase: onlyCrypt, newWindow, width, height,
+// toolbar, noContextMenu, timer ('M:S'), timerUrl, credit (the "powered by" line, which zor
+// leaves out unless asked), remember ('off', 'session' or days), lang (a tag), title (UTF-8
+// text), and so on.
 // Returns { path, url, original: { path, url } }.
 export function writeProtectedPage(original, options = {}) {
   const source = writeFile('original.html', original);
@@ -245,6 +242,12 @@ export function writeProtectedPage(original, options = {}) {
   const result = runTestTool(['--in', source.path, '--out', target, ...optionFlags(options)], options.password);
   assert.equal(result.status, 0, `zor_testpage failed: ${result.stderr}`);
   return { path: target, url: fileUrl(target), original: source };
+}
+
+// What the strong prompt says in each language, from the engine's table: { en: { dir: 'ltr',
+// title, password, open, opening, wrong, remember, link, insecure, noscript }, de: ... }.
+export function promptTexts() {
+  return printedByTestTool('--print-prompt-texts');
 }
 
 // The engine's cipher alphabet, as the test tool prints it.

@@ -15,12 +15,14 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { pathToFileURL } from 'node:url';
-import { BROWSERS, BrowserTest, WAIT_MS, forEachBrowser, launchWithProfile, unlockStrong } from './harness.mjs';
+import {
+  BROWSERS, BrowserTest, WAIT_MS, forEachBrowser, launchWithProfile, promptTexts, unlockStrong,
+} from './harness.mjs';
 
 const root = fs.mkdtempSync(path.join(os.tmpdir(), 'zor-site-'));
 process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
 
-const LINK_TEXT = 'This link does not open the page; type the password.';
+const ENGLISH = promptTexts().en;
 
 function zorTool() {
   const tool = process.env.ZOR_CLI
@@ -246,7 +248,7 @@ forEachBrowser((browserName, browserTest) => {
     await visit(page, OTHER, 'a.html', 'prompt');
     await page.fill('#zor-password', SITE.password);  // the first site's password opens nothing here
     await page.click('#zor-open');
-    await page.waitForFunction(() => document.getElementById('zor-message').textContent === 'wrong password', null,
+    await page.waitForFunction((wrong) => document.getElementById('zor-message').textContent === wrong, ENGLISH.wrong,
       { timeout: WAIT_MS });
     await unlock(page, OTHER);
     await waitFor(page, 'Other A');
@@ -323,7 +325,7 @@ forEachBrowser((browserName, browserTest) => {
       await page.goto('about:blank');
       await page.goto(`${url(SITE, 'b.html')}#zor-key=${key}`);
       await waitFor(page, 'prompt');
-      assert.equal(await page.evaluate(() => document.getElementById('zor-message').textContent), LINK_TEXT, key);
+      assert.equal(await page.evaluate(() => document.getElementById('zor-message').textContent), ENGLISH.link, key);
       assert.equal(await page.evaluate(() => location.href), url(SITE, 'b.html'), key);
     }
     assert.deepEqual(await keptFor(page, SITE), []);

@@ -4,7 +4,7 @@
 // cannot open), JavaScript off, and dark mode.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { forEachBrowser, textOf, unlockStrong } from './harness.mjs';
+import { forEachBrowser, promptTexts, textOf, unlockStrong } from './harness.mjs';
 import { CONTENT, servedPage, strongPage } from './strong-fixtures.mjs';
 
 // The window is opened once the key has been derived: the click's activation still stands then,
@@ -76,7 +76,7 @@ forEachBrowser((browserName, browserTest) => describe('JavaScript off', () => {
       text: document.body.innerText,
       formShown: !document.getElementById('zor-unlock').hidden,
     }));
-    assert.match(state.text, /needs JavaScript/);
+    assert.ok(state.text.includes(promptTexts().en.noscript), state.text);
     assert.equal(state.formShown, false);
   });
 }), {

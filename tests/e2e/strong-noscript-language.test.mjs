@@ -3,7 +3,7 @@
 // page's language.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { forEachBrowser } from './harness.mjs';
+import { forEachBrowser, promptTexts } from './harness.mjs';
 import { CONTENT, strongPage } from './strong-prompt.mjs';
 
 // Without JavaScript a page fixed to a language says so in it.
@@ -13,7 +13,7 @@ forEachBrowser((browserName, browserTest) => describe('JavaScript off', () => {
     const page = await test.newPage();
     await page.goto(strongPage(CONTENT, { lang: 'de' }).url);
     const text = await page.evaluate(() => document.body.innerText);
-    assert.match(text, /braucht JavaScript/);
+    assert.ok(text.includes(promptTexts().de.noscript), text);
   });
 }), {
   chromiumArgs: ['--blink-settings=scriptEnabled=false'],

@@ -3,18 +3,15 @@
 // and the prompt as a visitor sees it and hears it after a wrong password.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { WAIT_MS, forEachBrowser, textOf, writeProtectedPage } from './harness.mjs';
+import { WAIT_MS, forEachBrowser, promptTexts, textOf, writeProtectedPage } from './harness.mjs';
 
 export const CONTENT = '<html><head><meta charset="utf-8"><title>Inside</title></head>'
   + '<body><p id="t">Secret text</p></body></html>';
 
-// What the visitor sees in each language the tests look at.
-export const SHOWN = {
-  en: { dir: 'ltr', title: 'Protected page', label: 'Password', button: 'Open page', wrong: 'wrong password' },
-  de: { dir: 'ltr', title: 'Geschützte Seite', label: 'Passwort', button: 'Seite öffnen', wrong: 'Falsches Passwort' },
-  ja: { dir: 'ltr', title: '保護されたページ', label: 'パスワード', button: 'ページを開く', wrong: 'パスワードが違います' },
-  ar: { dir: 'rtl', title: 'صفحة محمية', label: 'كلمة المرور', button: 'فتح الصفحة', wrong: 'كلمة المرور غير صحيحة' },
-};
+// What the visitor sees in each language, from the engine's table.
+export const SHOWN = Object.fromEntries(Object.entries(promptTexts()).map(([tag, texts]) => [tag, {
+  dir: texts.dir, title: texts.title, label: texts.password, button: texts.open, wrong: texts.wrong,
+}]));
 
 export function strongPage(content, options) {
   return writeProtectedPage(content, { strong: true, password: 'right', ...options });

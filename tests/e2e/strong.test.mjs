@@ -9,6 +9,7 @@ import {
   WAIT_MS,
   contentRoom,
   forEachBrowser,
+  promptTexts,
   textOf,
   unlockStrong,
   waitForStrongPrompt,
@@ -22,9 +23,11 @@ async function openStrong(page, url, password, how) {
   await unlockStrong(page, password, how);
 }
 
+const ENGLISH = promptTexts().en;
+
 async function waitForWrongPassword(page) {
-  await page.waitForFunction(() => document.getElementById('zor-message')?.textContent === 'wrong password',
-    null, { timeout: WAIT_MS });
+  await page.waitForFunction((wrong) => document.getElementById('zor-message')?.textContent === wrong,
+    ENGLISH.wrong, { timeout: WAIT_MS });
 }
 
 // The prompt after a refused password: the field focused and marked, the button back.
@@ -56,7 +59,7 @@ forEachBrowser((browserName, browserTest) => {
     await openStrong(page, protectedPage.url, 'wrong');
     await waitForWrongPassword(page);
     assert.deepEqual(await promptState(page),
-      { focused: 'zor-password', invalid: 'true', disabled: false, caption: 'Open page' });
+      { focused: 'zor-password', invalid: 'true', disabled: false, caption: ENGLISH.open });
     assert.equal(await page.locator('#t').count(), 0);
     await unlockStrong(page, 'right');
     assert.equal(await textOf(page, 't'), 'Secret text: привет, 日本語');
@@ -106,7 +109,7 @@ forEachBrowser((browserName, browserTest) => {
     });
     await unlockStrong(page, 'not it');
     await waitForWrongPassword(page);
-    assert.deepEqual(await page.evaluate(() => window.zorWorking), { disabled: true, caption: 'Opening\u2026', busy: 'true' });
+    assert.deepEqual(await page.evaluate(() => window.zorWorking), { disabled: true, caption: ENGLISH.opening, busy: 'true' });
     assert.equal((await promptState(page)).disabled, false);
   });
 
@@ -141,11 +144,9 @@ forEachBrowser((browserName, browserTest) => {
       credit: true,
       fullscreen: true,
       comments: 'Hello\r\n"there"',
-      noRightButton: true,
+      noContextMenu: true,
       noSelection: true,
-      timer: true,
-      timerMinutes: '0',
-      timerSeconds: '8',
+      timer: '0:8',
       timerUrl: target.url,
     });
     const page = await test.newPage();

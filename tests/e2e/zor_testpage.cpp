@@ -4,11 +4,14 @@
 //   zor_testpage --in original.html --out page.html [options]
 //   zor_testpage --print-alphabet
 //   zor_testpage --print-room [options]     (content bytes that fit beside these options' add-ons)
+//   zor_testpage --print-options            (the page options it takes, for the tests' harness)
+//   zor_testpage --print-prompt-texts       (what the strong prompt says in each language)
 //
-// The page options are zor protect's, by the same names and with the same default (the strong
-// page unless --classic), so that a test reads as a use of zor. Where a test needs what zor
-// would refuse, the tool takes it as it stands: any --timer M:S (a test waits seconds, not
-// minutes), window sizes as the masked edit's text, and a --comments-file whose bytes (line
+// The page options are zor protect's, read from its table of options, by the same names and
+// with the same default (the strong page unless --classic), so that a test reads as a use of
+// zor. Where a test needs what zor would refuse, the tool takes it as it stands: no value is
+// checked and no option needs or excludes another, any --timer M:S is taken (a test waits
+// seconds, not minutes), window sizes as the masked edit's text, and comments whose bytes (line
 // ends included) reach the engine exactly as the test wrote them. --iterations defaults to the
 // fewest zor accepts, to keep the browsers' derivation short.
 //
@@ -16,6 +19,7 @@
 // command line.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -23,13 +27,17 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "page_options.h"
 #include "zor/addons.h"
 #include "zor/cipher.h"
 #include "zor/content_buffer.h"
 #include "zor/page_writer.h"
+#include "zor/password.h"
+#include "zor/prompt_language.h"
 #include "zor/settings.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_parser.h"
 
 namespace {
 
@@ -49,53 +57,73 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+// `text` (UTF-8) as a JSON string.
+std::string JsonString(std::string_view text) {
+    std::string json = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            static_cast<void>(std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c)));
+            json += escape;
+        } else {
+            json += c;
+        }
+    }
+    return json + '"';
+}
+
+// The page options, one a line: [{"name": "--new-window", "value": "flag"}, ...]. The browser
+// tests' harness gives each by its name in camelCase ("newWindow"), a flag when true.
+std::string PageOptionsJson() {
+    std::string json = "[";
+    for (const zor::cli::TPageOption& option : zor::cli::PageOptions()) {
+        if (option.Scope != zor::cli::TOptionScope::Page) continue;
+        const bool flag = option.Value == zor::cli::TOptionValue::Flag;
+        json += std::string(json.size() > 1 ? "," : "") + "\n{\"name\": " + JsonString(option.LongName()) +
+                ", \"value\": " + JsonString(flag ? "flag" : "value") + "}";
+    }
+    return json + "\n]\n";
+}
+
+// {"en": {"dir": "ltr", "title": "Protected page", ...}, ...}: each language's texts by the
+// names the page knows them by, so that the tests read what a visitor sees from the one table.
+std::string PromptTextsJson() {
+    std::string json = "{";
+    for (const zor::TPromptLanguage& language : zor::PromptLanguages()) {
+        json += std::string(json.size() > 1 ? "," : "") + "\n" + JsonString(language.Tag) +
+                ": {\"dir\": " + JsonString(language.RightToLeft ? "rtl" : "ltr");
+        for (std::size_t text = 0; text < zor::PromptTextCount; ++text) {
+            json += ", " + JsonString(zor::PromptTextKeys[text]) + ": " + JsonString(language.Texts[text]);
+        }
+        json += "}";
+    }
+    return json + "\n}\n";
+}
+
 // The whole run: its own catch tells what writing the page met, main what nothing foresaw
 // (memory exhausted while the options are set up).
 int WriteTestPage(int argc, char** argv) {
     CLI::App app{"Writes a protected page for the browser tests"};
     bool printAlphabet = false;
     bool printRoom = false;
+    bool printOptions = false;
+    bool printPromptTexts = false;
     std::string inputPath;
     std::string outputPath;
-    std::string commentsPath;
-    zor::TProtectSettings settings;
+    zor::cli::TProtectChoices choices;
+    choices.Iterations = zor::StrongMinimumIterations;
 
     app.add_flag("--print-alphabet", printAlphabet, "Print the cipher alphabet and exit");
     app.add_flag("--print-room", printRoom, "Print how many content bytes fit beside the add-ons and exit");
+    app.add_flag("--print-options", printOptions, "Print the page options it takes, as JSON, and exit");
+    app.add_flag("--print-prompt-texts", printPromptTexts,
+                 "Print the prompt's texts in each language, as JSON, and exit");
     app.add_option("--in", inputPath, "The page to protect")->check(CLI::ExistingFile);
     app.add_option("--out", outputPath, "Where to write the protected page");
-    app.add_flag("--only-crypt", settings.OnlyCrypt, "No password: the page decodes itself on load");
-    bool classic = false;
-    app.add_flag("--classic", classic, "Write the classic page instead of the strong one");
-    app.add_flag("--new-window", settings.NewWindow, "Show the content in a new window");
-    app.add_option("--width", settings.WindowWidth, "Width text of the new window, as typed");
-    app.add_option("--height", settings.WindowHeight, "Height text of the new window, as typed");
-    app.add_flag("--toolbar", settings.ShowToolbar);
-    app.add_flag("--location", settings.ShowLocation);
-    app.add_flag("--status", settings.ShowStatus);
-    app.add_flag("--menubar", settings.ShowMenubar);
-    app.add_flag("--scrollbars", settings.ShowScrollbars);
-    app.add_flag("--resizable", settings.AllowResize);
-    app.add_flag("--fullscreen", settings.Fullscreen);
-    app.add_option("--comments-file", commentsPath, "Comments shown in an alert, read as bytes")
-        ->check(CLI::ExistingFile);
-    app.add_flag("--no-context-menu", settings.DisableRightButton);
-    app.add_flag("--no-selection", settings.DisableTextSelection);
-    app.add_flag("--no-status-text", settings.DisableStatusBarText);
-    std::string timer;
-    app.add_option("--timer", timer, "Leave for the timer address after M:S");
-    app.add_option("--timer-url", settings.TimerUrl);
-    std::uint32_t iterations = zor::StrongMinimumIterations;
-    app.add_option("--iterations", iterations, "PBKDF2 iterations of the strong page's key")->capture_default_str();
-    app.add_option("--lang", settings.PromptLanguage, "The prompt's language");
-    app.add_option("--title", settings.PromptTitle, "The prompt's title and heading");
-    app.add_option("--instructions", settings.PromptInstructions, "The prompt's instructions");
-    app.add_option("--button", settings.PromptButton, "The prompt's button");
-    // As zor: no credit line on the strong page unless asked, the key kept for the session.
-    settings.CreditLine = false;
-    app.add_flag("--credit", settings.CreditLine, "The strong page carries the credit line");
-    std::string remember = "session";
-    app.add_option("--remember", remember, "off, session or DAYS")->capture_default_str();
+    const zor::cli::TPageOptionReader pageOptions(app, choices, zor::cli::TPageOptionReader::TReading::AsGiven);
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -103,22 +131,16 @@ int WriteTestPage(int argc, char** argv) {
             std::cout << zor::CipherAlphabet;
             return 0;
         }
-        if (!commentsPath.empty()) {
-            settings.InsertComments = true;
-            settings.CommentsText = ReadBytes(commentsPath);
+        if (printOptions) {
+            std::cout << PageOptionsJson();
+            return 0;
         }
-        if (!timer.empty()) {
-            const std::size_t colon = timer.find(':');
-            if (colon == std::string::npos) throw std::invalid_argument("--timer takes M:S");
-            settings.ViewTimer = true;
-            settings.TimerMinutes = timer.substr(0, colon);
-            settings.TimerSeconds = timer.substr(colon + 1);
+        if (printPromptTexts) {
+            std::cout << PromptTextsJson();
+            return 0;
         }
-        if (!zor::ReadRememberChoice(remember, settings.Remember, settings.RememberDays)) {
-            std::cerr << "--remember takes off, session or DAYS (1 to 365)\n";
-            return 2;
-        }
-        if (!classic) settings.Format = zor::TPageFormat::Strong;  // the add-ons depend on the format
+        if (const std::string problem = pageOptions.Apply(); !problem.empty()) throw std::invalid_argument(problem);
+        zor::TProtectSettings& settings = choices.Settings;
         if (printRoom) {
             std::cout << zor::ContentBufferSize - zor::AddOnsLength(settings) << '\n';
             return 0;
@@ -134,10 +156,7 @@ int WriteTestPage(int argc, char** argv) {
                 return 2;
             }
             settings.Password = zor::PasswordBytesFromUtf8(password);
-            if (!classic) {
-                settings.Format = zor::TPageFormat::Strong;
-                settings.StrongKey = zor::DeriveStrongKey(password, iterations);
-            }
+            if (!choices.Classic) settings.StrongKey = zor::DeriveStrongKey(password, choices.Iterations);
         }
         WriteBytes(outputPath, zor::ProtectToString(ReadBytes(inputPath), settings));
     } catch (const std::exception& error) {

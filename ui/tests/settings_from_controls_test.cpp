@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "window_fixture.h"
-#include "zor/cipher.h"
+#include "zor/password.h"
 
 using namespace Qt::StringLiterals;
 

@@ -12,7 +12,7 @@
 #include "window_fixture.h"
 #include "zor/password_strength.h"
 #include "zor/random_password.h"
-#include "zor/strong_page.h"
+#include "zor/strong_key.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,6 +8,7 @@
 
 #include "zor/content_buffer.h"
 #include "zor/content_encoding.h"
+#include "zor/encoding_labels.h"
 #include "zor/settings.h"
 
 namespace zor {

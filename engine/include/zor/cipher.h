@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Page key and cipher: the key seed written into the page, the password mixed into it,
-// and the chained byte cipher with its checksum.
+// and the chained byte cipher with its checksum. The password's bytes: zor/password.h.
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace zor {
@@ -38,11 +37,5 @@ std::int32_t DecipherContent(std::uint8_t* content, std::size_t n, const TKey& P
 
 // Checksum of plain bytes, as EncipherContent computes it.
 std::int32_t ContentChecksum(const std::uint8_t* content, std::size_t n);
-
-// The page numbers every UTF-16 unit of the typed password. This turns a UTF-8 password into
-// the byte string MixPassword takes: one byte per UTF-16 unit, ASCII as itself, any other unit
-// as a byte outside every alphabet (so it counts 55). Invalid UTF-8 bytes count one unit each.
-std::string PasswordBytesFromUtf8(std::string_view utf8);
-std::string PasswordBytesFromUtf16(std::u16string_view utf16);
 
 }  // namespace zor

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The engine's narrow file-system layer: the operations the job and the detector need, one
-// implementation per platform (file_system_posix.cpp, file_system_windows.cpp). Paths are UTF-8.
+// The engine's narrow file-system layer: the operations the job and the detector need. What they
+// decide is written once (file_system.cpp), the system calls once per platform
+// (file_system_posix.cpp, file_system_windows.cpp). Paths are UTF-8.
 // On POSIX sharing is emulated with advisory locks: a shared open takes a shared flock, an
 // unshared open an exclusive one, neither waits, and an open fails while a conflicting holder
 // exists. On Windows the share modes of the open do the same.

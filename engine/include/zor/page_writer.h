@@ -29,15 +29,6 @@ void FinishProtectedPage(TBufferedWriter& out, const std::uint8_t* content, std:
 // The features text of the new window ("width=...,height=...,toolbar=Yes,...").
 std::string WindowFeatures(const TProtectSettings& settings);
 
-// Piece 13: the statement that decodes the deciphered bytes of `htmN` with the content's
-// encoding and writes them into the document (the new window's when newWindow, the page
-// itself when the browser refused that window), then closes it. Any page format that
-// deciphers into `htmN` inside `if (opa==1)` can end with it.
-std::string OutputStatement(bool newWindow, std::string_view contentEncoding);
-// The same statement for a page whose script hands over the content's bytes (a Uint8Array)
-// rather than "%xx" escapes: they are decoded as they are, with the same encoding and fallback.
-std::string BytesOutputStatement(bool newWindow, std::string_view contentEncoding);
-
 // The page around the `length` bytes of the file in `content`, as the protection job writes it:
 // draws a key and mixes the password into it, appends the add-ons to the content, enciphers it
 // in place and writes the whole page (the strong page, sealed under settings.StrongKey, when

@@ -1,49 +1,19 @@
-#pragma once
 // SPDX-License-Identifier: MIT
-// The strong page's prompt in the visitor's language: one row of texts per language, the rule
-// that picks the language a page is written in, and the owner's own words in place of the
-// built-in ones.
-#include <array>
+#pragma once
+// The strong page's prompt in the visitor's language: the rule that picks the language a page
+// is written in (among the rows of zor/prompt_languages.h), and the owner's own words in place
+// of the built-in ones.
 #include <cstddef>
-#include <span>
 #include <string>
 #include <string_view>
 
+#include "zor/prompt_languages.h"
+
 namespace zor {
 
-// Every text of the prompt. The page's script knows each by PromptTextKeys.
-enum class TPromptText : std::size_t {
-    Title,     // the page's title and heading
-    Password,  // the field's label
-    Open,      // the button
-    Opening,   // the button while the key is derived
-    Wrong,     // the live region's text after a wrong password
-    Remember,  // the box that keeps the key on this device
-    Link,      // said when a link cannot open the page by itself
-    Insecure,  // the browser cannot decrypt here (plain http from another host)
-    NoScript,  // shown without JavaScript; never needed by the script
-    Count
-};
-inline constexpr std::size_t PromptTextCount = static_cast<std::size_t>(TPromptText::Count);
-
-// The names of the texts in the page (its data-zor-text attributes and the script's table).
-inline constexpr std::array<std::string_view, PromptTextCount> PromptTextKeys = {
-    "title", "password", "open", "opening", "wrong", "remember", "link", "insecure", "noscript"};
-
-struct TPromptLanguage {
-    std::string_view Tag;  // BCP 47, as the page's lang attribute gives it
-    bool RightToLeft = false;
-    std::array<std::string_view, PromptTextCount> Texts;  // UTF-8
-
-    std::string_view Text(TPromptText which) const { return Texts[static_cast<std::size_t>(which)]; }
-};
-
-// Every language the prompt speaks, English first.
-std::span<const TPromptLanguage> PromptLanguages();
-const TPromptLanguage& EnglishPrompt();
-
 // The row for a BCP 47 tag, matched on its language subtag whatever the case ("de-AT" and
-// "DE" give German, "zh-CN" Chinese); nullptr for a tag that is not well formed or not known.
+// "DE" give German, "zh-CN" Chinese); nullptr for a tag that is not well formed, for private
+// use or not known.
 const TPromptLanguage* FindPromptLanguage(std::string_view tag);
 
 // "ar, de, en, ..." in alphabetical order, for messages.

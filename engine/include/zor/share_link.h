@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "zor/strong_key.h"
+#include "zor/strong_crypto.h"
+#include "zor/strong_key_cache.h"
 
 namespace zor {
 

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The strong page's key, derived from the password with PBKDF2-HMAC-SHA256.
-#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "zor/strong_crypto.h"
 
@@ -31,27 +28,5 @@ struct TStrongKey {
 TStrongKey DeriveStrongKey(std::string_view passwordUtf8, std::uint32_t iterations = StrongDefaultIterations);
 // The key for a known salt (a page being restored, known-answer tests).
 TStrongKey DeriveStrongKey(std::string_view passwordUtf8, std::uint32_t iterations, const TStrongSalt& salt);
-
-// The keys of one run of restores, by password, iteration count and salt. The pages one protect
-// run writes share one salt, so restoring them costs one derivation, not one per page. The
-// password and the keys are wiped when the password changes and when the cache goes.
-class TStrongKeyCache {
-public:
-    TStrongKeyCache() = default;
-    TStrongKeyCache(const TStrongKeyCache&) = delete;
-    TStrongKeyCache& operator=(const TStrongKeyCache&) = delete;
-    ~TStrongKeyCache();
-
-    TStrongKey KeyFor(std::string_view passwordUtf8, std::uint32_t iterations, const TStrongSalt& salt);
-    // How many keys were derived so far.
-    std::size_t Derivations() const { return DerivationCount; }
-
-private:
-    void Forget();
-
-    std::string Password;
-    std::vector<TStrongKey> Keys;
-    std::size_t DerivationCount = 0;
-};
 
 }  // namespace zor

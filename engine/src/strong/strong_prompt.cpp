@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Fills the strong page's markup (engine/page/page.html) with its texts and scripts.
-#include "strong_prompt.h"
+#include "strong/strong_prompt.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
-#include "strong_page_files.h"
+#include "strong/strong_page_files.h"
 #include "zor/prompt_language.h"
+#include "zor/prompt_languages.h"
 #include "zor/strong_crypto.h"
 
 namespace zor {

@@ -8,7 +8,9 @@
 #include <string>
 #include <type_traits>
 
-#include "utf8.h"
+#include "encoding/charset_prescan.h"
+#include "encoding/utf8.h"
+#include "zor/encoding_labels.h"
 
 namespace zor {
 

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The labels browsers know for each encoding (the WHATWG list), and the names they report.
+#include "zor/encoding_labels.h"
+
 #include <algorithm>
 #include <array>
 #include <string>

@@ -2,7 +2,7 @@
 // MS-DOS date-time stamps and their conversion to and from local time.
 #include "zor/dos_time.h"
 
-#include "file_system_platform.h"
+#include "files/file_system_platform.h"
 
 namespace zor {
 namespace {

@@ -7,12 +7,14 @@
 #include <memory>
 #include <stdexcept>
 
-#include "page_text.h"
+#include "classic/output_statement.h"
+#include "classic/page_text.h"
 #include "zor/addons.h"
 #include "zor/content_buffer.h"
 #include "zor/content_encoding.h"
+#include "zor/encoding_labels.h"
 #include "zor/publisher.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_writer.h"
 
 namespace zor {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "page_text.h"
+#include "classic/page_text.h"
 #include "zor/content_buffer.h"
 #include "zor/page_parser.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_parser.h"
 
 namespace zor {
 

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "zor/file_system.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_parser.h"
 
 namespace zor {
 namespace {

@@ -4,10 +4,13 @@
 // (scripts, styles, ...) and other tags' attributes are skipped, so a meta tag standing there
 // does not count. It looks through the first 1024 bytes, and further while only elements that
 // belong in a head have been seen, as Chromium does.
+#include "encoding/charset_prescan.h"
+
 #include <array>
 #include <string>
 
 #include "zor/content_encoding.h"
+#include "zor/encoding_labels.h"
 
 namespace zor {
 

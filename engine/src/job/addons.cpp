@@ -6,7 +6,8 @@
 #include <array>
 #include <cstring>
 
-#include "utf8.h"
+#include "encoding/utf8.h"
+#include "zor/encoding_labels.h"
 #include "zor/publisher.h"
 
 namespace zor {

@@ -5,7 +5,8 @@
 #include <memory>
 
 #include "zor/content_buffer.h"
-#include "zor/strong_page.h"
+#include "zor/strong_key_cache.h"
+#include "zor/strong_page_parser.h"
 
 namespace zor {
 

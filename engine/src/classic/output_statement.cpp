@@ -10,10 +10,12 @@
 //
 // The script must parse in old browsers too, so it keeps to ES3 syntax. It holds none of the
 // texts the detector counts.
+#include "classic/output_statement.h"
+
 #include <string>
 
 #include "zor/content_encoding.h"
-#include "zor/page_writer.h"
+#include "zor/encoding_labels.h"
 
 namespace zor {
 

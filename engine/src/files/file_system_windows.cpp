@@ -10,17 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <memory>
 #include <random>
-#include <thread>
 #include <utility>
 
-#include "file_system_platform.h"
+#include "files/file_system_platform.h"
 #include "zor/dos_time.h"
 #include "zor/file_system.h"
-#include "zor/problem.h"
 
 namespace zor::fs {
 namespace {
@@ -246,15 +243,17 @@ void SetAttributes(HANDLE handle, DWORD attributes) {
     if (!::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic)) ThrowLast("attributes");
 }
 
+}  // namespace
+
+namespace platform {
+
 // A temporary keeps its mark until it holds its final name, so that a run ended at any moment
 // leaves either a marked temporary, which the next run sweeps, or the finished file; the mark is
-// then taken off through the handle that is still open, whatever the name holds by then. Ended
-// between the rename and that step, the file keeps the system attribute until it is written again.
+// then taken off through the handle that is still open, whatever the name holds by then.
 void MakeDurable(int fd) {
     if (!::FlushFileBuffers(HandleOf(fd))) ThrowLast("sync");
 }
 
-// The file holds its name by now: a failure here leaves it marked, and is no failure of the run.
 void Unmark(int fd) noexcept {
     try {
         const HANDLE handle = HandleOf(fd);
@@ -265,6 +264,10 @@ void Unmark(int fd) noexcept {
     } catch (const std::system_error&) {
     }
 }
+
+}  // namespace platform
+
+namespace {
 
 void CopyBytes(HANDLE from, int to) {
     constexpr DWORD BlockSize = 128 * 1024;
@@ -283,39 +286,6 @@ void CopyTimes(HANDLE from, int to) {
     FILETIME created{}, accessed{}, written{};
     if (!::GetFileTime(from, &created, &accessed, &written)) ThrowLast("dates");
     if (!::SetFileTime(HandleOf(to), &created, &accessed, &written)) ThrowLast("set dates");
-}
-
-// A copy of the file at `path` under `name`, written beside it under a temporary name, with the
-// same attributes and dates, flushed, then given the name (never replacing one).
-bool CopyUnderNewName(const std::string& path, const std::string& name, std::error_code& error) {
-    try {
-        THandle source(::CreateFileW(Wide(path).c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!source.IsOpen()) ThrowLast("open");
-        const DWORD attributes = AttributesOf(source.Get());
-        TTemporaryFile copy = CreateTemporaryBeside(name);
-        try {
-            SetAttributes(HandleOf(copy.File.Get()), (attributes & KeptAttributes) | TemporaryMark);
-            CopyBytes(source.Get(), copy.File.Get());
-            CopyTimes(source.Get(), copy.File.Get());
-            MakeDurable(copy.File.Get());
-            if (!RenameNoReplace(copy.Name, name, error)) {
-                copy.File.Close();
-                RemoveName(copy.Name);
-                return false;
-            }
-            Unmark(copy.File.Get());
-            copy.File.Close();
-        } catch (...) {
-            copy.File = TDescriptor();
-            RemoveName(copy.Name);
-            throw;
-        }
-    } catch (const std::system_error& failure) {
-        error = failure.code();
-        return false;
-    }
-    return true;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
@@ -577,219 +547,6 @@ TTemporaryFile CreateTemporaryBeside(const std::string& target) {
     throw std::system_error(std::make_error_code(std::errc::file_exists), "create temporary file");
 }
 
-std::vector<std::string> RemoveStaleTemporaries(const std::string& directory) {
-    std::vector<std::string> removed;
-    std::wstring pattern;
-    try {
-        pattern = Wide(JoinPath(directory, "*"));
-    } catch (const std::system_error&) {
-        return removed;
-    }
-    WIN32_FIND_DATAW found{};
-    const HANDLE search =
-        ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE) return removed;
-    do {
-        const std::string name = Utf8(found.cFileName);
-        long pid = 0;  // the number in the name, which says nothing here (below)
-        if (!IsTemporaryName(name, pid)) continue;
-        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
-        if ((found.dwFileAttributes & TemporaryMarkKept) == 0) continue;  // a user's file of a similar name
-        const std::string path = JoinPath(directory, name);
-        // A run holds each temporary it makes open for writing until it has named or removed it,
-        // and the system closes the handles of a run that has ended, however it ended: so one that
-        // opens while no one else may write to it is a leftover, and one a run is writing does not
-        // open. Neither the number in the name (an ended run's is soon another process's, at once
-        // under wine) nor the file's dates (a copy takes its source's; wine gives the time of the
-        // last change as the time a file was made) tell whether the run that made it still runs.
-        // Removed through the handle that was checked, so it is that file that goes.
-        const THandle file(::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES | DELETE,
-                                         FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (!file.IsOpen()) continue;
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (!::GetFileInformationByHandle(file.Get(), &info) || (info.dwFileAttributes & TemporaryMarkKept) == 0 ||
-            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-            continue;
-        }
-        FILE_DISPOSITION_INFO disposition{};
-        disposition.DeleteFile = TRUE;
-        if (::SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition, sizeof disposition)) {
-            removed.push_back(directory + "/" + name);
-        }
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    std::sort(removed.begin(), removed.end());
-    return removed;
-}
-
-TPreparedFile PrepareReplacement(const std::string& path, const std::string& permissionsFrom,
-                                 const std::function<void(TBufferedWriter&)>& write) {
-    TPreparedFile prepared;
-    prepared.Target = ResolveSymbolicLinks(path);
-
-    DWORD original = ::GetFileAttributesW(Wide(prepared.Target).c_str());
-    if (original == INVALID_FILE_ATTRIBUTES) {
-        const DWORD code = ::GetLastError();
-        if (code != ERROR_FILE_NOT_FOUND) throw std::system_error(FromWindows(code), "stat");
-        original = permissionsFrom.empty() ? 0 : ::GetFileAttributesW(Wide(permissionsFrom).c_str());
-        if (original == INVALID_FILE_ATTRIBUTES) ThrowLast("stat");
-    }
-
-    prepared.Temporary = CreateTemporaryBeside(prepared.Target);
-    try {
-        SetAttributes(HandleOf(prepared.Temporary.File.Get()), (original & KeptAttributes) | TemporaryMark);
-        TFdSink sink(prepared.Temporary.File.Get());
-        TBufferedWriter writer(sink);
-        write(writer);
-        writer.Flush();
-    } catch (...) {
-        RemoveName(prepared.Temporary.Name);
-        throw;
-    }
-    return prepared;
-}
-
-namespace {
-
-// How long a replacing rename is tried again while another program has its target open.
-constexpr auto ReplaceRetryTime = std::chrono::milliseconds(2000);
-
-// Renames `from` over `to`. A name cannot be replaced while any other program has its file open
-// at that moment (wine refuses it whatever the share mode, Windows where the handle does not share
-// deletion): a virus scanner, an indexer, or another run of ours listing the folder before it
-// waits for the folder's lock. Such opens are brief, so the rename is tried again for a while.
-bool ReplaceName(const std::wstring& from, const std::wstring& to) {
-    const auto giveUp = std::chrono::steady_clock::now() + ReplaceRetryTime;
-    for (;;) {
-        if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-        const DWORD code = ::GetLastError();
-        // A read-only target stays one: refused at once.
-        const DWORD target = ::GetFileAttributesW(to.c_str());
-        const bool readOnly = target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY) != 0;
-        if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || readOnly ||
-            std::chrono::steady_clock::now() >= giveUp) {
-            ::SetLastError(code);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-}  // namespace
-
-std::vector<std::error_code> TReplacementBatch::Commit() {
-    std::vector<std::error_code> errors(Files.size());
-    // Each file is flushed on its own (Windows has no syncfs), renamed with MOVEFILE_WRITE_THROUGH,
-    // which returns once the rename is on the disk: there is no folder to sync afterwards.
-    for (std::size_t i = 0; i < Files.size(); ++i) {
-        TPreparedFile& file = Files[i];
-        try {
-            MakeDurable(file.Temporary.File.Get());
-            if (!file.Watched.empty()) {
-                TFileIdentity now;
-                std::error_code watchError;
-                if (!IdentityOfName(file.Watched, now, watchError) || !(now == file.Expected)) {
-                    throw std::system_error(MakeError(file.WhenChanged));
-                }
-            }
-            if (!ReplaceName(Wide(file.Temporary.Name), Wide(file.Target))) ThrowLast("rename");
-            file.Temporary.Name.clear();
-            Unmark(file.Temporary.File.Get());
-            file.Temporary.File.Close();
-        } catch (const std::system_error& failure) {
-            errors[i] = failure.code();
-            file.Temporary.File = TDescriptor();
-            RemoveName(file.Temporary.Name);
-            file.Temporary.Name.clear();
-            if (!file.RemoveOnFailure.empty()) RemoveName(file.RemoveOnFailure);
-        }
-    }
-    Files.clear();
-    return errors;
-}
-
-bool MakeSecondName(const std::string& path, const std::string& name, bool& created, std::error_code& error) {
-    error.clear();
-    created = false;
-    try {
-        const std::wstring widePath = Wide(path);
-        const std::wstring wideName = Wide(name);
-        if (::CreateHardLinkW(wideName.c_str(), widePath.c_str(), nullptr)) {
-            created = true;
-            return true;
-        }
-        const DWORD linkError = ::GetLastError();
-        if (linkError == ERROR_ALREADY_EXISTS || linkError == ERROR_FILE_EXISTS) {
-            const THandle existing = OpenName(wideName);
-            const THandle file(::CreateFileW(widePath.c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
-                                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-            if (existing.IsOpen() && file.IsOpen() &&
-                IdentityOfHandle(existing.Get()).SameFileAs(IdentityOfHandle(file.Get()))) {
-                return true;
-            }
-            error = std::make_error_code(std::errc::file_exists);
-            return false;
-        }
-        // No hard links here (FAT, exFAT, a network share, too many links already): a copy.
-        if (linkError != ERROR_NOT_SUPPORTED && linkError != ERROR_INVALID_FUNCTION &&
-            linkError != ERROR_TOO_MANY_LINKS && linkError != ERROR_NOT_SAME_DEVICE) {
-            error = FromWindows(linkError);
-            return false;
-        }
-    } catch (const std::system_error& failure) {
-        error = failure.code();
-        return false;
-    }
-    if (!CopyUnderNewName(path, name, error)) return false;
-    created = true;
-    return true;
-}
-
-TPreparedFile PrepareCopy(const std::string& source, const std::string& target, const TFileIdentity* listed) {
-    // The name itself: a link there is refused, never followed.
-    const THandle from(::CreateFileW(Wide(source).c_str(), GENERIC_READ | FILE_READ_ATTRIBUTES, ShareAll, nullptr,
-                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                     nullptr));
-    if (!from.IsOpen()) ThrowLast("open");
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (::GetFileInformationByHandleEx(from.Get(), FileAttributeTagInfo, &tag, sizeof tag) &&
-        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(tag.ReparseTag)) {
-        throw std::system_error(MakeError(TFileError::SymbolicLink));
-    }
-    if (!IsRegularHandle(from.Get())) throw std::system_error(MakeError(TFileError::NotRegularFile));
-    const TFileIdentity before = IdentityOfHandle(from.Get());
-    if (listed && !before.SameFileAs(*listed)) throw std::system_error(MakeError(TFileError::CopyChangedMeanwhile));
-
-    // The attributes of a file already at the name win, as they do for a page written there.
-    DWORD attributes = AttributesOf(from.Get());
-    const DWORD existing = ::GetFileAttributesW(Wide(target).c_str());
-    if (existing != INVALID_FILE_ATTRIBUTES &&
-        (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
-        attributes = existing;
-    }
-
-    TPreparedFile prepared;
-    prepared.Target = target;
-    prepared.Temporary = CreateTemporaryBeside(target);
-    const int to = prepared.Temporary.File.Get();
-    try {
-        SetAttributes(HandleOf(to), (attributes & KeptAttributes) | TemporaryMark);
-        // Bytes are copied; ReFS's block cloning (FSCTL_DUPLICATE_EXTENTS_TO_FILE) is not tried.
-        CopyBytes(from.Get(), to);
-        CopyTimes(from.Get(), to);
-        const TFileIdentity after = IdentityOfHandle(from.Get());
-        if (!(after == before)) throw std::system_error(MakeError(TFileError::CopyChangedMeanwhile));
-        prepared.Watched = source;
-        prepared.Expected = after;
-        prepared.WhenChanged = TFileError::CopyChangedMeanwhile;
-    } catch (...) {
-        RemoveName(prepared.Temporary.Name);
-        throw;
-    }
-    return prepared;
-}
-
 namespace {
 
 // A folder held open while it is listed: without FILE_SHARE_DELETE it cannot be renamed or
@@ -814,122 +571,62 @@ std::error_code CheckHeldFolder(HANDLE folder) {
     return {};
 }
 
-void WalkFolder(const std::wstring& path, const std::string& relative,
-                const std::function<bool(std::string_view)>& wanted, std::vector<TTreeEntry>& entries) {
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                             nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (search == INVALID_HANDLE_VALUE) ThrowLast("open folder");
-    std::vector<std::wstring> subfolders;
-    do {
-        const std::wstring_view wideName = found.cFileName;
-        if (wideName == L"." || wideName == L"..") continue;
-        const std::string name = Utf8(wideName);
-        const std::string below = relative.empty() ? name : std::string(relative).append("/").append(name);
-        const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(found.dwReserved0)) {
-            if (folder || wanted(name)) entries.push_back({TTreeEntryKind::SymbolicLink, below, {}, {}});
-        } else if (folder) {
-            subfolders.emplace_back(wideName);
-        } else if (wanted(name)) {
-            // The identity as IdentityOf reads it later, from the file itself.
-            const THandle file = OpenName(path + L"\\" + std::wstring(wideName));
-            if (!file.IsOpen() || !IsRegularHandle(file.Get())) continue;  // gone meanwhile, or a device
-            entries.push_back({TTreeEntryKind::File, below, IdentityOfHandle(file.Get()), {}});
-        }
-    } while (::FindNextFileW(search, &found));
-    const DWORD listError = ::GetLastError();
-    ::FindClose(search);
-    if (listError != ERROR_NO_MORE_FILES) throw std::system_error(FromWindows(listError), "read folder");
-    for (const std::wstring& wideName : subfolders) {
-        const std::string name = Utf8(wideName);
-        const std::string below = relative.empty() ? name : std::string(relative).append("/").append(name);
-        const std::wstring subpath = path + L"\\" + wideName;
-        DWORD openError = ERROR_SUCCESS;
-        const THandle held = HoldFolder(subpath, openError);
-        if (!held.IsOpen()) {
-            if (openError == ERROR_ACCESS_DENIED || openError == ERROR_FILE_NOT_FOUND ||
-                openError == ERROR_PATH_NOT_FOUND) {
-                continue;  // not ours to go through, or gone meanwhile
-            }
-            entries.push_back({TTreeEntryKind::Unreadable, below, {}, ReasonText(FromWindows(openError))});
-            continue;
-        }
-        const std::error_code heldError = CheckHeldFolder(held.Get());
-        if (heldError == MakeError(TFileError::SymbolicLink) || heldError == std::errc::not_a_directory) {
-            entries.push_back({TTreeEntryKind::SymbolicLink, below, {}, {}});  // swapped for a link since it was listed
-            continue;
-        }
-        try {
-            if (heldError) throw std::system_error(heldError);
-            WalkFolder(subpath, below, wanted, entries);
-        } catch (const std::system_error& failure) {
-            entries.push_back({TTreeEntryKind::Unreadable, below, {}, ReasonText(failure.code())});
-        }
-    }
-}
-
 }  // namespace
 
-std::vector<TTreeEntry> WalkTree(const std::string& root, const std::function<bool(std::string_view)>& wanted) {
-    std::vector<TTreeEntry> entries;
-    try {
-        std::wstring path = Wide(root);
-        while (path.size() > 1 && (path.back() == L'\\' || path.back() == L'/') && path[path.size() - 2] != L':') {
-            path.pop_back();
-        }
-        if (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();  // "C:\" lists as "C:\*"
-        // The root is the user's choice and may be a link: followed, then held.
-        const THandle held(::CreateFileW(Wide(root).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (!held.IsOpen()) ThrowLast("open folder");
-        WalkFolder(path, {}, wanted, entries);
-    } catch (const std::system_error& failure) {
-        entries.push_back({TTreeEntryKind::Unreadable, {}, {}, ReasonText(failure.code())});
-    }
-    return entries;
+std::string AnchoredPath(const TDescriptor& folder, const std::string& name) {
+    // The held folder cannot be renamed (see HoldFolder): its path names it for as long as it is open.
+    return JoinPath(PathOfHandle(HandleOf(folder.Get())), name);
 }
 
-bool OpenFolderBelow(const std::string& root, const std::string& relativeFolder, bool create, TDescriptor& folder,
-                     std::error_code& error) {
-    error.clear();
+bool LocalTimeOf(std::time_t t, std::tm& local) { return ::localtime_s(&local, &t) == 0; }
+
+namespace platform {
+
+bool SyncsWholeFileSystem() { return false; }
+bool RenamesAreDurable() { return true; }
+bool UnmarksOnceNamed() { return true; }
+bool NamesTellTheirMaker() { return false; }
+
+bool FileSystemOf(int fd, std::uint64_t& device) {
     try {
-        std::wstring path = Wide(root);
-        DWORD openError = ERROR_SUCCESS;
-        // Every folder on the way stays held until the last is open, so none is swapped meanwhile.
-        std::vector<THandle> way;
-        THandle current(::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (!current.IsOpen()) {
+        device = IdentityOfHandle(HandleOf(fd)).Device;
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+// Windows has no call that flushes a whole volume for a program without administrator rights.
+bool SyncFileSystem(int /*fd*/) { return false; }
+
+bool RenameOver(const std::string& from, const std::string& to, std::error_code& error, bool& briefly) {
+    briefly = false;
+    try {
+        const std::wstring wideTo = Wide(to);
+        if (::MoveFileExW(Wide(from).c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return true;
+        }
+        const DWORD code = ::GetLastError();
+        // Refused while another program has the target open; a read-only target stays one.
+        if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) {
+            const DWORD target = ::GetFileAttributesW(wideTo.c_str());
+            briefly = target == INVALID_FILE_ATTRIBUTES || (target & FILE_ATTRIBUTE_READONLY) == 0;
+        }
+        error = FromWindows(code);
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+    }
+    return false;
+}
+
+bool MetadataOf(const std::string& path, TFileMetadata& metadata, std::error_code& error) {
+    try {
+        const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
             error = LastError();
             return false;
         }
-        std::vector<std::string> names;
-        if (!FolderNamesBelow(relativeFolder, "/\\", names, error)) return false;
-        for (const std::string& name : names) {
-            const std::wstring next = path + L"\\" + Wide(name);
-            THandle held = HoldFolder(next, openError);
-            if (!held.IsOpen() && (openError == ERROR_FILE_NOT_FOUND || openError == ERROR_PATH_NOT_FOUND) && create) {
-                if (!::CreateDirectoryW(next.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
-                    error = LastError();
-                    return false;
-                }
-                held = HoldFolder(next, openError);
-            }
-            if (!held.IsOpen()) {
-                error = FromWindows(openError);
-                return false;
-            }
-            if (const std::error_code heldError = CheckHeldFolder(held.Get())) {
-                error = heldError;
-                return false;
-            }
-            way.push_back(std::move(current));
-            current = std::move(held);
-            path = next;
-        }
-        folder = DescriptorOf(std::move(current), _O_RDONLY);
+        metadata = {attributes, -1, -1};
         return true;
     } catch (const std::system_error& failure) {
         error = failure.code();
@@ -937,19 +634,319 @@ bool OpenFolderBelow(const std::string& root, const std::string& relativeFolder,
     }
 }
 
-std::string AnchoredPath(const TDescriptor& folder, const std::string& name) {
-    // The held folder cannot be renamed (see HoldFolder): its path names it for as long as it is open.
-    return JoinPath(PathOfHandle(HandleOf(folder.Get())), name);
+// Windows has no owner or permission bits to copy: see KeptAttributes.
+void TakeOver(int fd, TTakeOver how, const TFileMetadata& from) {
+    const DWORD kept = how == TTakeOver::Nothing ? 0 : static_cast<DWORD>(from.Bits) & KeptAttributes;
+    SetAttributes(HandleOf(fd), kept | TemporaryMark);
 }
 
-bool MayReplaceName(const TDescriptor& folder, const std::string& name, std::error_code& error) {
-    error.clear();
+TDescriptor OpenUnfollowed(const std::string& path) {
+    THandle opened(::CreateFileW(Wide(path).c_str(), GENERIC_READ | FILE_READ_ATTRIBUTES, ShareAll, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!opened.IsOpen()) ThrowLast("open");
+    return DescriptorOf(std::move(opened), _O_RDONLY);
+}
+
+TSourceFacts SourceFactsOf(const TDescriptor& source) {
+    const HANDLE handle = HandleOf(source.Get());
+    TSourceFacts facts;
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(tag.ReparseTag)) {
+        facts.Kind = TEntryKind::Link;
+        return facts;
+    }
+    if (!IsRegularHandle(handle)) {
+        facts.Kind = TEntryKind::Other;
+        return facts;
+    }
+    facts.Kind = TEntryKind::File;
+    facts.Identity = IdentityOfHandle(handle);
+    facts.Metadata = {AttributesOf(handle), -1, -1};
+    return facts;
+}
+
+// Any reparse point counts as no plain file here: its attributes are not taken over.
+bool NameFactsOf(const std::string& path, TEntryKind& kind, TFileMetadata& metadata) {
+    try {
+        const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            kind = TEntryKind::Folder;
+        } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            kind = TEntryKind::Other;
+        } else {
+            kind = TEntryKind::File;
+        }
+        metadata = {attributes, -1, -1};
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+// Bytes are copied; ReFS's block cloning (FSCTL_DUPLICATE_EXTENTS_TO_FILE) is not tried.
+void CopyContents(const TDescriptor& from, int to) { CopyBytes(HandleOf(from.Get()), to); }
+
+void CopyDates(const TDescriptor& from, const TSourceFacts& /*facts*/, int to) { CopyTimes(HandleOf(from.Get()), to); }
+
+bool MakeHardLink(const std::string& path, const std::string& name, std::error_code& error, bool& linkable) {
+    linkable = true;
+    try {
+        if (::CreateHardLinkW(Wide(name).c_str(), Wide(path).c_str(), nullptr)) return true;
+        const DWORD linkError = ::GetLastError();
+        // FAT, exFAT, a network share, too many links already.
+        linkable = linkError != ERROR_NOT_SUPPORTED && linkError != ERROR_INVALID_FUNCTION &&
+                   linkError != ERROR_TOO_MANY_LINKS && linkError != ERROR_NOT_SAME_DEVICE;
+        error = FromWindows(linkError);
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+    }
+    return false;
+}
+
+bool NameIsFileAt(const std::string& name, const std::string& path) {
+    try {
+        const THandle existing = OpenName(Wide(name));
+        const THandle file(::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        return existing.IsOpen() && file.IsOpen() &&
+               IdentityOfHandle(existing.Get()).SameFileAs(IdentityOfHandle(file.Get()));
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+TDescriptor OpenToCopy(const std::string& path) {
+    THandle source(::CreateFileW(Wide(path).c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!source.IsOpen()) ThrowLast("open");
+    return DescriptorOf(std::move(source), _O_RDONLY);
+}
+
+void CopyFileInto(const TDescriptor& from, int to) {
+    const HANDLE source = HandleOf(from.Get());
+    SetAttributes(HandleOf(to), (AttributesOf(source) & KeptAttributes) | TemporaryMark);
+    CopyBytes(source, to);
+    CopyTimes(source, to);
+}
+
+// The renames are written through (RenamesAreDurable): no folder is synced.
+TDescriptor OpenFolderToSync(const std::string& /*path*/) { return {}; }
+void SyncFolder(int /*fd*/) noexcept {}
+
+namespace {
+
+// A folder's entries through FindFirstFileExW, which tells a link and a folder apart as it lists.
+class TWindowsListing final : public TFolderListing {
+public:
+    // `prefix` is the folder's path with its separator, put before an entry's name to open it.
+    TWindowsListing(HANDLE search, const WIN32_FIND_DATAW& first, std::wstring prefix)
+        : Search(search), Found(first), Prefix(std::move(prefix)) {}
+    ~TWindowsListing() override { ::FindClose(Search); }
+    TWindowsListing(const TWindowsListing&) = delete;
+    TWindowsListing& operator=(const TWindowsListing&) = delete;
+
+    bool Next(TFolderEntry& entry) override {
+        if (Started && !::FindNextFileW(Search, &Found)) {
+            const DWORD listError = ::GetLastError();
+            if (listError != ERROR_NO_MORE_FILES) throw std::system_error(FromWindows(listError), "read folder");
+            return false;
+        }
+        Started = true;
+        entry = TFolderEntry{};
+        entry.NativeName = Found.cFileName;
+        entry.Name = Utf8(entry.NativeName);
+        const DWORD attributes = Found.dwFileAttributes;
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(Found.dwReserved0)) {
+            entry.Kind = TEntryKind::Link;
+            entry.LinkToFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        } else {
+            entry.Kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TEntryKind::Folder : TEntryKind::File;
+        }
+        entry.MayCarryMark = (attributes & TemporaryMarkKept) != 0;
+        return true;
+    }
+
+    // The listing told the kind already.
+    bool Classify(TFolderEntry& /*entry*/) override { return true; }
+
+    // The identity as IdentityOf reads it later, from the file itself; a device is no file.
+    bool Identify(TFolderEntry& entry) override {
+        const THandle file = OpenName(Prefix + entry.NativeName);
+        if (!file.IsOpen() || !IsRegularHandle(file.Get())) return false;
+        entry.Identity = IdentityOfHandle(file.Get());
+        return true;
+    }
+
+    // A run holds each temporary it makes open for writing until it has named or removed it, and
+    // the system closes the handles of a run that has ended, however it ended: so one that opens
+    // while no one else may write to it is a leftover, and one a run is writing does not open.
+    // Neither the number in the name (an ended run's is soon another process's, at once under
+    // wine) nor the file's dates (a copy takes its source's; wine gives the time of the last
+    // change as the time a file was made) tell whether the run that made it still runs.
+    TDescriptor OpenTemporary(const TFolderEntry& entry) override {
+        THandle file(::CreateFileW((Prefix + entry.NativeName).c_str(), FILE_READ_ATTRIBUTES | DELETE,
+                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!file.IsOpen()) return {};
+        try {
+            return DescriptorOf(std::move(file), _O_RDONLY);
+        } catch (const std::system_error&) {
+            return {};
+        }
+    }
+
+    bool IsMarkedTemporary(TFolderEntry& entry, const TDescriptor& file) override {
+        BY_HANDLE_FILE_INFORMATION info{};
+        const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file.Get()));
+        if (!::GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & TemporaryMarkKept) == 0 ||
+            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+            return false;
+        }
+        entry.Identity.Device = info.dwVolumeSerialNumber;
+        entry.Identity.Inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        return true;
+    }
+
+    // Removed through the handle that was checked, so it is that file that goes.
+    bool RemoveTemporary(const TFolderEntry& /*entry*/, const TDescriptor& file) override {
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file.Get()));
+        return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+    }
+
+private:
+    HANDLE Search;
+    WIN32_FIND_DATAW Found;
+    std::wstring Prefix;
+    bool Started = false;
+};
+
+// A folder of a tree, held (see HoldFolder) while it is gone through and listed by its path.
+class TWindowsTreeFolder final : public TTreeFolder {
+public:
+    TWindowsTreeFolder(THandle held, std::wstring path) : Held(std::move(held)), Path(std::move(path)) {}
+
+    std::unique_ptr<TFolderListing> List() override {
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = ::FindFirstFileExW((Path + L"\\*").c_str(), FindExInfoBasic, &found,
+                                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        if (search == INVALID_HANDLE_VALUE) ThrowLast("open folder");
+        return std::make_unique<TWindowsListing>(search, found, Path + L"\\");
+    }
+
+    std::error_code OpenSubfolder(const TFolderEntry& entry, std::unique_ptr<TTreeFolder>& subfolder) override {
+        std::wstring subpath = Path + L"\\" + entry.NativeName;
+        DWORD openError = ERROR_SUCCESS;
+        THandle held = HoldFolder(subpath, openError);
+        if (!held.IsOpen()) return FromWindows(openError);
+        if (const std::error_code heldError = CheckHeldFolder(held.Get())) return heldError;
+        subfolder = std::make_unique<TWindowsTreeFolder>(std::move(held), std::move(subpath));
+        return {};
+    }
+
+private:
+    THandle Held;
+    std::wstring Path;
+};
+
+}  // namespace
+
+std::error_code OpenTreeRoot(const std::string& root, std::unique_ptr<TTreeFolder>& folder) {
+    try {
+        std::wstring path = Wide(root);
+        while (path.size() > 1 && (path.back() == L'\\' || path.back() == L'/') && path[path.size() - 2] != L':') {
+            path.pop_back();
+        }
+        if (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();  // "C:\" lists as "C:\*"
+        // The root is the user's choice and may be a link: followed, then held.
+        THandle held(::CreateFileW(Wide(root).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!held.IsOpen()) return LastError();
+        folder = std::make_unique<TWindowsTreeFolder>(std::move(held), std::move(path));
+        return {};
+    } catch (const std::system_error& failure) {
+        return failure.code();
+    }
+}
+
+std::unique_ptr<TFolderListing> ListFolder(const std::string& path) {
+    std::wstring prefix;
+    try {
+        prefix = Wide(JoinPath(path, ""));
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    WIN32_FIND_DATAW found{};
+    const HANDLE search =
+        ::FindFirstFileExW((prefix + L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<TWindowsListing>(search, found, std::move(prefix));
+}
+
+std::string_view FolderSeparators() { return "/\\"; }
+
+bool OpenRootFolder(const std::string& root, TDescriptor& folder, std::error_code& error) {
+    try {
+        THandle opened(::CreateFileW(Wide(root).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!opened.IsOpen()) {
+            error = LastError();
+            return false;
+        }
+        folder = DescriptorOf(std::move(opened), _O_RDONLY);
+        return true;
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+        return false;
+    }
+}
+
+bool OpenFolderIn(const TDescriptor& /*parent*/, const std::string& parentPath, const std::string& name,
+                  TDescriptor& folder, std::error_code& error) {
+    try {
+        DWORD openError = ERROR_SUCCESS;
+        THandle held = HoldFolder(Wide(ChildPath(parentPath, name)), openError);
+        if (!held.IsOpen()) {
+            error = FromWindows(openError);
+            return false;
+        }
+        if (const std::error_code heldError = CheckHeldFolder(held.Get())) {
+            error = heldError;
+            return false;
+        }
+        folder = DescriptorOf(std::move(held), _O_RDONLY);
+        return true;
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+        return false;
+    }
+}
+
+bool MakeFolderIn(const TDescriptor& /*parent*/, const std::string& parentPath, const std::string& name,
+                  std::error_code& error) {
+    try {
+        if (::CreateDirectoryW(Wide(ChildPath(parentPath, name)).c_str(), nullptr) ||
+            ::GetLastError() == ERROR_ALREADY_EXISTS) {
+            return true;
+        }
+        error = LastError();
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+    }
+    return false;
+}
+
+std::string ChildPath(const std::string& parentPath, const std::string& name) { return parentPath + "\\" + name; }
+
+bool KindOfNameIn(const TDescriptor& folder, const std::string& name, TEntryKind& kind, std::error_code& error) {
     try {
         const THandle existing = OpenName(Wide(AnchoredPath(folder, name)));
         if (!existing.IsOpen()) {
-            const DWORD code = ::GetLastError();
-            if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
-            error = FromWindows(code);
+            error = LastError();
             return false;
         }
         FILE_ATTRIBUTE_TAG_INFO tag{};
@@ -958,12 +955,11 @@ bool MayReplaceName(const TDescriptor& folder, const std::string& name, std::err
             return false;
         }
         if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkTag(tag.ReparseTag)) {
-            error = MakeError(TFileError::SymbolicLink);
-            return false;
-        }
-        if (!IsRegularHandle(existing.Get())) {
-            error = MakeError(TFileError::NotRegularFile);
-            return false;
+            kind = TEntryKind::Link;
+        } else if (IsRegularHandle(existing.Get())) {
+            kind = TEntryKind::File;
+        } else {
+            kind = (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TEntryKind::Folder : TEntryKind::Other;
         }
         return true;
     } catch (const std::system_error& failure) {
@@ -972,8 +968,8 @@ bool MayReplaceName(const TDescriptor& folder, const std::string& name, std::err
     }
 }
 
-bool TFolderLocks::Lock(const std::string& folder, int waitMilliseconds, std::error_code& error) {
-    error.clear();
+bool OpenFolderToLock(const std::string& folder, TFolderLockHold& hold, std::pair<std::uint64_t, std::uint64_t>& key,
+                      std::error_code& error) {
     BY_HANDLE_FILE_INFORMATION info{};
     try {
         const THandle probe(::CreateFileW(Wide(folder).c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
@@ -986,50 +982,41 @@ bool TFolderLocks::Lock(const std::string& folder, int waitMilliseconds, std::er
         error = failure.code();
         return false;
     }
-    const std::pair<std::uint64_t, std::uint64_t> key(
-        info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
-    if (Held.count(key) != 0) return true;
-    // Waited for once: the other run holds it until its pages are in place.
-    if (Busy.count(key) != 0) {
-        error = MakeError(TFileError::InUse);
-        return false;
-    }
-    // The lock is a named mutex for the folder's identity, held by whoever created it: no open of
-    // the folder itself can exclude a second run without also refusing the renames into it
-    // (which open the folder for adding files) or the listing of it. It is only created, never
-    // waited on, so it belongs to the process, not to a thread; a run that ends, however it
-    // ends, lets it go with its handle. Global, so that runs in other sessions see it too.
-    const std::wstring name = L"zor-folder-" + std::to_wstring(key.first) + L"-" + std::to_wstring(key.second);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
-    for (;;) {
-        ::SetLastError(ERROR_SUCCESS);
-        HANDLE mutex = ::CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
-        DWORD made = ::GetLastError();
-        if (mutex == nullptr && made == ERROR_ACCESS_DENIED) {
-            ::SetLastError(ERROR_SUCCESS);
-            mutex = ::CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
-            made = ::GetLastError();
-        }
-        if (mutex == nullptr) {
-            error = FromWindows(made);
-            return false;
-        }
-        const bool created = made != ERROR_ALREADY_EXISTS;
-        TFolderLockHold hold(mutex, ::CloseHandle);
-        if (created) {
-            Held.emplace(key, std::move(hold));
-            return true;
-        }
-        hold.reset();  // another run's: not kept open, so that the name goes when that run lets it go
-        if (std::chrono::steady_clock::now() >= giveUp) {
-            Busy.insert(key);
-            error = MakeError(TFileError::InUse);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    key = {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    hold.reset();
+    return true;
 }
 
-bool LocalTimeOf(std::time_t t, std::tm& local) { return ::localtime_s(&local, &t) == 0; }
+// The lock is a named mutex for the folder's identity, held by whoever created it: no open of
+// the folder itself can exclude a second run without also refusing the renames into it (which
+// open the folder for adding files) or the listing of it. It is only created, never waited on,
+// so it belongs to the process, not to a thread; a run that ends, however it ends, lets it go
+// with its handle. Global, so that runs in other sessions see it too.
+bool TryLockFolder(TFolderLockHold& hold, const std::pair<std::uint64_t, std::uint64_t>& key, std::error_code& error) {
+    const std::wstring name = L"zor-folder-" + std::to_wstring(key.first) + L"-" + std::to_wstring(key.second);
+    ::SetLastError(ERROR_SUCCESS);
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
+    DWORD made = ::GetLastError();
+    if (mutex == nullptr && made == ERROR_ACCESS_DENIED) {
+        ::SetLastError(ERROR_SUCCESS);
+        mutex = ::CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
+        made = ::GetLastError();
+    }
+    if (mutex == nullptr) {
+        error = FromWindows(made);
+        return false;
+    }
+    TFolderLockHold mutexHold(mutex, ::CloseHandle);
+    if (made == ERROR_ALREADY_EXISTS) return false;  // another run's: not kept open, so that the name goes with it
+    hold = std::move(mutexHold);
+    return true;
+}
+
+long ThisProcess() { return static_cast<long>(::GetCurrentProcessId()); }
+
+// Not asked (NamesTellTheirMaker): a number of an ended process is soon another's.
+bool ProcessMayRun(long /*pid*/) { return true; }
+
+}  // namespace platform
 
 }  // namespace zor::fs

@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: MIT
 // Writes the strong page: prompt, header, sealed content, and the script that opens it.
+#include "zor/strong_page_writer.h"
+
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
 
-#include "page_text.h"
-#include "strong_page_text.h"
-#include "strong_prompt.h"
+#include "classic/output_statement.h"
+#include "classic/page_text.h"
+#include "strong/strong_page_text.h"
+#include "strong/strong_prompt.h"
 #include "zor/addons.h"
 #include "zor/content_encoding.h"
+#include "zor/encoding_labels.h"
 #include "zor/page_writer.h"
-#include "zor/strong_page.h"
 
 namespace zor {
 

@@ -11,10 +11,12 @@
 
 #include "zor/addons.h"
 #include "zor/cipher.h"
-#include "zor/content_encoding.h"
+#include "zor/encoding_labels.h"
 #include "zor/file_system.h"
+#include "zor/password.h"
 #include "zor/protect_job.h"
-#include "zor/strong_page.h"
+#include "zor/strong_key_cache.h"
+#include "zor/strong_page_parser.h"
 #include "zor/text_writer.h"
 
 namespace zor {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The keys of one run of restores, so that the pages of one protect run cost one derivation.
+#include "zor/strong_key_cache.h"
+
 #include <openssl/crypto.h>
 
 #include <algorithm>
-
-#include "zor/strong_key.h"
 
 namespace zor {
 

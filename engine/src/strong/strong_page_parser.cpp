@@ -3,12 +3,14 @@
 // directly followed by one sealed text (a string literal up to version 2, a data block in 3, data
 // blocks one after the other from 4). The prompt and the unlocking script around them are
 // never looked at, so a page written by a release with other wording still opens.
+#include "zor/strong_page_parser.h"
+
 #include <algorithm>
 #include <charconv>
 
-#include "page_text.h"
-#include "strong_page_text.h"
-#include "zor/strong_page.h"
+#include "classic/page_text.h"
+#include "strong/strong_page_text.h"
+#include "zor/strong_page_writer.h"
 
 namespace zor {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Passwords as the page numbers them: one character per UTF-16 unit of the typed text.
-#include <cstdint>
+#include "zor/password.h"
 
-#include "zor/cipher.h"
+#include <cstdint>
 
 namespace zor {
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Which language a strong page's prompt is written in, and texts made safe to stand in it.
+#include "zor/prompt_language.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-#include "utf8.h"
-#include "zor/prompt_language.h"
+#include "encoding/utf8.h"
+#include "zor/prompt_languages.h"
 
 namespace zor {
 
@@ -96,7 +98,7 @@ void AppendReference(std::string& out, std::uint32_t point) {
 }  // namespace
 
 const TPromptLanguage* FindPromptLanguage(std::string_view tag) {
-    if (!IsWellFormedTag(tag)) return nullptr;
+    if (IsPrivateUseTag(tag) || !IsWellFormedTag(tag)) return nullptr;
     for (const TPromptLanguage& language : PromptLanguages()) {
         if (SameLetters(LanguageSubtag(language.Tag), LanguageSubtag(tag))) return &language;
     }

@@ -11,7 +11,7 @@
 #include "zor/file_system.h"
 #include "zor/page_writer.h"
 #include "zor/prompt_language.h"
-#include "zor/strong_page.h"
+#include "zor/strong_page_writer.h"
 
 namespace zor {
 namespace {

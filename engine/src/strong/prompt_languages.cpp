@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The prompt's texts, one row per language. A new language is one row here; the tests check that
-// it has every text. The order of each row's texts is that of TPromptText.
-// A page left to the visitor's browser carries every row but English (the no-script text left
-// out), so the texts are kept short; the insecure text says only what to do.
-#include <array>
+// it has every text, and zor(1) and the shell completions that they name it. The order of each
+// row's texts is that of TPromptText. A page left to the visitor's browser carries every row but
+// English (the no-script text left out), so the texts are kept short; the insecure text says only
+// what to do.
+#include "zor/prompt_languages.h"
 
-#include "zor/prompt_language.h"
+#include <algorithm>
+#include <array>
 
 namespace zor {
 
@@ -121,6 +123,9 @@ constexpr std::array<TPromptLanguage, 16> Languages = {{
       "הקישור הזה לא פותח את הדף; יש להקליד את הסיסמה.", "הדף הזה נפתח רק דרך https או מקובץ שמור.",
       "הדף הזה מוגן בסיסמה ודורש JavaScript. יש להפעיל JavaScript לדף הזה ולטעון אותו מחדש."}},
 }};
+
+static_assert(std::ranges::none_of(Languages, [](const TPromptLanguage& row) { return IsPrivateUseTag(row.Tag); }),
+              "a private-use tag names no language of the prompt");
 
 }  // namespace
 

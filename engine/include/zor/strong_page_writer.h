@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Writing the strong page (zor/strong_page.h): its header and the whole page.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "zor/content_buffer.h"
+#include "zor/settings.h"
+#include "zor/strong_page.h"
+#include "zor/text_writer.h"
+
+namespace zor {
+
+// True when the job writes the strong page for these settings: Strong and not "only crypt".
+bool UsesStrongPage(const TProtectSettings& settings);
+
+// Appends the add-ons to the `fileLength` bytes in `buffer` as the classic page does, seals
+// them in place under settings.StrongKey with a fresh nonce, and writes the whole page.
+// False, with nothing written, when the add-ons do not fit. Throws std::invalid_argument
+// without a key, std::system_error for a failed write.
+bool WriteStrongPage(TBufferedWriter& out, TContentBuffer& buffer, std::size_t fileLength,
+                     const TProtectSettings& settings);
+
+// The header text for the fields of `page` (all but Header and Sealed), in its version's form.
+std::string StrongHeader(const TStrongPage& page);
+
+// The header's REMEMBER field: "off", "session" or the days.
+std::string RememberField(TRememberMode mode, std::uint32_t days);
+
+}  // namespace zor
