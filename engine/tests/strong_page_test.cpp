@@ -683,6 +683,22 @@ TEST(StrongJob, RefusesAsTheClassicJobDoes) {
     WriteFile(path, SamplePage);
     EXPECT_EQ(ProtectFile(path, noPassword, date).Message, TextEnterPassword);
     EXPECT_EQ(ReadFile(path), SamplePage);
+
+    // A language the prompt does not speak is refused like any other setting, before the file
+    // is touched; the classic page has no prompt to write in it.
+    TProtectSettings unknownLanguage = strong.Settings;
+    unknownLanguage.MakeBak = true;
+    for (const std::string tag : {"xx", "x-klingon", "de_DE", "-"}) {
+        unknownLanguage.PromptLanguage = tag;
+        const ProtectOutcome outcome = ProtectFile(path, unknownLanguage, date);
+        EXPECT_EQ(outcome.Kind, TOutcomeKind::Refused) << tag;
+        EXPECT_EQ(outcome.Message, TextUnknownLanguage) << tag;
+        EXPECT_FALSE(outcome.ContentRead);
+        EXPECT_EQ(ReadFile(path), SamplePage);
+        EXPECT_FALSE(std::filesystem::exists(path + ".BAK")) << tag;
+    }
+    unknownLanguage.Format = TPageFormat::Classic;
+    EXPECT_EQ(ProtectFile(path, unknownLanguage, date).Kind, TOutcomeKind::Done);
 }
 
 }  // namespace

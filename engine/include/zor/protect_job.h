@@ -41,6 +41,8 @@ inline constexpr const char* TextEnterComments = "enter comments";
 inline constexpr const char* TextCannotMakeBak = "cannot make .BAK file";
 inline constexpr const char* TextCannotOpen = "not possible open file";
 inline constexpr const char* TextBigSize = "file of big size";
+// A strong page asked for in a language its prompt does not speak (settings.PromptLanguage).
+inline constexpr const char* TextUnknownLanguage = "the prompt has no such language";
 
 // What the jobs of one run share: the content buffer, made once, and the pages written so far.
 // The pages wait beside their files under temporary names until Commit makes them durable

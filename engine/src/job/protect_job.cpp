@@ -10,6 +10,8 @@
 #include "zor/content_buffer.h"
 #include "zor/file_system.h"
 #include "zor/page_writer.h"
+#include "zor/prompt_language.h"
+#include "zor/strong_page_writer.h"
 
 namespace zor {
 namespace {
@@ -129,6 +131,10 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
         if (listed && !probed.SameFileAs(*listed)) return Changed(false);
         if (settings.Password.empty() && !settings.OnlyCrypt) return Refused(TextEnterPassword);
         if (settings.InsertComments && settings.CommentsText.empty()) return Refused(TextEnterComments);
+        if (UsesStrongPage(settings) && !settings.PromptLanguage.empty() &&
+            FindPromptLanguage(settings.PromptLanguage) == nullptr) {
+            return Refused(TextUnknownLanguage);
+        }
 
         // The add-ons' length is known from the settings alone, so a file that cannot fit the
         // buffer together with them is refused before anything on disk changes.

@@ -113,14 +113,15 @@ bool WriteStrongPage(TBufferedWriter& out, TContentBuffer& buffer, std::size_t f
     out.Write(strong_text::SealedBlockStart);
     WriteSealed(out, buffer.data(), n, tag);
     out.Write(strong_text::SealedBlockEnd);
-    out.Write(strong_text::UnlockScript);
+    std::string output;
     if (settings.NewWindow) {  // the classic page's own statements: same window, same fallback
-        out.Write(page_text::NewWindowStart);
-        out.Write(WindowFeatures(settings));
-        out.WriteLine(page_text::NewWindowEnd);
+        output += page_text::NewWindowStart;
+        output += WindowFeatures(settings);
+        output += page_text::NewWindowEnd;
+        output += "\r\n";
     }
-    out.Write(BytesOutputStatement(settings.NewWindow, encoding));
-    out.Write(strong_text::PageEnd);
+    output += BytesOutputStatement(settings.NewWindow, encoding);
+    out.Write(StrongPageEnd(output));
     return true;
 }
 

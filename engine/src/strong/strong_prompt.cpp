@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Writes the strong page's prompt with its texts in place.
-#include <stdexcept>
-
-#include "strong/strong_page_text.h"
+// Fills the strong page's markup (engine/page/page.html) with its texts and scripts.
 #include "strong/strong_prompt.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "strong/strong_page_files.h"
 #include "zor/prompt_language.h"
 #include "zor/prompt_languages.h"
 #include "zor/strong_crypto.h"
@@ -12,18 +16,59 @@ namespace zor {
 
 namespace {
 
-using namespace strong_text;
-
 constexpr char UnitSeparator = '\x1f';
 constexpr char RecordSeparator = '\x1e';
+// Where the program writes the header and the sealed text: the page's markup is filled up to here
+// before them and from here after them.
+constexpr std::string_view SealedPlace = "{{sealed}}";
 
-// The marking by which the page's script replaces a built-in text; the owner's words carry none.
-std::string Marked(TPromptText which, bool owners) {
-    if (owners) return {};
-    return std::string(" data-zor-text=\"") + std::string(PromptTextKeys[static_cast<std::size_t>(which)]) + "\"";
+// What one filling of the markup puts in: a text for each named place, and the optional parts kept.
+struct TFilling {
+    std::vector<std::pair<std::string_view, std::string>> Values;
+    std::vector<std::string_view> Kept;
+
+    void Set(std::string_view name, std::string value) { Values.emplace_back(name, std::move(value)); }
+    void Keep(std::string_view name, bool keep) {
+        if (keep) Kept.push_back(name);
+    }
+};
+
+// Appends `markup` with its places filled: {{name}} becomes its value, {{?name}}...{{/name}} stays
+// only when kept, and {{! comment }} goes with the line end after it. A place the filling does not
+// know is the program's own fault, which the page's tests show at once.
+void Fill(std::string& page, std::string_view markup, const TFilling& filling) {
+    for (std::size_t at = 0;;) {
+        const std::size_t open = markup.find("{{", at);
+        page.append(markup.substr(at, open == std::string_view::npos ? open : open - at));
+        if (open == std::string_view::npos) return;
+        const std::size_t close = markup.find("}}", open);
+        if (close == std::string_view::npos) throw std::logic_error("the page's markup has an unclosed place");
+        const std::string_view name = markup.substr(open + 2, close - open - 2);
+        at = close + 2;
+        if (name.starts_with('!')) {
+            if (markup.substr(at, 2) == "\r\n") at += 2;
+        } else if (name.starts_with('?')) {
+            const std::string end = "{{/" + std::string(name.substr(1)) + "}}";
+            const std::size_t inner = markup.find(end, at);
+            if (inner == std::string_view::npos) throw std::logic_error("the page's markup has an unclosed part");
+            if (std::find(filling.Kept.begin(), filling.Kept.end(), name.substr(1)) != filling.Kept.end()) {
+                Fill(page, markup.substr(at, inner - at), filling);
+            }
+            at = inner + end.size();
+        } else {
+            const auto value = std::find_if(filling.Values.begin(), filling.Values.end(),
+                                            [&](const auto& entry) { return entry.first == name; });
+            if (value == filling.Values.end()) {
+                throw std::logic_error("the page's markup has a place the program does not fill: " + std::string(name));
+            }
+            page += value->second;
+        }
+    }
 }
 
-// Every language but English, for the visitor's browser to choose from.
+// Every language but English, for the visitor's browser to choose from: Base64 of UTF-8 rows
+// "tag US dir US text US text ..." (texts in PromptTextKeys' order, the no-script text left out)
+// separated by RS, as localise.js reads them.
 std::string OtherLanguagesTable() {
     std::string rows;
     for (const TPromptLanguage& language : PromptLanguages()) {
@@ -53,51 +98,53 @@ std::string StrongPrompt(const TProtectSettings& settings, std::string_view cont
     const auto text = [&](TPromptText which) { return HtmlText(shown.Text(which)); };
     const bool ownTitle = !settings.PromptTitle.empty();
     const bool ownButton = !settings.PromptButton.empty();
-    const std::string title = ownTitle ? HtmlText(settings.PromptTitle) : text(TPromptText::Title);
 
+    TFilling filling;
+    filling.Set("lang", std::string(shown.Tag));
+    filling.Set("dir", shown.RightToLeft ? "rtl" : "ltr");
+    filling.Set("charset", std::string(declaredEncoding));
+    filling.Set("title", ownTitle ? HtmlText(settings.PromptTitle) : text(TPromptText::Title));
+    filling.Keep("marked-title", !ownTitle);  // the owner's words are not the script's to replace
+    filling.Set("keys", std::string(page_files::KeysScript));
+    // Only a page that keeps keys looks for one as it loads.
+    filling.Keep("keys-on-load", settings.Remember != TRememberMode::Off);
+    filling.Set("keys-on-load-script", std::string(page_files::KeysOnLoadScript));
+    filling.Set("style", std::string(page_files::Style));
+    filling.Set("noscript", text(TPromptText::NoScript));
+    filling.Keep("instructions", !settings.PromptInstructions.empty());
+    filling.Set("instructions", HtmlText(settings.PromptInstructions, true));
+    filling.Set("opening", text(TPromptText::Opening));
+    filling.Set("wrong", text(TPromptText::Wrong));
+    filling.Set("link", text(TPromptText::Link));
+    filling.Set("password", text(TPromptText::Password));
+    // The only mode in which the visitor chooses.
+    filling.Keep("remember", settings.Remember == TRememberMode::Days);
+    filling.Set("remember", text(TPromptText::Remember));
+    filling.Set("open", ownButton ? HtmlText(settings.PromptButton) : text(TPromptText::Open));
+    filling.Keep("marked-open", !ownButton);
+    filling.Set("insecure", text(TPromptText::Insecure));
+    // A page written in one language has neither the table nor the script that chooses.
+    filling.Keep("choose-language", fixed == nullptr);
+    filling.Set("texts", fixed == nullptr ? OtherLanguagesTable() : std::string());
+    filling.Set("localise", std::string(page_files::LocaliseScript));
+
+    const std::size_t sealed = page_files::Page.find(SealedPlace);
     std::string page;
-    page.reserve(std::size_t{16} * 1024);
-    page += HeadBeforeLanguage;
-    page += shown.Tag;
-    page += HeadBeforeDirection;
-    page += shown.RightToLeft ? "rtl" : "ltr";
-    page += HeadBeforeEncoding;
-    page += declaredEncoding;
-    page += HeadBeforeTitle;
-    page += "<title" + Marked(TPromptText::Title, ownTitle) + ">" + title + "</title>\r\n";
-    page += KeysScript;
-    if (settings.Remember != TRememberMode::Off) page += KeysOpenOnLoad;
-    page += KeysScriptEnd;
-    page += Style;
-    page += "<noscript><p" + Marked(TPromptText::NoScript, false) + ">" + text(TPromptText::NoScript) +
-            "</p></noscript>\r\n";
-    page += "<h1 id=\"zor-title\"" + Marked(TPromptText::Title, ownTitle) + ">" + title + "</h1>\r\n";
-    if (!settings.PromptInstructions.empty()) {
-        page += "<p id=\"zor-instructions\">" + HtmlText(settings.PromptInstructions, true) + "</p>\r\n";
-    }
-    page += "<form id=\"zor-unlock\" data-opening=\"" + text(TPromptText::Opening) + "\" data-wrong=\"" +
-            text(TPromptText::Wrong) + "\" data-link=\"" + text(TPromptText::Link) + "\" hidden>\r\n";
-    page += "<label for=\"zor-password\"" + Marked(TPromptText::Password, false) + ">" + text(TPromptText::Password) +
-            "</label>\r\n";
-    page += Field;
-    if (settings.Remember == TRememberMode::Days) {  // the only mode in which the visitor chooses
-        page += RememberBoxStart;
-        page +=
-            "<span" + Marked(TPromptText::Remember, false) + ">" + text(TPromptText::Remember) + "</span></label>\r\n";
-    }
-    page += "<button id=\"zor-open\" type=\"submit\"" + Marked(TPromptText::Open, ownButton) + ">" +
-            (ownButton ? HtmlText(settings.PromptButton) : text(TPromptText::Open)) + "</button>\r\n";
-    page += Message;
-    page += "<p id=\"zor-insecure\" role=\"alert\" hidden" + Marked(TPromptText::Insecure, false) + ">" +
-            text(TPromptText::Insecure) + "</p>\r\n";
-    page += ScriptStart;
-    if (fixed == nullptr) {  // the visitor's browser chooses
-        page += TextsLineStart;
-        page += OtherLanguagesTable();
-        page += TextsLineEnd;
-        page += LocaliseScript;
-    }
+    page.reserve(std::size_t{24} * 1024);
+    Fill(page, page_files::Page.substr(0, sealed), filling);
     return page;
+}
+
+std::string StrongPageEnd(std::string_view outputStatements) {
+    TFilling filling;
+    filling.Set("unlock", std::string(page_files::UnlockScript));
+    filling.Set("output", std::string(outputStatements));
+    std::string end;
+    end.reserve(page_files::UnlockScript.size() + outputStatements.size() + 256);
+    Fill(end, page_files::Page.substr(page_files::Page.find(SealedPlace) + SealedPlace.size()), filling);
+    // The page ends with "</html>", not with a line break.
+    if (end.ends_with("\r\n")) end.resize(end.size() - 2);
+    return end;
 }
 
 }  // namespace zor
