@@ -699,6 +699,23 @@ TEST(StrongJob, RefusesAsTheClassicJobDoes) {
     }
     unknownLanguage.Format = TPageFormat::Classic;
     EXPECT_EQ(ProtectFile(path, unknownLanguage, date).Kind, TOutcomeKind::Done);
+
+    // So is a number of days to remember the key that the page cannot carry.
+    const std::string daysPath = folder.Path("days.html");
+    WriteFile(daysPath, SamplePage);
+    TProtectSettings rememberDays = strong.Settings;
+    rememberDays.MakeBak = true;
+    rememberDays.Remember = TRememberMode::Days;
+    for (const std::uint32_t days : {0U, MaxRememberDays + 1}) {
+        rememberDays.RememberDays = days;
+        const ProtectOutcome outcome = ProtectFile(daysPath, rememberDays, date);
+        EXPECT_EQ(outcome.Kind, TOutcomeKind::Refused) << days;
+        EXPECT_EQ(outcome.Message, TextRememberDays) << days;
+        EXPECT_EQ(ReadFile(daysPath), SamplePage);
+        EXPECT_FALSE(std::filesystem::exists(daysPath + ".BAK")) << days;
+    }
+    rememberDays.RememberDays = MaxRememberDays;
+    EXPECT_EQ(ProtectFile(daysPath, rememberDays, date).Kind, TOutcomeKind::Done);
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ inline constexpr const char* TextCannotOpen = "not possible open file";
 inline constexpr const char* TextBigSize = "file of big size";
 // A strong page asked for in a language its prompt does not speak (settings.PromptLanguage).
 inline constexpr const char* TextUnknownLanguage = "the prompt has no such language";
+// A strong page asked to remember its key for a number of days out of its range.
+inline constexpr const char* TextRememberDays = "a strong page remembers its key for 1 to 365 days";
 
 // What the jobs of one run share: the content buffer, made once, and the pages written so far.
 // The pages wait beside their files under temporary names until Commit makes them durable

@@ -135,6 +135,10 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
             FindPromptLanguage(settings.PromptLanguage) == nullptr) {
             return Refused(TextUnknownLanguage);
         }
+        if (UsesStrongPage(settings) && settings.Remember == TRememberMode::Days &&
+            (settings.RememberDays < MinRememberDays || settings.RememberDays > MaxRememberDays)) {
+            return Refused(TextRememberDays);
+        }
 
         // The add-ons' length is known from the settings alone, so a file that cannot fit the
         // buffer together with them is refused before anything on disk changes.
