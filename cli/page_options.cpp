@@ -156,7 +156,7 @@ bool ReadBytes(const std::string& path, std::string& bytes) {
 std::string SetCommentsFile(TProtectChoices& choices, const std::string& path) {
     std::string text;
     if (!ReadBytes(path, text)) return "cannot read the comments file " + path;
-    return SetComments(choices, MemoText(std::move(text), true));
+    return SetCommentsAsGiven(choices, MemoText(std::move(text), true));
 }
 
 // The file's bytes, line ends and all, reach the engine as the test wrote them.

@@ -125,7 +125,9 @@ std::string StrongPrompt(const TProtectSettings& settings, std::string_view cont
     filling.Set("insecure", text(TPromptText::Insecure));
     // A page written in one language has neither the table nor the script that chooses.
     filling.Keep("choose-language", fixed == nullptr);
-    filling.Set("texts", fixed == nullptr ? OtherLanguagesTable() : std::string());
+    // The table is the same for every page: it is made once.
+    static const std::string otherLanguages = OtherLanguagesTable();
+    filling.Set("texts", fixed == nullptr ? otherLanguages : std::string());
     filling.Set("localise", std::string(page_files::LocaliseScript));
 
     const std::size_t sealed = page_files::Page.find(SealedPlace);
