@@ -441,5 +441,117 @@ TEST(SealedFileSource, OpensARangeOfAFileOnDisk) {
     EXPECT_EQ(sink.Text, original.substr(R - 3, R + 7));
 }
 
+// The sealed files the page's reader is tested with (engine/page/tests/sealed-vectors.json), small
+// records so that a file of three stays small. Written again, after a change of the format, by
+// build/engine/tests/engine_tests --gtest_also_run_disabled_tests --gtest_filter=SealedVectors.DISABLED_WriteThem
+// with ZOR_WRITE_SEALED_VECTORS=engine/page/tests/sealed-vectors.json.
+constexpr std::uint32_t VectorRecordSize = SealedSmallestRecordSize;
+
+std::string_view ProblemName(TSealedProblem problem) {
+    switch (problem) {
+        case TSealedProblem::None:
+            return "";
+        case TSealedProblem::NotSealed:
+            return "not-sealed";
+        case TSealedProblem::NewerVersion:
+            return "newer-version";
+        case TSealedProblem::OtherKey:
+            return "other-key";
+        case TSealedProblem::Damaged:
+            return "damaged";
+        case TSealedProblem::OutsideRange:
+            return "outside-range";
+    }
+    return "?";
+}
+
+std::string Base64Of(std::string_view bytes) {
+    return Base64Encode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+TEST(SealedVectors, DISABLED_WriteThem) {
+    const char* path = std::getenv("ZOR_WRITE_SEALED_VECTORS");
+    ASSERT_NE(path, nullptr) << "ZOR_WRITE_SEALED_VECTORS names the file to write";
+    struct TVector {
+        std::string Name, Original, Sealed;
+        TSealedProblem Refused = TSealedProblem::None;
+    };
+    std::vector<TVector> vectors;
+    const auto sealed = [&](std::string name, std::string original) {
+        std::string file = SealBytes(SiteKey, KeyId, original, VectorRecordSize);
+        vectors.push_back({std::move(name), std::move(original), std::move(file)});
+    };
+    sealed("empty", "");
+    sealed("one byte", "z");
+    sealed("one full record", Content(VectorRecordSize, 6));
+    sealed("three records", Content(2 * VectorRecordSize + 52, 7));
+    sealed("three records of another file", Content(2 * VectorRecordSize + 52, 8));
+    const std::string three = vectors[3].Sealed;
+    const std::string original = vectors[3].Original;
+    vectors.push_back({"the last record not flagged as last", "",
+                       Forged(HeaderOf(three), original, [](std::uint64_t, std::uint64_t) { return false; }),
+                       TSealedProblem::Damaged});
+    vectors.push_back({"a middle record flagged as last", "",
+                       Forged(HeaderOf(three), original, [](std::uint64_t index, std::uint64_t) { return index >= 1; }),
+                       TSealedProblem::Damaged});
+    vectors.push_back({"another generation of the key", "", SealBytes(SiteKey, OtherKeyId, "rotated", VectorRecordSize),
+                       TSealedProblem::OtherKey});
+
+    std::string json = "{\n";
+    json += "  \"about\": \"Sealed files written by engine/tests/sealed_file_test.cpp, opened by sealed.js\",\n";
+    json += "  \"siteKey\": \"" + Base64Encode(SiteKey.data(), SiteKey.size()) + "\",\n";
+    json += "  \"keyId\": \"" + Base64Encode(KeyId.data(), KeyId.size()) + "\",\n";
+    json += "  \"files\": [\n";
+    for (std::size_t i = 0; i < vectors.size(); ++i) {
+        const TVector& v = vectors[i];
+        json += "    {\"name\": \"" + v.Name + "\", ";
+        json += v.Refused == TSealedProblem::None ? "\"original\": \"" + Base64Of(v.Original) + "\", "
+                                                  : "\"refused\": \"" + std::string(ProblemName(v.Refused)) + "\", ";
+        json += "\"sealed\": \"" + Base64Of(v.Sealed) + "\"}" + (i + 1 < vectors.size() ? ",\n" : "\n");
+    }
+    json += "  ]\n}\n";
+    testing::WriteFile(path, json);
+}
+
+// The text of "field": "..." in a line of the vectors.
+std::string FieldOf(std::string_view line, std::string_view field) {
+    const std::string start = "\"" + std::string(field) + "\": \"";
+    const std::size_t at = line.find(start);
+    if (at == std::string_view::npos) return "";
+    const std::size_t from = at + start.size();
+    return std::string(line.substr(from, line.find('"', from) - from));
+}
+
+std::string DecodedBase64(std::string_view text) {
+    std::string bytes;
+    EXPECT_TRUE(Base64Decode(text, bytes)) << text;
+    return bytes;
+}
+
+TEST(SealedVectors, OpenHereAsThePageIsToOpenThem) {
+    const std::string json = testing::ReadFile(ZOR_SEALED_VECTORS);
+    ASSERT_EQ(FieldOf(json, "siteKey"), Base64Encode(SiteKey.data(), SiteKey.size()));
+    ASSERT_EQ(FieldOf(json, "keyId"), Base64Encode(KeyId.data(), KeyId.size()));
+    std::size_t files = 0;
+    for (std::size_t start = 0, end = 0; start < json.size(); start = end + 1) {
+        end = json.find('\n', start);
+        if (end == std::string::npos) end = json.size();
+        const std::string_view line = std::string_view(json).substr(start, end - start);
+        const std::string name = FieldOf(line, "name");
+        if (name.empty()) continue;
+        ++files;
+        const std::string sealedFile = DecodedBase64(FieldOf(line, "sealed"));
+        std::string opened;
+        const TSealedProblem problem = OpenSealedBytes(SiteKey, KeyId, sealedFile, opened);
+        if (line.find("\"original\"") != std::string_view::npos) {
+            EXPECT_EQ(problem, TSealedProblem::None) << name;
+            EXPECT_EQ(opened, DecodedBase64(FieldOf(line, "original"))) << name;
+        } else {
+            EXPECT_EQ(ProblemName(problem), FieldOf(line, "refused")) << name;
+        }
+    }
+    EXPECT_GT(files, 0U);
+}
+
 }  // namespace
 }  // namespace zor
