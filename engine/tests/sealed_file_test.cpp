@@ -267,7 +267,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TTamperFiles& f) { return WithBigEndian(f.Sealed, RecordSizeAt, 4, R + 1); },
                     TSealedProblem::Damaged},
         TTamperCase{"a record size beyond the largest",
-                    [](const TTamperFiles& f) { return WithBigEndian(f.Sealed, RecordSizeAt, 4, 2 * 1048576); },
+                    [](const TTamperFiles& f) {
+                        return WithBigEndian(f.Sealed, RecordSizeAt, 4, 2 * std::uint64_t{SealedLargestRecordSize});
+                    },
                     TSealedProblem::Damaged},
         TTamperCase{"the length one more",
                     [](const TTamperFiles& f) { return WithBigEndian(f.Sealed, LengthAt, 8, FourRecords + 1); },
