@@ -413,7 +413,8 @@ INSTANTIATE_TEST_SUITE_P(Sources, SealedSourceChanged,
                          ::testing::Values(TSourceCase{"ends a byte early", 1000, 999},
                                            TSourceCase{"ends a record early", 2 * R, R}, TSourceCase{"is empty", 1, 0},
                                            TSourceCase{"goes on by a byte", 1000, 1001},
-                                           TSourceCase{"goes on past an empty file", 0, 1}));
+                                           TSourceCase{"goes on past an empty file", 0, 1}),
+                         [](const ::testing::TestParamInfo<TSourceCase>& row) { return NameOf(row.param.Why); });
 
 TEST(SealFile, RefusesWhatTheFormatCannotCarry) {
     const auto nothing = [](std::uint8_t*, std::size_t) { return std::size_t{0}; };
