@@ -58,7 +58,7 @@ public:
 zor::TSealedRead ReaderOf(const std::string& bytes, std::size_t& at) {
     return [&bytes, &at](std::uint8_t* into, std::size_t most) {
         const std::size_t n = std::min(most, bytes.size() - at);
-        std::memcpy(into, bytes.data() + at, n);
+        std::copy_n(bytes.data() + at, n, into);
         at += n;
         return n;
     };
