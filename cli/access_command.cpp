@@ -231,11 +231,11 @@ private:
         TReport pages(Quiet, files.size());
         TPageResealer resealer({&*site, &sealing, &passwordKey}, pages,
                                [&](const std::string& path, std::size_t) { pages.Done(path, "re-sealed"); });
-        ForEachFile(files, pages, [&](const TFileItem& file) {
-            if (file.SymbolicLink) {
-                pages.Done(file.Path, "skipped (symbolic link)");
+        ForEachFile(files, pages, [&](const TFileItem& page) {
+            if (page.SymbolicLink) {
+                pages.Done(page.Path, "skipped (symbolic link)");
             } else {
-                resealer.Take(file, 0);
+                resealer.Take(page, 0);
             }
             return true;
         });

@@ -10,6 +10,7 @@
 #include "zor/restore.h"
 #include "zor/strong_page.h"
 #include "zor/strong_page_parser.h"
+#include "zor/strong_page_reseal.h"
 
 namespace zor::cli {
 

@@ -8,7 +8,6 @@
 #endif
 
 #include <filesystem>
-#include <fstream>
 
 #include "site_test_support.h"
 #include "zor/strong_page_parser.h"
@@ -226,8 +225,7 @@ TEST_F(AccessTest, PagesNotOfTheSiteAreNamedAndLeftAsTheyAre) {
     const std::size_t wrapped = damaged.find("</script>", header) - 3;
     damaged[wrapped] = damaged[wrapped] == 'A' ? 'B' : 'A';
     Write("site/damaged.html", damaged);
-    std::ifstream kept(FsPath(std::string(ZOR_TEST_FIXTURES) + "/strong-3.html"), std::ios::binary);
-    Write("site/earlier.html", std::string(std::istreambuf_iterator<char>(kept), {}));
+    Write("site/earlier.html", Fixture("strong-4.html"));
     Write("site/plain.html", SamplePage);
     Write("site/classic.html", SamplePage);
     ASSERT_EQ(ZorWithPassword({"protect", "--classic", "--no-backup", "site/classic.html"}, FirstPassword).Status, 0);
@@ -240,7 +238,7 @@ TEST_F(AccessTest, PagesNotOfTheSiteAreNamedAndLeftAsTheyAre) {
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Err.find("site/other.html: a page of another site; left as it is\n"), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find("site/damaged.html: "), std::string::npos) << run.Err;
-    EXPECT_NE(run.Err.find("site/earlier.html: a strong page of version 3, which has no key slots: it keeps opening "
+    EXPECT_NE(run.Err.find("site/earlier.html: a strong page of version 4, which has no key slots: it keeps opening "
                            "with the password it was protected with (restore it and protect it again with --site to "
                            "give it the site's); left as it is\n"),
               std::string::npos)

@@ -2,7 +2,6 @@
 // One site across runs (--site, and strong pages already in the folder) and zor link.
 #include <sys/stat.h>
 
-#include <fstream>
 #include <thread>
 
 #include "site_test_support.h"
@@ -20,13 +19,8 @@ using LinkTest = SiteTestBase;
 const std::string OtherPassword = "Zq8/vT3-mK6wPn2/Rb9e";
 
 // A page an earlier release wrote (without key slots), and its password.
-const char* const EarlierPage = "strong-3.html";
+const char* const EarlierPage = "strong-4.html";
 const std::string EarlierPassword = "kept: Grüße 7";
-
-std::string Fixture(const std::string& name) {
-    std::ifstream in(FsPath(std::string(ZOR_TEST_FIXTURES) + "/" + name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TSiteFile SiteFileOf(const std::string& text) {
     TSiteFile site;

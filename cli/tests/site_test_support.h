@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +27,14 @@ inline const std::string ThirdPassword = "Rj5/Ne7-Bv2Lc9/Pz4Hy";
 inline std::vector<TKeySlot> Unlabelled(std::vector<TKeySlot> slots) {
     for (TKeySlot& slot : slots) slot.Label.clear();
     return slots;
+}
+
+// A page an earlier release wrote (engine/tests/fixtures), read as it is named.
+inline std::string Fixture(const std::string& name) {
+    std::ifstream in(FsPath(std::string(ZOR_TEST_FIXTURES) + "/" + name), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 class SiteTestBase : public CliTest {
