@@ -7,8 +7,8 @@
 namespace zor::cli {
 
 const TKeySlot* SlotLabelled(const TSiteAccess& access, std::string_view label) {
-    const auto found =
-        std::find_if(access.Slots.begin(), access.Slots.end(), [&](const TKeySlot& slot) { return slot.Label == label; });
+    const auto found = std::find_if(access.Slots.begin(), access.Slots.end(),
+                                    [&](const TKeySlot& slot) { return slot.Label == label; });
     return found == access.Slots.end() ? nullptr : &*found;
 }
 
@@ -35,8 +35,9 @@ std::string NewSlotProblem(const TSiteFile& site, const std::string& label) {
     } catch (const std::invalid_argument&) {
         // Refused by the writer already.
     }
-    return "\"" + label + "\" cannot label a slot: a label is 1 to 64 characters, no control characters, no blank at "
-                          "either end";
+    return "\"" + label +
+           "\" cannot label a slot: a label is 1 to 64 characters, no control characters, no blank at "
+           "either end";
 }
 
 std::size_t PasswordSlotCount(const TSiteAccess& access) {

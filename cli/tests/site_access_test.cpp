@@ -102,8 +102,8 @@ TEST_F(AccessTest, PasswordsAddedWithdrawnAndTheKeyRotatedOnEveryPage) {
         const TRun run = Access(Args(step.Args, {"--site", "site.zor", "site"}), step.Password, step.NewPassword);
         ASSERT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Err, "");
-        EXPECT_EQ(run.Out, ResealedLines() + "site.zor: " + step.Told + "; " + std::to_string(SitePages) +
-                               " pages re-sealed\n");
+        EXPECT_EQ(run.Out,
+                  ResealedLines() + "site.zor: " + step.Told + "; " + std::to_string(SitePages) + " pages re-sealed\n");
         const TSiteAccess after = SiteAccess();
         EXPECT_EQ(after.Salt, before.Salt);
         EXPECT_EQ(after.KeyId != before.KeyId, step.NewKey);
@@ -129,8 +129,9 @@ TEST_F(AccessTest, WhatCannotBeDoneChangesNothing) {
     Write("old.zor", "salt=AAECAwQFBgcICQoLDA0ODw==\niterations=100000\n");
     const std::string site = Read("site.zor");
     const auto pages = Tree("site");
-    const std::string wrong = "zor: the password opens none of the password slots of the site file site.zor; nothing "
-                              "was changed\n";
+    const std::string wrong =
+        "zor: the password opens none of the password slots of the site file site.zor; nothing "
+        "was changed\n";
     struct TCase {
         const char* Name;
         std::vector<std::string> Args;
