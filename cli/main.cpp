@@ -38,6 +38,7 @@ int RunCommand(int argc, char** argv) {
     commands.push_back(zor::cli::MakeRestoreCommand(app));
     commands.push_back(zor::cli::MakeLinkCommand(app));
     commands.push_back(zor::cli::MakeAccessCommand(app));
+    commands.push_back(zor::cli::MakeCspCommand(app));
 
     try {
         app.parse(argc, argv);

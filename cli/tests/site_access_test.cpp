@@ -154,8 +154,7 @@ TEST_F(AccessTest, WhatCannotBeDoneChangesNothing) {
          FirstPassword,
          SecondPassword,
          2,
-         "zor: \"editor \" cannot label a slot: a label is 1 to 64 characters, no control characters, no blank at "
-         "either end; nothing was changed\n"},
+         "zor: \"editor \" cannot label a slot: the label starts or ends with a blank; nothing was changed\n"},
         {"the new password opens a slot already",
          {"add", "--site", "site.zor", "site"},
          FirstPassword,
