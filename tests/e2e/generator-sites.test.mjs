@@ -72,7 +72,7 @@ forEachBrowser((browserName, browserTest) => {
         const page = await browserTest().newPage();
         const siteUrl = served[name].original();
         const pages = pagesOf(path.join(root, 'original', name));
-        assert.deepEqual(await visitAll(page, siteUrl, pages), [], 'requests that failed');
+        assert.deepEqual(await visitAll(page, name, siteUrl, pages), [], 'requests that failed');
         await checkSiteFeatures(page, name, siteUrl);
       });
 

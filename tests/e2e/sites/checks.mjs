@@ -8,7 +8,8 @@ import { WAIT_MS, unlockStrong, waitForStrongPrompt } from '../harness.mjs';
 
 // Each site: its first page and a page a link of it leads to (the link's selector), each known by
 // its heading; a word of one page and the title its search shows for it; the page with the video;
-// the families of the fonts its style sheets load; and how its search is asked.
+// the families of the fonts its style sheets load; when its scripts are done fetching; and how its
+// search is asked.
 export const SITES = {
   mkdocs: {
     entry: { file: 'index.html', heading: 'Tidepool Notes' },
@@ -17,6 +18,9 @@ export const SITES = {
     found: 'Harbour log',
     fonts: ['Notes Mono'],
     video: { file: 'media/', heading: 'Moving pictures' },
+    // The search worker is done fetching once it has sent the page its settings (a navigation
+    // that cuts its fetches short is a page error in Firefox).
+    loaded: () => typeof window.min_search_length === 'number',
     // The theme's search page runs the query of its address once its worker has the index.
     search: async (page, siteUrl, word) => {
       await page.goto(`${siteUrl}index.html?q=${encodeURIComponent(word)}`);
@@ -33,6 +37,7 @@ export const SITES = {
     found: 'Trimming the wicks',
     fonts: ['Lantern Mono'],
     video: { file: 'media.html', heading: 'Moving pictures' },
+    loaded: () => true,
     // search.html loads searchindex.js, then each hit's _sources/*.txt for the lines shown under it.
     search: async (page, siteUrl, word) => {
       await page.goto(`${siteUrl}search.html?q=${encodeURIComponent(word)}`);
@@ -51,6 +56,7 @@ export const SITES = {
     found: 'The box kite',
     fonts: ['Almanac Mono'],
     video: { file: 'posts/moving-pictures/', heading: 'Moving pictures' },
+    loaded: () => true,
     // The site's own script fetches the home page's JSON output on the first keystroke.
     search: async (page, siteUrl, word) => {
       await page.goto(`${siteUrl}index.html`);
@@ -90,18 +96,20 @@ export function watchRequests(page) {
   };
 }
 
-// Waits until the pictures of the page have loaded (or failed) and its fonts are settled.
-async function pageSettled(page) {
+// Waits until the pictures of the page have loaded (or failed), its fonts are settled and the
+// site's scripts have fetched what they fetch by themselves.
+async function pageSettled(page, name) {
   await page.waitForFunction(() => [...document.images].every((image) => image.complete), null, { timeout: WAIT_MS });
   await page.evaluate(() => document.fonts.ready.then(() => undefined));
+  await page.waitForFunction(SITES[name].loaded, null, { timeout: WAIT_MS });
 }
 
-// Opens each page of `files` under `siteUrl` and says which requests failed.
-export async function visitAll(page, siteUrl, files) {
+// Opens each page of `files` of site `name` under `siteUrl` and says which requests failed.
+export async function visitAll(page, name, siteUrl, files) {
   const requests = watchRequests(page);
   for (const file of files) {
     await page.goto(siteUrl + file);
-    await pageSettled(page);
+    await pageSettled(page, name);
     await requests.settled();
   }
   return requests.failed;
@@ -115,9 +123,10 @@ const KINDS = [
   { address: /\/_sources\/.*\.txt$/, start: /^(?!\s*<)\S/ },
 ];
 
-// The open page's pictures, its fonts of `families`, and the PDF and feeds it links to.
-export async function checkPageFiles(page, families) {
-  await pageSettled(page);
+// The open page's pictures, the fonts of site `name`, and the PDF and feeds it links to.
+export async function checkPageFiles(page, name) {
+  const families = SITES[name].fonts;
+  await pageSettled(page, name);
   const seen = await page.evaluate(async (wanted) => {
     const images = [...document.images].map((image) => ({ src: image.src, shown: image.naturalWidth > 0 }));
     const fonts = wanted.map((family) => [...document.fonts]
@@ -185,7 +194,7 @@ export async function checkSiteFeatures(page, name, siteUrl) {
   const results = await site.search(page, siteUrl, site.word);
   assert.ok(results.includes(site.found), `search for ${site.word} shows ${JSON.stringify(results)}`);
   await visit(page, siteUrl, site.entry);
-  await checkPageFiles(page, site.fonts);
+  await checkPageFiles(page, name);
   await visit(page, siteUrl, site.video);
   await checkVideo(page);
 }
@@ -217,14 +226,18 @@ export async function waitForShown(page, expected, { prompt = false } = {}) {
   }
 }
 
-// Opens the protected copy's first page with the password, then follows a link to a second page,
-// which opens without asking again.
+// Opens the protected copy's first page with the password, then, once the page has loaded what it
+// uses (as a reader would, and a font cut short is an error in Firefox), follows a link to a
+// second page, which opens without asking again.
 export async function unlockAndFollow(page, name, siteUrl, password) {
   const site = SITES[name];
+  const requests = watchRequests(page);
   await page.goto(siteUrl + site.entry.file);
   await waitForStrongPrompt(page);
   await unlockStrong(page, password);
   await waitForShown(page, site.entry.heading, { prompt: true });
+  await pageSettled(page, name);
+  await requests.settled();
   await page.evaluate((selector) => {
     const link = document.querySelector(selector);
     window.zorLeaving = true;
