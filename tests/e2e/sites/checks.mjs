@@ -38,7 +38,8 @@ export const SITES = {
     fonts: ['Lantern Mono'],
     video: { file: 'media.html', heading: 'Moving pictures' },
     loaded: () => true,
-    // search.html loads searchindex.js, then each hit's _sources/*.txt for the lines shown under it.
+    // search.html loads searchindex.js, then each hit's own page, whose main part gives the lines
+    // shown under it.
     search: async (page, siteUrl, word) => {
       await page.goto(`${siteUrl}search.html?q=${encodeURIComponent(word)}`);
       await page.waitForFunction(() => {
