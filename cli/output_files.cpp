@@ -41,6 +41,16 @@ TOutputKind OutputKindOf(const std::string& path) {
     return TOutputKind::Other;
 }
 
+bool StartsAsSealedFile(const std::string& path) {
+    std::error_code error;
+    auto file = fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error);
+    try {
+        return file && IsSealed(*file);
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
 bool SameBytes(const std::string& path, const std::string& other) {
     std::error_code error;
     auto a = fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error);

@@ -16,6 +16,8 @@ enum class TOutputKind { Page, Sealed, Other };
 
 // What the regular file at `path` holds, read only; a file that cannot be read is Other.
 TOutputKind OutputKindOf(const std::string& path);
+// Only whether it starts as a sealed file does: a look at its first bytes alone.
+bool StartsAsSealedFile(const std::string& path);
 
 // Whether the two files hold the same bytes (both readable).
 bool SameBytes(const std::string& path, const std::string& other);

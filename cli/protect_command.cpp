@@ -184,6 +184,10 @@ private:
             report.Refusal("zor: --public, --exclude, --overwrite and --prune are for a copy: give -o DIR");
             return false;
         }
+        if (Choices.Prune && !Options.Recursive) {
+            report.Refusal("zor: --prune takes away what a copy of a whole site no longer has: give -r");
+            return false;
+        }
         Rules = {Choices.PublicPatterns, Choices.ExcludePatterns};
         return true;
     }
@@ -226,7 +230,7 @@ private:
     bool CopyOther(const TFileItem& file, const TWorkPlace& place, TReport& report, TProtectRun& run,
                    std::set<std::string>& outputsUsed, TPasswordSource& passwords, const std::vector<TFileItem>& files) {
         if (Rules.MakesPublic(file.Relative)) return CopyInto(file, place, report, run, outputsUsed, TFileOutcome::Public);
-        if (HoldsSealedFile(place.Path)) return CopyInto(file, place, report, run, outputsUsed, TFileOutcome::Sealed);
+        if (StartsAsSealedFile(place.Path)) return CopyInto(file, place, report, run, outputsUsed, TFileOutcome::Sealed);
         std::error_code error;
         if (!fs::TFile::Open(place.Path, fs::TOpenMode::ReadOnlyShared, error)) {
             report.Problem(file.Path, "not sealed (" + ReasonText(error) + ")");

@@ -64,8 +64,6 @@ bool MayReplaceOutput(const std::string& destination, const std::string& source,
     return false;
 }
 
-bool HoldsSealedFile(const std::string& path) { return OutputKindOf(path) == TOutputKind::Sealed; }
-
 namespace {
 
 // The file's bytes sealed under the site's key as they are read; a source that is not the size

@@ -45,7 +45,4 @@ bool CopyIntoFolder(const TFileItem& file, const TWorkPlace& place, const std::s
                     TOutputFolderState& state, TReport& report, TProtectRun& run, TWorkPlace& output,
                     std::string& shown, const TSiteKeys* site = nullptr);
 
-// Whether the file starts as a sealed file does (sealed already: a copy of a copy).
-bool HoldsSealedFile(const std::string& path);
-
 }  // namespace zor::cli

@@ -229,6 +229,8 @@ TEST_F(CopyOutputsTest, PatternsAndCopyOptionsAreCheckedFirst) {
          "zor: --public, --exclude, --overwrite and --prune are for a copy: give -o DIR\n"},
         {{"protect", "-r", "--prune", "site"},
          "zor: --public, --exclude, --overwrite and --prune are for a copy: give -o DIR\n"},
+        {{"protect", "-o", "public", "--prune", "site/index.html"},
+         "zor: --prune takes away what a copy of a whole site no longer has: give -r\n"},
     };
     for (const TCase& test : cases) {
         const TRun run = ZorWithPassword(test.Args, Password);
