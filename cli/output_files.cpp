@@ -92,10 +92,13 @@ void PruneOutputFolder(const std::string& outputFolder, const std::set<std::stri
     for (const std::string& source : sources) {
         const std::string below = FolderBelow(outputFolder, source);
         if (!below.empty()) inside.push_back(below);
-        // The output folder is the source itself, or below it: nothing there is the copy's alone.
+        // The output folder is the site itself: nothing there is the copy's alone.
         std::error_code error;
-        if (stdfs::equivalent(source, outputFolder, error) || !FolderBelow(source, outputFolder).empty()) {
-            report.Note("--prune leaves " + outputFolder + " as it is: it lies inside " + source);
+        if (stdfs::equivalent(source, outputFolder, error)) {
+            std::string note = "--prune leaves ";
+            note += outputFolder;
+            note += " as it is: it is the folder given";
+            report.Note(note);
             return;
         }
     }
@@ -115,7 +118,8 @@ void PruneOutputFolder(const std::string& outputFolder, const std::set<std::stri
         fs::TDescriptor folder;
         std::error_code error;
         if (!fs::OpenFolderBelow(outputFolder, fs::DirectoryOf(entry.Relative), false, folder, error)) {
-            report.Problem(shown, "not removed: its folder cannot be reached inside the tree (" + ReasonText(error) + ")");
+            report.Problem(shown,
+                           "not removed: its folder cannot be reached inside the tree (" + ReasonText(error) + ")");
             continue;
         }
         const std::string path = fs::AnchoredPath(folder, fs::FileNameOf(entry.Relative));

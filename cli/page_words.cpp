@@ -23,8 +23,8 @@ char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c 
 
 // Elements that flow within a sentence: their tags part neither words nor sentences.
 constexpr std::array<std::string_view, 26> InlineElements = {
-    "a",  "abbr", "b",     "bdi",  "bdo",    "cite", "code", "data", "dfn",  "em",   "font", "i",   "kbd",
-    "mark", "q",  "s",     "samp", "small",  "span", "strong", "sub", "sup", "time", "u",    "var", "wbr"};
+    "a",    "abbr", "b", "bdi",  "bdo",   "cite", "code",   "data", "dfn", "em",   "font", "i",   "kbd",
+    "mark", "q",    "s", "samp", "small", "span", "strong", "sub",  "sup", "time", "u",    "var", "wbr"};
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -178,8 +178,8 @@ private:
             return false;
         }
         Choices.Settings.MakeBak = !Choices.NoBackup && Choices.OutputFolder.empty();
-        const bool copyOptions = !Choices.PublicPatterns.empty() || !Choices.ExcludePatterns.empty() ||
-                                 Choices.Overwrite || Choices.Prune;
+        const bool copyOptions =
+            !Choices.PublicPatterns.empty() || !Choices.ExcludePatterns.empty() || Choices.Overwrite || Choices.Prune;
         if (copyOptions && !Copying()) {
             report.Refusal("zor: --public, --exclude, --overwrite and --prune are for a copy: give -o DIR");
             return false;
@@ -228,9 +228,12 @@ private:
     // A file other than a page: copied as it is where the owner made it public, taken as it is
     // where it is sealed already, else sealed under the site's key, which the password opens.
     bool CopyOther(const TFileItem& file, const TWorkPlace& place, TReport& report, TProtectRun& run,
-                   std::set<std::string>& outputsUsed, TPasswordSource& passwords, const std::vector<TFileItem>& files) {
-        if (Rules.MakesPublic(file.Relative)) return CopyInto(file, place, report, run, outputsUsed, TFileOutcome::Public);
-        if (StartsAsSealedFile(place.Path)) return CopyInto(file, place, report, run, outputsUsed, TFileOutcome::Sealed);
+                   std::set<std::string>& outputsUsed, TPasswordSource& passwords,
+                   const std::vector<TFileItem>& files) {
+        if (Rules.MakesPublic(file.Relative))
+            return CopyInto(file, place, report, run, outputsUsed, TFileOutcome::Public);
+        if (StartsAsSealedFile(place.Path))
+            return CopyInto(file, place, report, run, outputsUsed, TFileOutcome::Sealed);
         std::error_code error;
         if (!fs::TFile::Open(place.Path, fs::TOpenMode::ReadOnlyShared, error)) {
             report.Problem(file.Path, "not sealed (" + ReasonText(error) + ")");
@@ -362,8 +365,8 @@ private:
     // Lines on standard output keep the order of the files, so they wait with the pages.
     void Tell(const std::string& path, std::string text, bool hasPage, TFileOutcome outcome,
               const TWorkPlace& place = {}, std::string relative = {}) {
-        Waiting.push_back({path, std::move(text), hasPage, {place.Folder, place.OutputFolder}, outcome,
-                           std::move(relative)});
+        Waiting.push_back(
+            {path, std::move(text), hasPage, {place.Folder, place.OutputFolder}, outcome, std::move(relative)});
     }
 
     void Commit(TProtectRun& run, TReport& report) {

@@ -60,7 +60,8 @@ bool MayReplaceOutput(const std::string& destination, const std::string& source,
     if (overwrite || OutputKindOf(destination) != TOutputKind::Other) return true;
     // The same bytes again lose nothing; sealed or protected, they would be lost to whoever has no key.
     if (asItIs && SameBytes(destination, source)) return true;
-    report.Problem(path, shown + " is neither a protected page nor a sealed file; left as it is (--overwrite replaces it)");
+    report.Problem(path,
+                   shown + " is neither a protected page nor a sealed file; left as it is (--overwrite replaces it)");
     return false;
 }
 

@@ -72,7 +72,8 @@ public:
         Write("site/notes.bak", "old notes");
     }
 
-    TRun Protect(std::vector<std::string> more, const std::string& output = "public", const std::string& source = "site") {
+    TRun Protect(std::vector<std::string> more, const std::string& output = "public",
+                 const std::string& source = "site") {
         return ZorWithPassword(Args(Args({"protect", "-r", "-o", output}, Quick), Args(std::move(more), {source})),
                                Password);
     }
@@ -137,10 +138,10 @@ TEST_F(CopyOutputsTest, EveryFileIsAPageOrASealedFileThatOpensToTheOriginal) {
     EXPECT_EQ(Tree("site"), site);
     OpenSiteKey(Read("public/index.html"));
     const std::map<std::string, TKind> expected = {
-        {".htaccess", TKind::Sealed},      {"README", TKind::Sealed},         {"about/team.htm", TKind::Page},
-        {"css/style.css", TKind::Sealed},  {"empty.txt", TKind::Sealed},      {"img/logo.png", TKind::Sealed},
-        {"index.html", TKind::Page},       {"index.html.en", TKind::Sealed},  {"js/app.js", TKind::Sealed},
-        {"notes.bak", TKind::Absent},      {"page.shtml", TKind::Sealed},     {"page.xhtml", TKind::Sealed},
+        {".htaccess", TKind::Sealed},     {"README", TKind::Sealed},        {"about/team.htm", TKind::Page},
+        {"css/style.css", TKind::Sealed}, {"empty.txt", TKind::Sealed},     {"img/logo.png", TKind::Sealed},
+        {"index.html", TKind::Page},      {"index.html.en", TKind::Sealed}, {"js/app.js", TKind::Sealed},
+        {"notes.bak", TKind::Absent},     {"page.shtml", TKind::Sealed},    {"page.xhtml", TKind::Sealed},
         {"robots.txt", TKind::Sealed}};
     for (const auto& [name, kind] : expected) EXPECT_STREQ(KindName(KindOf(name)), KindName(kind)) << name;
     // Nothing of the copy is a source file as it was.
@@ -190,10 +191,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--public", "img/**", "--public", "js/*"},
                    {{"img/logo.png", TKind::Public}, {"js/app.js", TKind::Public}},
                    ""},
-        TRulesCase{"HTML of other names when named", {"--public", "page.?html"},
-                   {{"page.shtml", TKind::Public}, {"page.xhtml", TKind::Public}}, ""},
-        TRulesCase{"excluded", {"--exclude", "**/*.png", "--exclude", ".*"},
-                   {{"img/logo.png", TKind::Absent}, {".htaccess", TKind::Absent}}, ""},
+        TRulesCase{"HTML of other names when named",
+                   {"--public", "page.?html"},
+                   {{"page.shtml", TKind::Public}, {"page.xhtml", TKind::Public}},
+                   ""},
+        TRulesCase{"excluded",
+                   {"--exclude", "**/*.png", "--exclude", ".*"},
+                   {{"img/logo.png", TKind::Absent}, {".htaccess", TKind::Absent}},
+                   ""},
         TRulesCase{"exclude wins over public",
                    {"--public", "**", "--exclude", "css/**"},
                    {{".htaccess", TKind::Public},
@@ -212,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         TRulesCase{"a set of characters", {"--public", "[!r]*.txt"}, {{"empty.txt", TKind::Public}}, ""}),
     [](const ::testing::TestParamInfo<TRulesCase>& param) {
         std::string name;
-        for (const char c : std::string(param.param.Name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        for (const char c : std::string(param.param.Name))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return name;
     });
 
@@ -388,22 +394,31 @@ TEST_P(SummaryLineTest, TheRunEndsWithWhatBecameOfItsFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, SummaryLineTest,
-    ::testing::Values(
-        TSummaryCase{"in_place", {"site/a.html"}, 0,
-                     "zor: 1 page protected, 0 files sealed, 0 public, 0 excluded, 0 refused\n"},
-        TSummaryCase{"in_place_already_protected", {"-r", "--no-backup", "site"}, 0,
-                     "zor: 2 pages protected, 0 files sealed, 0 public, 1 excluded, 0 refused\n"},
-        TSummaryCase{"a_copy",
-                     {"-r", "-o", "copy", "--public", "robots.txt", "--exclude", "big.*", "site"}, 0,
-                     "zor: 3 pages protected, 1 file sealed, 1 public, 1 excluded, 0 refused\n"},
-        TSummaryCase{"a_copy_refusing_a_file",
-                     {"-r", "-o", "public", "--public", "robots.txt", "site"}, 1,
-                     "zor: 3 pages protected, 1 file sealed, 1 public, 0 excluded, 1 refused\n"},
-        TSummaryCase{"quiet", {"-q", "-r", "-o", "copy", "site"}, 0, ""},
-        TSummaryCase{"quiet_refusing_a_file", {"-q", "-r", "-o", "public", "site"}, 1,
-                     "zor: 3 pages protected, 2 files sealed, 0 public, 0 excluded, 1 refused\n"},
-        TSummaryCase{"a_missing_file", {"site/a.html", "site/missing.html"}, 1,
-                     "zor: 1 page protected, 0 files sealed, 0 public, 0 excluded, 1 refused\n"}),
+    ::testing::Values(TSummaryCase{"in_place",
+                                   {"site/a.html"},
+                                   0,
+                                   "zor: 1 page protected, 0 files sealed, 0 public, 0 excluded, 0 refused\n"},
+                      TSummaryCase{"in_place_already_protected",
+                                   {"-r", "--no-backup", "site"},
+                                   0,
+                                   "zor: 2 pages protected, 0 files sealed, 0 public, 1 excluded, 0 refused\n"},
+                      TSummaryCase{"a_copy",
+                                   {"-r", "-o", "copy", "--public", "robots.txt", "--exclude", "big.*", "site"},
+                                   0,
+                                   "zor: 3 pages protected, 1 file sealed, 1 public, 1 excluded, 0 refused\n"},
+                      TSummaryCase{"a_copy_refusing_a_file",
+                                   {"-r", "-o", "public", "--public", "robots.txt", "site"},
+                                   1,
+                                   "zor: 3 pages protected, 1 file sealed, 1 public, 0 excluded, 1 refused\n"},
+                      TSummaryCase{"quiet", {"-q", "-r", "-o", "copy", "site"}, 0, ""},
+                      TSummaryCase{"quiet_refusing_a_file",
+                                   {"-q", "-r", "-o", "public", "site"},
+                                   1,
+                                   "zor: 3 pages protected, 2 files sealed, 0 public, 0 excluded, 1 refused\n"},
+                      TSummaryCase{"a_missing_file",
+                                   {"site/a.html", "site/missing.html"},
+                                   1,
+                                   "zor: 1 page protected, 0 files sealed, 0 public, 0 excluded, 1 refused\n"}),
     [](const ::testing::TestParamInfo<TSummaryCase>& param) { return std::string(param.param.Name); });
 
 // A public file that holds a protected page's sentence is named with the pages it exposes; a
@@ -411,8 +426,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CopyOutputsTest, PublicFileHoldingAPagesTextIsNamed) {
     Write("site/search.json", "[{\"url\": \"index.html\", \"text\": \"" + IndexText + "\"}]");
     Write("site/about/team.htm", "<p>Our team meets every second Tuesday in the old library room.</p>");
-    Write("site/feed.xml", "<item>our team meets every second tuesday in the old library</item>"
-                           "<item>" + IndexText + "</item>");
+    Write("site/feed.xml",
+          "<item>our team meets every second tuesday in the old library</item>"
+          "<item>" +
+              IndexText + "</item>");
     Write("site/img/logo.png", std::string("PNG\0", 4) + IndexText);
     Write("site/sealed.json", "[\"" + IndexText + "\"]");
     const TRun run = Protect({"--public", "search.json", "--public", "*.xml", "--public", "img/*"});

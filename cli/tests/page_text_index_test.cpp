@@ -38,7 +38,8 @@ TEST_P(PageTextIndexTest, APublicFileHoldsThePageWhereItHoldsEightWordsOfOneOfIt
     for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
         SCOPED_TRACE(piece);
         TPageTextIndex::TScan scan(pages);
-        for (std::size_t at = 0; at < test.Public.size(); at += piece) scan.Feed(std::string_view(test.Public).substr(at, piece));
+        for (std::size_t at = 0; at < test.Public.size(); at += piece)
+            scan.Feed(std::string_view(test.Public).substr(at, piece));
         EXPECT_EQ(scan.Pages(),
                   test.HoldsPage ? std::vector<std::string>{"site/minutes.html"} : std::vector<std::string>{});
     }
@@ -47,11 +48,12 @@ TEST_P(PageTextIndexTest, APublicFileHoldsThePageWhereItHoldsEightWordsOfOneOfIt
 INSTANTIATE_TEST_SUITE_P(
     PublicFiles, PageTextIndexTest,
     ::testing::Values(
-        TPublicCase{"a search index",
-                    R"({"pages":[{"url":"minutes.html","text":"Board minutes\nThe board agreed to close the northern office by the end"}]})",
-                    true},
-        TPublicCase{"escapes for the characters", R"(["caf\u00e9 staff will move to the harbour building next spring"])",
-                    true},
+        TPublicCase{
+            "a search index",
+            R"({"pages":[{"url":"minutes.html","text":"Board minutes\nThe board agreed to close the northern office by the end"}]})",
+            true},
+        TPublicCase{"escapes for the characters",
+                    R"(["caf\u00e9 staff will move to the harbour building next spring"])", true},
         TPublicCase{"a page left public, in other markup and case",
                     "<div>THE BOARD <i>AGREED</i> TO CLOSE THE NORTHERN OFFICE BY</div>", true},
         TPublicCase{"within a script", "const s = \"to close the northern office by the end of March\";", true},
@@ -64,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         TPublicCase{"nothing", "", false}),
     [](const ::testing::TestParamInfo<TPublicCase>& param) {
         std::string name;
-        for (const char c : std::string(param.param.Name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        for (const char c : std::string(param.param.Name))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return name;
     });
 

@@ -56,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         TGlobCase{"[a-c]x", "dx", false}, TGlobCase{"[]]", "]", true}, TGlobCase{"[!]]", "a", true},
         TGlobCase{"[a-]", "-", true}, TGlobCase{"a[/]b", "a/b", false}, TGlobCase{"a[!x]b", "a/b", false},
         // A backslash takes the next character as it is.
-        TGlobCase{"\\*.css", "*.css", true}, TGlobCase{"\\*.css", "a.css", false},
-        TGlobCase{"[\\]]", "]", true}, TGlobCase{"a\\?", "a?", true}, TGlobCase{"a\\?", "ab", false}));
+        TGlobCase{"\\*.css", "*.css", true}, TGlobCase{"\\*.css", "a.css", false}, TGlobCase{"[\\]]", "]", true},
+        TGlobCase{"a\\?", "a?", true}, TGlobCase{"a\\?", "ab", false}));
 
 struct TBadPattern {
     const char* Pattern;

@@ -105,7 +105,8 @@ TEST_F(SiteCopyTest, OutputFolderHoldsEveryPageProtectedAndEveryOtherFileAsItIs)
         const TRun run = ZorWithPassword(args, Password);
         ASSERT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Out, SiteLines);
-        EXPECT_EQ(run.Err, std::string("zor: 3 pages protected, 0 files sealed, 4 public, ") + LeftOut + ", 0 refused\n");
+        EXPECT_EQ(run.Err,
+                  std::string("zor: 3 pages protected, 0 files sealed, 4 public, ") + LeftOut + ", 0 refused\n");
 
         auto expectedSite = site;
         if (round == 2) expectedSite["css/style.css"] = "body { color: blue }\n";
@@ -230,8 +231,8 @@ TEST_F(SiteCopyTest, FileChangedWhileCopiedIsLeftOut) {
     ASSERT_EQ(::mkfifo(PathOf("password").c_str(), 0600), 0);
     TRun run;
     std::thread zor([&] {
-        run = Zor({"protect", "--classic", "--password-file", "password", "--public", "a.css", "-r", "-o", "public",
-                   "site"});
+        run = Zor(
+            {"protect", "--classic", "--password-file", "password", "--public", "a.css", "-r", "-o", "public", "site"});
     });
     const int fifo = ::open(PathOf("password").c_str(), O_WRONLY);
     ASSERT_GE(fifo, 0);

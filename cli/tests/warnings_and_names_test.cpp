@@ -80,7 +80,8 @@ TEST_F(WarningsAndNamesTest, AFileNotNamedAsAPageIsProtectedOnlyWithAnyName) {
     Write("page.html", SamplePage);
     const TRun refused = ZorWithPassword({"protect", "notes.txt", "page.html"}, GoodPassword);
     EXPECT_EQ(refused.Status, 1);
-    EXPECT_EQ(BeforeSummary(refused.Err), "notes.txt does not look like an HTML page (use --any-name)\n" + BackupReminder);
+    EXPECT_EQ(BeforeSummary(refused.Err),
+              "notes.txt does not look like an HTML page (use --any-name)\n" + BackupReminder);
     EXPECT_EQ(refused.Out, "page.html: protected\n");
     EXPECT_EQ(Read("notes.txt"), SamplePage);
     EXPECT_FALSE(Exists("notes.txt.BAK"));

@@ -572,11 +572,12 @@ TEST(PrepareCopyTest, DerivedCopyHoldsWhatTheFunctionWroteFromTheSource) {
     EXPECT_EQ(ReadFile(folder.Path("image.sealed")), std::string(bytes.rbegin(), bytes.rend()));
     EXPECT_EQ(std::filesystem::last_write_time(FsPath(folder.Path("image.sealed"))),
               std::filesystem::last_write_time(FsPath(folder.Path("image.png"))));
-    EXPECT_THROW(static_cast<void>(PrepareDerivedCopy(folder.Path("style.css"), folder.Path("failed"), nullptr,
-                                                      [](int, std::uint64_t, TBufferedWriter&) {
-                                                          throw std::system_error(MakeError(TFileError::ChangedMeanwhile));
-                                                      })),
-                 std::system_error);
+    EXPECT_THROW(
+        static_cast<void>(PrepareDerivedCopy(folder.Path("style.css"), folder.Path("failed"), nullptr,
+                                             [](int, std::uint64_t, TBufferedWriter&) {
+                                                 throw std::system_error(MakeError(TFileError::ChangedMeanwhile));
+                                             })),
+        std::system_error);
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"image.png", "image.sealed", "style.css"}));
 }
 
