@@ -219,8 +219,11 @@ private:
 
     // A page is protected whatever --public says; its text is kept to tell a public file that holds it.
     void NotePageInCopy(const TFileItem& file, const TWorkPlace& place, TReport& report) {
-        if (Rules.MakesPublic(file.Relative)) {
-            report.Note(file.Path + " is a page: protected all the same (--exclude leaves a page out)");
+        if (Rules.MakesPublic(file.Relative) && !PublicPageTold) {
+            PublicPageTold = true;
+            report.Note(file.Path +
+                        " is a page: protected all the same, as every page --public matches (--exclude "
+                        "leaves a page out)");
         }
         if (!Rules.Public.empty()) IndexPageText(PageText, place.Path, file.Path);
     }
@@ -520,6 +523,7 @@ private:
     TPageTextIndex PageText;
     std::vector<TPublicCopy> PublicCopies;
     bool SealedAny = false;
+    bool PublicPageTold = false;
     std::optional<TSiteKeys> StrongSite;
 };
 

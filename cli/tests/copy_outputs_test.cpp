@@ -211,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"page.shtml", TKind::Public},
                     {"page.xhtml", TKind::Public},
                     {"robots.txt", TKind::Public}},
-                   "zor: site/about/team.htm is a page: protected all the same (--exclude leaves a page out)\n"
-                   "zor: site/index.html is a page: protected all the same (--exclude leaves a page out)\n"},
+                   "zor: site/about/team.htm is a page: protected all the same, as every page --public matches "
+                   "(--exclude leaves a page out)\n"},
         TRulesCase{"a page excluded", {"--exclude", "about/*.htm"}, {{"about/team.htm", TKind::Absent}}, ""},
         TRulesCase{"a set of characters", {"--public", "[!r]*.txt"}, {{"empty.txt", TKind::Public}}, ""}),
     [](const ::testing::TestParamInfo<TRulesCase>& param) {
