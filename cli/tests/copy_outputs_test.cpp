@@ -335,6 +335,21 @@ TEST_F(CopyOutputsTest, PruneRemovesOnlyWhatZorWroteForFilesTheSiteNoLongerHas) 
     EXPECT_EQ(Read("public/old/mine.html"), "<p>the user's own page</p>");
 }
 
+// A folder given that lies inside the output folder is the site, not the copy: its protected
+// pages stay, whatever --prune finds beside them.
+TEST_F(CopyOutputsTest, PruneLeavesTheSiteInsideTheOutputFolderAlone) {
+    Write("site/done.html", SamplePage);
+    ASSERT_EQ(ZorWithPassword({"protect", "--classic", "-q", "--no-backup", "site/done.html"}, "other").Status, 0);
+    const std::string done = Read("site/done.html");
+    Write("gone.html", done);  // a page of an earlier copy that the site no longer has
+    const TRun run = Protect({"--prune"}, ".");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find("./gone.html: removed"), std::string::npos) << run.Out;
+    EXPECT_EQ(Read("site/done.html"), done);
+    EXPECT_TRUE(Exists("done.html"));
+    EXPECT_FALSE(Exists("gone.html"));
+}
+
 // The folders swapped by mistake (-o SITE COPY, the site's files edited since the copy): the
 // copy's pages and sealed files are not written over the originals, nothing of the site is lost.
 TEST_F(CopyOutputsTest, SwappedFoldersLoseNothing) {
