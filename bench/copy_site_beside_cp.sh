@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # `zor protect -r -o OUT SITE` of a site with its assets, beside `cp -r SITE COPY && sync` of the
 # same site on the same disk, in the same run: the 1,000 pages of make_site.py, and in each of
-# their ten folders a style sheet, a script, ten images of 64 KB and one of 4 MB (about 47 MB
-# that are copied as they are). Each figure is the best of ROUNDS runs (default 3).
+# their ten folders a style sheet, a script, ten images of 64 KB and one of 4 MB (about 47 MB,
+# sealed beside strong pages, copied as they are beside classic ones: --public). Each figure is
+# the best of ROUNDS runs (default 3).
 # Usage: bench/copy_site_beside_cp.sh [BUILD_DIR] [WORK_FOLDER]  (the folder decides the disk)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" copy-bench "$@"
 
@@ -31,10 +32,10 @@ best() {
 }
 
 t_cp=$(best sh -c "cp -r '$WORK/site' '$WORK/copy' && sync")
-t_classic=$(best "$ZOR" protect -q --classic -r -o "$WORK/out" "$WORK/site")
+t_classic=$(best "$ZOR" protect -q --classic --public '**' -r -o "$WORK/out" "$WORK/site")
 t_strong=$(best "$ZOR" protect -q -r -o "$WORK/out" "$WORK/site")
 
 printf '%-46s %8s %10s\n' "$files files, $((bytes / 1048576)) MB (1,000 pages)" "seconds" "x cp+sync"
 printf '%-46s %8.2f %10s\n' "cp -r SITE COPY && sync" "$t_cp" "1.00"
-printf '%-46s %8.2f %10s\n' "zor protect --classic -r -o OUT SITE" "$t_classic" "$(ratio "$t_classic" "$t_cp")"
-printf '%-46s %8.2f %10s\n' "zor protect -r -o OUT SITE (strong)" "$t_strong" "$(ratio "$t_strong" "$t_cp")"
+printf '%-46s %8.2f %10s\n' "zor protect --classic --public '**' -r -o" "$t_classic" "$(ratio "$t_classic" "$t_cp")"
+printf '%-46s %8.2f %10s\n' "zor protect -r -o OUT SITE (strong, sealed)" "$t_strong" "$(ratio "$t_strong" "$t_cp")"

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "path_glob.h"
 #include "zor/prompt_language.h"
 #include "zor/publisher.h"
 #include "zor/strong_page.h"
@@ -95,6 +96,13 @@ bool& ChoiceFlag(TProtectChoices& choices) {
 }
 
 std::uint32_t& IterationsChoice(TProtectChoices& choices) { return choices.Iterations; }
+
+template <std::vector<std::string> TProtectChoices::*Choice>
+std::vector<std::string>& TextsChoice(TProtectChoices& choices) {
+    return choices.*Choice;
+}
+
+std::string CheckPattern(const std::string& pattern) { return PathGlobProblem(pattern); }
 
 template <std::string TProtectSettings::*Setting>
 std::string SetText(TProtectChoices& choices, const std::string& value) {
@@ -396,9 +404,36 @@ constexpr TPageOption Rows[] = {
      .Scope = Run,
      .Value = Text,
      .TypeName = "DIR",
-     .Help = "Write the pages into DIR under the same names; with -r every other file too, as it is (no .BAK, no "
-             "link), so that DIR can be published; the files stay as they are",
+     .Help = "Write the pages into DIR under the same names; with -r every other file too, sealed under the "
+             "site's key (no .BAK, no link), so that DIR can be published; the files stay as they are",
      .Apply = SetChoice<&TProtectChoices::OutputFolder>},
+    // What a copy of the site (-r -o) holds besides pages and sealed files.
+    {.Names = "--public",
+     .Scope = Run,
+     .Value = Texts,
+     .TypeName = "GLOB",
+     .Help = "With -o: copy the files that GLOB matches as they are, unsealed (not pages); GLOB is matched against "
+             "the name below the folder given: * within a folder, ** across folders, ?, [a-z]; repeatable",
+     .Check = CheckPattern,
+     .Texts = TextsChoice<&TProtectChoices::PublicPatterns>},
+    {.Names = "--exclude",
+     .Scope = Run,
+     .Value = Texts,
+     .TypeName = "GLOB",
+     .Help = "With -o: leave the files that GLOB matches out of DIR, pages too (before --public); repeatable",
+     .Check = CheckPattern,
+     .Texts = TextsChoice<&TProtectChoices::ExcludePatterns>},
+    {.Names = "--overwrite",
+     .Scope = Run,
+     .Value = Flag,
+     .Help = "With -o: replace files in DIR that are neither pages nor sealed files zor wrote (else they are left "
+             "as they are and the run fails)",
+     .Flag = ChoiceFlag<&TProtectChoices::Overwrite>},
+    {.Names = "--prune",
+     .Scope = Run,
+     .Value = Flag,
+     .Help = "With -r -o: remove the pages and sealed files in DIR that no file of the site stands for any more",
+     .Flag = ChoiceFlag<&TProtectChoices::Prune>},
 };
 
 }  // namespace
@@ -416,6 +451,8 @@ bool RowIsComplete(const TPageOption& option) {
             return needed && option.Number != nullptr && option.Least <= option.Most && !option.TypeName.empty();
         case TOptionValue::Text:
             return needed && option.Apply != nullptr && !option.TypeName.empty();
+        case TOptionValue::Texts:
+            return needed && option.Texts != nullptr && !option.TypeName.empty();
     }
     return false;
 }
@@ -442,6 +479,13 @@ TPageOptionReader::TPageOptionReader(CLI::App& command, TProtectChoices& choices
             case TOptionValue::Text:
                 added = command.add_option(names, Values[row], help)->type_name(std::string(option.TypeName));
                 if (!option.Default.empty()) added->default_str(std::string(option.Default));
+                if (checked && option.Check != nullptr) added->check(CLI::Validator(option.Check, ""));
+                break;
+            case TOptionValue::Texts:
+                // One value each time: "--public a.css site" leaves site to the paths.
+                added = command.add_option(names, option.Texts(choices), help)
+                            ->type_name(std::string(option.TypeName))
+                            ->allow_extra_args(false);
                 if (checked && option.Check != nullptr) added->check(CLI::Validator(option.Check, ""));
                 break;
         }

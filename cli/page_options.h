@@ -29,11 +29,17 @@ struct TProtectChoices {
     std::string OutputFolder;
     bool NoBackup = false;
     bool AnyName = false;
+    // A copy of a site (-r -o): the files left in the clear or left out, by pattern, and what may
+    // become of the output folder's files.
+    std::vector<std::string> PublicPatterns;
+    std::vector<std::string> ExcludePatterns;
+    bool Overwrite = false;
+    bool Prune = false;
 };
 
 // Page: what the page is; the page tool takes it. Run: how zor protect writes the pages.
 enum class TOptionScope { Page, Run };
-enum class TOptionValue { Flag, Number, Text };
+enum class TOptionValue { Flag, Number, Text, Texts };  // Texts: a text each time it is given
 
 struct TPageOption {
     std::string_view Names = {};  // as CLI11 takes them: "--lang", "-o,--output"
@@ -54,6 +60,7 @@ struct TPageOption {
     std::string (*Apply)(TProtectChoices&, const std::string& value) = nullptr;
     // Text: as the page tool reads it, exactly as the test wrote it; nullptr: as Apply.
     std::string (*ApplyAsGiven)(TProtectChoices&, const std::string& value) = nullptr;
+    std::vector<std::string>& (*Texts)(TProtectChoices&) = nullptr;  // Texts: where the values go
 
     // "--output" of "-o,--output".
     std::string_view LongName() const { return Names.substr(Names.rfind(',') + 1); }

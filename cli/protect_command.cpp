@@ -9,15 +9,20 @@
 
 #include "command.h"
 #include "common_options.h"
+#include "copy_rules.h"
 #include "each_file.h"
 #include "exit_status.h"
 #include "file_list.h"
+#include "leak_check.h"
+#include "output_files.h"
 #include "page_on_disk.h"
 #include "page_options.h"
 #include "password_source.h"
 #include "report.h"
+#include "run_tally.h"
 #include "site_copy.h"
 #include "site_keys.h"
+#include "site_worker.h"
 #include "stale_temporaries.h"
 #include "zor/content_buffer.h"
 #include "zor/file_system.h"
@@ -87,6 +92,7 @@ public:
         const auto files = ListSiteFiles(Options.Paths, Options.Recursive, Choices.OutputFolder, Choices.SiteFile);
         TReport report(Options.Quiet, files.size());
         if (!CompleteSettings(report, optionProblem)) return ExitWrongUsage;
+        if (Copying() && !CanSealWhatIsSealed(files, report)) return Finish(report, ExitSomeFileFailed);
         Password.RandomFormat = Choices.Settings.Format;
         TPasswordSource passwords(Password, TPromptKind::Twice);
         if (!Choices.SiteFile.empty()) {
@@ -101,11 +107,15 @@ public:
         TProtectRun run;
         const bool finished = ForEachFile(files, report, [&](const TFileItem& file) {
             if (file.SymbolicLink) {
-                Tell(file.Path, "skipped (symbolic link)", false);
+                Tell(file.Path, "skipped (symbolic link)", false, TFileOutcome::Excluded);
                 return true;
             }
             if (file.Backup) {
-                Tell(file.Path, "left out (a backup)", false);
+                Tell(file.Path, "left out (a backup)", false, TFileOutcome::Excluded);
+                return true;
+            }
+            if (Copying() && Rules.Excludes(file.Relative)) {
+                Tell(file.Path, "left out (--exclude)", false, TFileOutcome::Excluded);
                 return true;
             }
             if (!Choices.AnyName && !file.FoundInFolder && !LooksLikeHtmlName(file.Path) && Exists(file.Path)) {
@@ -119,7 +129,7 @@ public:
                 report.Problem(file.Path, problem);
                 return true;
             }
-            if (file.Other) return CopyInto(file, place, report, run, outputsUsed);
+            if (file.Other) return CopyOther(file, place, report, run, outputsUsed, passwords, files);
             if (Choices.OutputFolder.empty()) {
                 Stale.SweepBeside(place.Path, report, place.Folder ? file.Path : std::string());
                 // Another run working in the folder would protect the same files with another password.
@@ -129,10 +139,11 @@ public:
             if (HoldsProtectedPage(place.Path)) {
                 // A copy of the site takes it as it is.
                 if (file.FoundInFolder && !Choices.OutputFolder.empty())
-                    return CopyInto(file, place, report, run, outputsUsed);
-                Tell(file.Path, "skipped (already protected)", false);
+                    return CopyInto(file, place, report, run, outputsUsed, TFileOutcome::Page);
+                Tell(file.Path, "skipped (already protected)", false, TFileOutcome::Excluded);
                 return true;
             }
+            if (Copying()) NotePageInCopy(file, place, report);
             TProtectSettings settings = Choices.Settings;
             // The job looks at the file before the password: one it cannot open is refused
             // as "file not choose" without a password being asked for.
@@ -151,13 +162,13 @@ public:
             return true;
         });
         Commit(run, report);
+        if (Copying()) FinishCopy(finished, files, report);
         if (BackupsKept) {
             report.Note(
                 "the unprotected originals are kept beside the pages as NAME.BAK; do not publish them "
                 "(use -o DIR to write a copy of the site to publish)");
         }
-        if (!finished) return StopStatus;
-        return report.ExitStatus();
+        return Finish(report, finished ? report.ExitStatus() : StopStatus);
     }
 
 private:
@@ -168,7 +179,93 @@ private:
             return false;
         }
         Choices.Settings.MakeBak = !Choices.NoBackup && Choices.OutputFolder.empty();
+        const bool copyOptions =
+            !Choices.PublicPatterns.empty() || !Choices.ExcludePatterns.empty() || Choices.Overwrite || Choices.Prune;
+        if (copyOptions && !Copying()) {
+            report.Refusal("zor: --public, --exclude, --overwrite and --prune are for a copy: give -o DIR");
+            return false;
+        }
+        if (Choices.Prune && !Options.Recursive) {
+            report.Refusal("zor: --prune takes away what a copy of a whole site no longer has: give -r");
+            return false;
+        }
+        Rules = {Choices.PublicPatterns, Choices.ExcludePatterns};
         return true;
+    }
+
+    bool Copying() const { return !Choices.OutputFolder.empty(); }
+
+    // The run's one line at its end; -q leaves it out where nothing was refused.
+    int Finish(TReport& report, int status) {
+        const std::size_t refused = report.RefusedCount();
+        if (!Options.Quiet || refused > 0) report.Note(Tally.Summary(refused, Choices.Prune));
+        return status;
+    }
+
+    // A file that would be sealed needs a site key, which only strong pages have: with classic
+    // pages (or none) each is named and nothing is written.
+    bool CanSealWhatIsSealed(const std::vector<TFileItem>& files, TReport& report) {
+        if (UsesStrongPage(Choices.Settings)) return true;
+        bool any = false;
+        for (const TFileItem& file : files) {
+            if (!file.Other || !file.Problem.empty() || Rules.Excludes(file.Relative) ||
+                Rules.MakesPublic(file.Relative))
+                continue;
+            report.Problem(file.Path, "cannot be sealed: classic pages have no site key (--public or --exclude it)");
+            any = true;
+        }
+        if (any) report.Note("nothing was written");
+        return !any;
+    }
+
+    // A page is protected whatever --public says; its text is kept to tell a public file that holds it.
+    void NotePageInCopy(const TFileItem& file, const TWorkPlace& place, TReport& report) {
+        if (Rules.MakesPublic(file.Relative) && !PublicPageTold) {
+            PublicPageTold = true;
+            report.Note(file.Path +
+                        " is a page: protected all the same, as every page --public matches (--exclude "
+                        "leaves a page out)");
+        }
+        if (!Rules.Public.empty()) IndexPageText(PageText, place.Path, file.Path);
+    }
+
+    // A file other than a page: copied as it is where the owner made it public, taken as it is
+    // where it is sealed already, else sealed under the site's key, which the password opens.
+    bool CopyOther(const TFileItem& file, const TWorkPlace& place, TReport& report, TProtectRun& run,
+                   std::set<std::string>& outputsUsed, TPasswordSource& passwords,
+                   const std::vector<TFileItem>& files) {
+        if (Rules.MakesPublic(file.Relative))
+            return CopyInto(file, place, report, run, outputsUsed, TFileOutcome::Public);
+        if (StartsAsSealedFile(place.Path))
+            return CopyInto(file, place, report, run, outputsUsed, TFileOutcome::Sealed);
+        std::error_code error;
+        if (!fs::TFile::Open(place.Path, fs::TOpenMode::ReadOnlyShared, error)) {
+            report.Problem(file.Path, "not sealed (" + ReasonText(error) + ")");
+            return true;
+        }
+        TProtectSettings settings = Choices.Settings;
+        if (!passwords.GetFor(report, settings.Password)) return false;
+        if (passwords.Obtained()) WarnOfWeakPassword(passwords, settings, report);
+        if (passwords.Obtained() && !UseStrongSite(passwords, settings, files, report)) return false;
+        if (!settings.StrongSite) {
+            report.Problem(file.Path, TextEnterPassword);
+            return true;
+        }
+        return CopyInto(file, place, report, run, outputsUsed, TFileOutcome::Sealed, &*settings.StrongSite);
+    }
+
+    // After the files are in place: the files no longer in the site removed (--prune), the
+    // script that opens sealed files, and the public files looked through for the pages' text.
+    void FinishCopy(bool finished, const std::vector<TFileItem>& files, TReport& report) {
+        if (finished && EndingSignal() == 0 && Choices.Prune && Options.Recursive) {
+            std::set<std::string> kept;
+            for (const TFileItem& file : files) {
+                if (!Rules.Excludes(file.Relative) && !file.Backup) kept.insert(file.Relative);
+            }
+            PruneOutputFolder(Choices.OutputFolder, kept, Options.Paths, report, Tally);
+        }
+        if (SealedAny) WriteSiteWorker(Choices.OutputFolder, report);
+        WarnOfPublicText(PageText, PublicCopies, Choices.OutputFolder, report);
     }
 
     // A file protected in place must open for writing as the window's probe opens it; one
@@ -293,12 +390,14 @@ private:
                                                  : " other names (hard links), which keep") +
                         " the unprotected file");
         }
-        Tell(file.Path, std::move(doneText), true, place);
+        Tell(file.Path, std::move(doneText), true, TFileOutcome::Page, place);
     }
 
     // Lines on standard output keep the order of the files, so they wait with the pages.
-    void Tell(const std::string& path, std::string text, bool hasPage, const TWorkPlace& place = {}) {
-        Waiting.push_back({path, std::move(text), hasPage, {place.Folder, place.OutputFolder}});
+    void Tell(const std::string& path, std::string text, bool hasPage, TFileOutcome outcome,
+              const TWorkPlace& place = {}, std::string relative = {}) {
+        Waiting.push_back(
+            {path, std::move(text), hasPage, {place.Folder, place.OutputFolder}, outcome, std::move(relative)});
     }
 
     void Commit(TProtectRun& run, TReport& report) {
@@ -313,20 +412,23 @@ private:
                 // In place, every page written has its backup.
                 if (line.HasPage && Choices.Settings.MakeBak) BackupsKept = true;
                 report.Done(line.Path, line.Text);
+                Tally.Count(line.Outcome);
+                if (line.Outcome == TFileOutcome::Public) PublicCopies.push_back({line.Path, line.Relative});
+                if (line.Outcome == TFileOutcome::Sealed) SealedAny = true;
             }
         }
         Waiting.clear();
         Locks.ReleaseAll();
     }
 
-    // A file that is no page to write goes into the output folder as it is.
+    // A file that is no page to write goes into the output folder as it is, or sealed with `site`.
     bool CopyInto(const TFileItem& file, const TWorkPlace& place, TReport& report, TProtectRun& run,
-                  std::set<std::string>& outputsUsed) {
-        TOutputFolderState state{Stale, Locks, outputsUsed};
+                  std::set<std::string>& outputsUsed, TFileOutcome outcome, const TSiteKeys* site = nullptr) {
+        TOutputFolderState state{Stale, Locks, outputsUsed, Choices.Overwrite};
         TWorkPlace output;
         std::string shown;
-        if (CopyIntoFolder(file, place, Choices.OutputFolder, state, report, run, output, shown)) {
-            Tell(file.Path, "copied into " + shown, true, output);
+        if (CopyIntoFolder(file, place, Choices.OutputFolder, state, report, run, output, shown, site)) {
+            Tell(file.Path, (site ? "sealed into " : "copied into ") + shown, true, outcome, output, file.Relative);
             if (run.Waiting() >= PagesPerCommit) Commit(run, report);
         }
         return true;
@@ -398,6 +500,7 @@ private:
             return;
         }
         const std::string destination = fs::AnchoredPath(*folder, name);
+        if (!MayReplaceOutput(destination, place.Path, false, target, Choices.Overwrite, file.Path, report)) return;
         Stale.SweepBeside(destination, report, target);
         if (!Locks.Lock(fs::AnchoredPath(*folder, "."), FolderLockWaitMilliseconds, error)) {
             report.Problem(file.Path, ReasonText(error));
@@ -427,6 +530,8 @@ private:
         bool HasPage = false;  // a page waits in the run for this line
         // The folders the page is read from and renamed in, kept open until then.
         std::shared_ptr<fs::TDescriptor> Folders[2];
+        TFileOutcome Outcome = TFileOutcome::Page;
+        std::string Relative;  // a public copy: its name below the output folder
     };
     std::vector<TWaitingLine> Waiting;
     TStaleTemporaries Stale;
@@ -439,6 +544,13 @@ private:
     bool StrengthTold = false;
     bool BackupsKept = false;  // a page was written in place beside its NAME.BAK
     CLI::Option* IterationsOption = nullptr;
+    // A copy of the site (-o): what becomes of its files, and what the run looks for in the public ones.
+    TCopyRules Rules;
+    TRunTally Tally;
+    TPageTextIndex PageText;
+    std::vector<TPublicCopy> PublicCopies;
+    bool SealedAny = false;
+    bool PublicPageTold = false;
     std::optional<TSiteKeys> StrongSite;
     int StopStatus = ExitWrongUsage;  // the exit status of a run stopped before its end
 };

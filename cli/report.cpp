@@ -91,6 +91,7 @@ void TReport::Done(const std::string& path, std::string_view text) {
 
 void TReport::Problem(const std::string& path, std::string_view text) {
     SawProblem = true;
+    ProblemPaths.insert(path);
     ClearProgress();
     static_cast<void>(std::fflush(stdout));
     const std::string line = ForTerminal(path + ": " + std::string(text), ErrTerminal);
@@ -105,6 +106,7 @@ void TReport::Note(std::string_view text) {
 
 void TReport::Refusal(std::string_view line) {
     SawProblem = true;
+    ++Refusals;
     ClearProgress();
     static_cast<void>(std::fflush(stdout));
     static_cast<void>(std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data()));

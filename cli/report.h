@@ -3,6 +3,7 @@
 // What a command prints: one line per file on standard output, refusals and failures on
 // standard error, and a progress line on a terminal while many files are worked on.
 #include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,8 @@ public:
     // Wipes the progress line, before something else is written to the terminal (a prompt).
     void ClearProgress();
     bool AnyProblem() const { return SawProblem; }
+    // The files told of with a problem, and the refusals told as whole lines: what a run refused.
+    std::size_t RefusedCount() const { return ProblemPaths.size() + Refusals; }
     int ExitStatus() const;
 
 private:
@@ -33,6 +36,8 @@ private:
     bool SawProblem = false;
     bool OutTerminal = false;
     bool ErrTerminal = false;
+    std::set<std::string> ProblemPaths;
+    std::size_t Refusals = 0;
 };
 
 }  // namespace zor::cli

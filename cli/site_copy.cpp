@@ -6,8 +6,10 @@
 #include <memory>
 #include <system_error>
 
+#include "output_files.h"
 #include "zor/file_system.h"
 #include "zor/problem.h"
+#include "zor/sealed_file.h"
 
 namespace zor::cli {
 
@@ -17,23 +19,6 @@ namespace stdfs = std::filesystem;
 
 // How long a run waits for a folder another run works in before it leaves the file, as for pages.
 constexpr int FolderLockWaitMilliseconds = 1000;
-
-// The output folder's name below `root`, where it lies inside it; empty otherwise.
-std::string OutputBelow(const std::string& root, const std::string& outputFolder) {
-    std::error_code error;
-    const stdfs::path rootPath = stdfs::canonical(root, error);
-    if (error) return {};
-    const stdfs::path outputPath = stdfs::weakly_canonical(outputFolder, error);
-    if (error) return {};
-    const stdfs::path below = outputPath.lexically_relative(rootPath);
-    if (below.empty() || below == "." || *below.begin() == "..") return {};
-    return below.string();
-}
-
-bool IsBelow(const std::string& relative, const std::string& folder) {
-    return relative == folder || (relative.size() > folder.size() && relative.compare(0, folder.size(), folder) == 0 &&
-                                  relative[folder.size()] == '/');
-}
 
 // The file the site file names, links followed.
 bool SiteFileIdentity(const std::string& siteFile, fs::TFileIdentity& identity) {
@@ -53,7 +38,7 @@ std::vector<TFileItem> ListSiteFiles(const std::vector<std::string>& paths, bool
     std::vector<TFileItem> files = ListFiles(paths, recursive, true);
     std::vector<std::pair<std::string, std::string>> inside;  // root, the output folder below it
     for (const std::string& path : paths) {
-        const std::string below = OutputBelow(path, outputFolder);
+        const std::string below = FolderBelow(path, outputFolder);
         if (!below.empty()) inside.emplace_back(path, below);
     }
     fs::TFileIdentity site;
@@ -67,9 +52,46 @@ std::vector<TFileItem> ListSiteFiles(const std::vector<std::string>& paths, bool
     return files;
 }
 
+bool MayReplaceOutput(const std::string& destination, const std::string& source, bool asItIs, const std::string& shown,
+                      bool overwrite, const std::string& path, TReport& report) {
+    fs::TFileIdentity existing;
+    std::error_code error;
+    if (!fs::IdentityOfName(destination, existing, error)) return true;
+    if (overwrite || OutputKindOf(destination) != TOutputKind::Other) return true;
+    // The same bytes again lose nothing; sealed or protected, they would be lost to whoever has no key.
+    if (asItIs && SameBytes(destination, source)) return true;
+    report.Problem(path,
+                   shown + " is neither a protected page nor a sealed file; left as it is (--overwrite replaces it)");
+    return false;
+}
+
+namespace {
+
+// The file's bytes sealed under the site's key as they are read; a source that is not the size
+// it was is "changed while being copied", as a copy's is.
+fs::TPreparedFile PrepareSealedCopy(const TWorkPlace& place, const std::string& destination, const TSiteKeys& site) {
+    return fs::PrepareDerivedCopy(place.Path, destination, place.Listed,
+                                  [&](int from, std::uint64_t size, TBufferedWriter& out) {
+                                      std::int64_t offset = 0;
+                                      const TSealedRead read = [&](std::uint8_t* into, std::size_t most) {
+                                          const std::size_t got = fs::ReadAtOf(from, into, most, offset);
+                                          offset += static_cast<std::int64_t>(got);
+                                          return got;
+                                      };
+                                      try {
+                                          SealFile(site.SiteKey, site.Access.KeyId, size, read, out);
+                                      } catch (const std::system_error& failure) {
+                                          if (failure.code() != fs::MakeError(fs::TFileError::ChangedMeanwhile)) throw;
+                                          throw std::system_error(fs::MakeError(fs::TFileError::CopyChangedMeanwhile));
+                                      }
+                                  });
+}
+
+}  // namespace
+
 bool CopyIntoFolder(const TFileItem& file, const TWorkPlace& place, const std::string& outputFolder,
                     TOutputFolderState& state, TReport& report, TProtectRun& run, TWorkPlace& output,
-                    std::string& shown) {
+                    std::string& shown, const TSiteKeys* site) {
     const std::string target = fs::JoinedPath(outputFolder, file.Relative);
     shown = target;
     if (!state.OutputsUsed.insert(stdfs::path(target).lexically_normal().string()).second) {
@@ -95,18 +117,21 @@ bool CopyIntoFolder(const TFileItem& file, const TWorkPlace& place, const std::s
         return false;
     }
     const std::string destination = fs::AnchoredPath(*folder, name);
+    if (!MayReplaceOutput(destination, place.Path, site == nullptr, shown, state.Overwrite, file.Path, report))
+        return false;
     state.Stale.SweepBeside(destination, report, shown);
     if (!state.Locks.Lock(fs::AnchoredPath(*folder, "."), FolderLockWaitMilliseconds, error)) {
         report.Problem(file.Path, ReasonText(error));
         return false;
     }
     try {
-        run.Add(fs::PrepareCopy(place.Path, destination, place.Listed));
+        run.Add(site ? PrepareSealedCopy(place, destination, *site)
+                     : fs::PrepareCopy(place.Path, destination, place.Listed));
     } catch (const std::system_error& failure) {
         const std::error_code cause = failure.code();
         report.Problem(file.Path, cause == fs::MakeError(fs::TFileError::CopyChangedMeanwhile)
                                       ? cause.message()
-                                      : "not copied (" + ReasonText(cause) + ")");
+                                      : (site ? "not sealed (" : "not copied (") + ReasonText(cause) + ")");
         return false;
     }
     output = place;

@@ -29,6 +29,7 @@ _zor() {
                 --password-file | --comments-file | --site) _filedir; return ;;
                 -o | --output) _filedir -d; return ;;
                 --width | --height | --comments | --timer | --timer-url | --iterations) return ;;
+                --public | --exclude) return ;;
                 --title | --instructions | --button) return ;;
                 --remember) COMPREPLY=($(compgen -W "off session" -- "$cur")); return ;;
                 --lang) COMPREPLY=($(compgen -W "ar de en es fr he it ja ko nl pl pt ru tr uk zh-Hans" -- "$cur")); return ;;
@@ -37,7 +38,8 @@ _zor() {
                 --lang --title --instructions --button --remember --credit --new-window
                 --width --height --toolbar --location --status --menubar --scrollbars --resizable
                 --allow-framing --fullscreen --comments --comments-file --no-context-menu --no-selection
-                --no-status-text --timer --timer-url --no-backup --keep-date --any-name -o --output"
+                --no-status-text --timer --timer-url --no-backup --keep-date --any-name -o --output
+                --public --exclude --overwrite --prune"
             ;;
         check)
             local options="$common --format"

@@ -55,7 +55,11 @@ complete -c zor -n "__fish_seen_subcommand_from protect" -l no-status-text -d 'T
 complete -c zor -n "__fish_seen_subcommand_from protect" -l timer -x -d 'Leave the page after M:S'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l timer-url -x -d 'Where the page goes when the time is up'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l keep-date -d 'Give the page the date the file had'
-complete -c zor -n "__fish_seen_subcommand_from protect" -s o -l output -x -a '(__fish_complete_directories)' -d 'Write the pages, with -r the whole site, into DIR'
+complete -c zor -n "__fish_seen_subcommand_from protect" -s o -l output -x -a '(__fish_complete_directories)' -d 'Write the pages, with -r the whole site (other files sealed), into DIR'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l public -x -d 'With -o: copy the files GLOB matches as they are'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l exclude -x -d 'With -o: leave the files GLOB matches out'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l overwrite -d 'With -o: replace files in DIR that zor did not write'
+complete -c zor -n "__fish_seen_subcommand_from protect" -l prune -d 'With -o: remove pages and sealed files the site no longer has'
 complete -c zor -n "__fish_seen_subcommand_from link" -l base -x -d 'The address the current folder is published at'
 complete -c zor -n "__fish_seen_subcommand_from link" -l site -r -F -d 'The site file, which can withdraw the link'
 complete -c zor -n "__fish_seen_subcommand_from link" -l label -x -d "The link's name in the site file"

@@ -171,7 +171,7 @@ TEST_F(AwkwardInputTest, EachIsRefusedWithItsReasonAndNothingChanges) {
         const auto says = [&](const std::string& message) {
             return "d/page.html: " + (test.ZorSays.empty() ? message + " (" + test.Reason + ")" : test.ZorSays) + "\n";
         };
-        EXPECT_EQ(run.Err, says(test.Refusal));
+        EXPECT_EQ(BeforeSummary(run.Err), says(test.Refusal));
         if (test.Restores) {
             run = ZorWithPassword({"restore", "d/page.html"}, GoodPassword);
             EXPECT_EQ(run.Status, 1);
@@ -209,8 +209,8 @@ TEST_F(AwkwardInputTest, OneNameOfAFileWithSeveralIsProtectedAndTheOthersAreTold
     const TRun run = ZorWithPassword({"protect", "page.html"}, GoodPassword);
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, "page.html: protected\n");
-    EXPECT_EQ(run.Err,
-              "zor: page.html has 1 other name (a hard link), which keeps the unprotected file\n" + BackupReminder);
+    EXPECT_EQ(run.Err, "zor: page.html has 1 other name (a hard link), which keeps the unprotected file\n" +
+                           BackupReminder + "zor: 1 page protected, 0 files sealed, 0 public, 0 excluded, 0 refused\n");
     EXPECT_EQ(Read("copy.html"), SamplePage);
     EXPECT_EQ(Read("page.html.BAK"), SamplePage);
 #endif

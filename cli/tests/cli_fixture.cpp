@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <regex>
 #include <sstream>
 
 #include "zor/addons.h"
@@ -18,6 +19,15 @@
 namespace zor::clitest {
 
 namespace stdfs = std::filesystem;
+
+std::string BeforeSummary(const std::string& err) {
+    static const std::regex summary(
+        "zor: [0-9]+ pages? protected, [0-9]+ files? sealed, [0-9]+ public, [0-9]+ excluded, [0-9]+ refused"
+        "(, [0-9]+ removed)?\n$");
+    const std::size_t last = err.size() < 2 ? std::string::npos : err.rfind('\n', err.size() - 2);
+    const std::size_t start = last == std::string::npos ? 0 : last + 1;
+    return std::regex_match(err.substr(start), summary) ? err.substr(0, start) : err;
+}
 
 const std::string BackupReminder =
     "zor: the unprotected originals are kept beside the pages as NAME.BAK; do not publish them "

@@ -47,6 +47,10 @@ inline const std::string GoodPassword = "x3/Kp9-ZqR2mWv8/Lt4c";
 // The line, on standard error, that follows a run which protected pages in place beside their backups.
 extern const std::string BackupReminder;
 
+// A protect run's standard error without its last line, the summary of what became of the files
+// (copy_outputs_test.cpp holds it), for the tests of what comes before it.
+std::string BeforeSummary(const std::string& err);
+
 // An ordinary page with bytes of every kind a page may hold.
 extern const std::string SamplePage;
 

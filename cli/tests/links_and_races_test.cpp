@@ -357,11 +357,11 @@ TEST_F(LinksAndRacesTest, FilesWrittenToDuringARun) {
             EXPECT_NE(run.Out.find(name + ": protected\n"), std::string::npos);
         }
         // A page cut back by the writer is a damaged page when read: restore tells that instead.
-        std::istringstream problems(command == "protect" ? run.Err : std::string());
+        std::istringstream problems(command == "protect" ? BeforeSummary(run.Err) : std::string());
         for (std::string line; std::getline(problems, line);) {
             EXPECT_TRUE(line.ends_with("changed while being protected; left as it is")) << line;
         }
-        EXPECT_EQ(run.Status == 1, !run.Err.empty());
+        EXPECT_EQ(run.Status == 1, !BeforeSummary(run.Err).empty());
         for (const auto& name : Files()) EXPECT_EQ(name.find(".zor-"), std::string::npos) << name;
     }
 #endif
@@ -459,7 +459,7 @@ TEST_F(LinksAndRacesTest, TwoRunsAtOnceOnOneFolder) {
         }
         for (const TRun& run : runs) {
             // Once, at the end, from a run that put a page beside its backup.
-            std::string err = run.Err;
+            std::string err = BeforeSummary(run.Err);
             const bool reminds = backups && run.Out.find(": protected\n") != std::string::npos;
             if (reminds) {
                 ASSERT_TRUE(err.ends_with(BackupReminder)) << err;

@@ -50,7 +50,7 @@ TEST_F(MessageTest, EachCauseReadsTheSameInEveryCommand) {
         if (test.Password != nullptr) options.Variables["ZOR_PASSWORD"] = test.Password;
         const TRun run = Zor(test.Args, options);
         EXPECT_EQ(run.Status, test.Status);
-        EXPECT_EQ(run.Err, test.Err);
+        EXPECT_EQ(BeforeSummary(run.Err), test.Err);
         EXPECT_EQ(Read("page.html"), page);
         if (test.Status == 2) {
             EXPECT_EQ(run.Out, "");

@@ -205,13 +205,13 @@ TEST_F(PasswordSourceTest, FileThatCannotBeOpenedIsRefusedWithoutAskingForAPassw
         SCOPED_TRACE(name);
         const TRun run = Zor({"protect", name});
         EXPECT_EQ(run.Status, 1);
-        EXPECT_EQ(run.Err,
+        EXPECT_EQ(BeforeSummary(run.Err),
                   name + (name == "page.html" ? ": file not choose (permission denied)\n" : ": no such file\n"));
     }
     // Into a folder the file is only read, so only the missing one is refused there.
     const TRun intoFolder = Zor({"protect", "missing.html", "-o", "out"});
     EXPECT_EQ(intoFolder.Status, 1);
-    EXPECT_EQ(intoFolder.Err, "missing.html: no such file\n");
+    EXPECT_EQ(BeforeSummary(intoFolder.Err), "missing.html: no such file\n");
     EXPECT_EQ(Files(), std::vector<std::string>{"page.html"});
     EXPECT_EQ(Read("page.html"), SamplePage);
 #endif

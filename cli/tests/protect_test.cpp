@@ -135,7 +135,7 @@ TEST_F(ProtectTest, EveryOptionReachesThePageAsTheWindowWouldWriteIt) {
         const TRun run = ZorWithPassword(args, GoodPassword);
         ASSERT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Out, "page.html: protected\n");
-        EXPECT_EQ(run.Err, BackupReminder);
+        EXPECT_EQ(BeforeSummary(run.Err), BackupReminder);
 
         TProtectSettings expected;
         expected.Password = GoodPassword;
@@ -270,7 +270,7 @@ TEST_F(ProtectTest, OutputFolderNeverKeepsAnUnprotectedCopy) {
     Write("src/big.html", std::string(std::size_t{700} * 1024, 'x'));
     const TRun run = ZorWithPassword({"protect", "-r", "src", "-o", "out", "--comments", ""}, GoodPassword);
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "src/a.html: enter comments\nsrc/big.html: enter comments\n");
+    EXPECT_EQ(BeforeSummary(run.Err), "src/a.html: enter comments\nsrc/big.html: enter comments\n");
     for (const std::string& name : Files()) EXPECT_EQ(name.rfind("out/", 0), std::string::npos) << name;
 }
 
@@ -318,7 +318,7 @@ TEST_F(ProtectTest, OutputIntoTheSourceFolderIsRefused) {
     Write("a.html", "<p>a</p>");
     const TRun run = ZorWithPassword({"protect", "a.html", "-o", "."}, GoodPassword);
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "a.html: the output would replace the file itself\n");
+    EXPECT_EQ(BeforeSummary(run.Err), "a.html: the output would replace the file itself\n");
     EXPECT_EQ(Files(), std::vector<std::string>{"a.html"});
     EXPECT_EQ(Read("a.html"), "<p>a</p>");
 }
@@ -399,11 +399,11 @@ TEST_F(ProtectTest, EachRefusalIsReportedAndTheNextFileIsStillProtected) {
 
         EXPECT_EQ(run.Status, 1);
         if (test.NextFileToo) {
-            EXPECT_EQ(run.Err, test.Path + ": " + test.Message + "\nnext.html: " + test.Message + "\n");
+            EXPECT_EQ(BeforeSummary(run.Err), test.Path + ": " + test.Message + "\nnext.html: " + test.Message + "\n");
             EXPECT_EQ(run.Out, "");
         } else {
             // The work goes on with the next file.
-            EXPECT_EQ(run.Err, test.Path + ": " + test.Message + "\n" + BackupReminder);
+            EXPECT_EQ(BeforeSummary(run.Err), test.Path + ": " + test.Message + "\n" + BackupReminder);
             EXPECT_EQ(run.Out, "next.html: protected\n");
             EXPECT_TRUE(Exists("next.html.BAK"));
         }
@@ -532,7 +532,9 @@ TEST_F(ProtectTest, QuietPrintsOnlyProblems) {
     const TRun run = ZorWithPassword({"protect", "-q", "a.html", "missing.html"}, GoodPassword);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "missing.html: no such file\n" + BackupReminder);
+    // Quiet, yet the summary: a file was refused.
+    EXPECT_EQ(run.Err, "missing.html: no such file\n" + BackupReminder +
+                           "zor: 1 page protected, 0 files sealed, 0 public, 0 excluded, 1 refused\n");
 }
 
 }  // namespace

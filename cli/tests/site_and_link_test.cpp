@@ -63,8 +63,9 @@ TEST_F(SiteTest, ASiteFileGivesRunsOneSaltAndIsMadeOnFirstUse) {
     Write("site/c.html", SamplePage);
     const TRun other = ZorWithPassword({"protect", "--no-backup", "--site", "site.zor", "site/c.html"}, OtherPassword);
     EXPECT_EQ(other.Status, 1);
-    EXPECT_TRUE(other.Err.ends_with(
-        "zor: the password opens none of the password slots of the site file site.zor; nothing was written\n"))
+    EXPECT_TRUE(BeforeSummary(other.Err).ends_with(
+        "zor: the password opens none of the password slots of the site file site.zor; "
+        "nothing was written\n"))
         << other.Err;
     EXPECT_EQ(Read("site/c.html"), SamplePage);
     EXPECT_EQ(Read("site.zor"), text);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// zor protect -r -o: a copy of the whole site to publish, pages protected and every other file as
-// it is; never a backup, never a link followed, nothing outside the two folders touched. And the
-// reminder, protecting in place, that the backups beside the pages must not be published.
+// zor protect -r -o: a copy of the whole site to publish, pages protected and the files made
+// public as they are; never a backup, never a link followed, nothing outside the two folders
+// touched. And the reminder, protecting in place, that the backups beside the pages must not be
+// published. (copy_outputs_test.cpp: the sealed files and the rules of a copy.)
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +22,15 @@ namespace {
 namespace stdfs = std::filesystem;
 
 const std::string Password = GoodPassword;
+
+// Every file of the site but its pages, public: classic pages seal nothing.
+const std::vector<std::string> AsTheyAre = {"--public", "**/*.css", "--public", "**/*.png",
+                                            "--public", "**/*.js",  "--public", ".htaccess"};
+
+std::vector<std::string> Joined(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end() - 1, more.begin(), more.end());
+    return args;
+}
 
 // Every byte value, and more than one block of the copy.
 std::string ImageBytes() {
@@ -62,7 +72,9 @@ public:
 
 #ifdef _WIN32
 constexpr const char* LinkLines[3] = {"", "", ""};
+constexpr const char* LeftOut = "2 excluded";
 #else
+constexpr const char* LeftOut = "5 excluded";
 constexpr const char* LinkLines[3] = {"site/alias.css: skipped (symbolic link)\n",
                                       "site/css/linked: skipped (symbolic link)\n",
                                       "site/key.css: skipped (symbolic link)\n"};
@@ -87,10 +99,14 @@ TEST_F(SiteCopyTest, OutputFolderHoldsEveryPageProtectedAndEveryOtherFileAsItIs)
     for (const int round : {1, 2}) {
         SCOPED_TRACE("run " + std::to_string(round));
         if (round == 2) Write("site/css/style.css", "body { color: blue }\n");
-        const TRun run = ZorWithPassword({"protect", "--classic", "-r", "-o", "public", "site"}, Password);
+        // A public file changed since is replaced only when asked (copy_outputs_test.cpp).
+        auto args = Joined({"protect", "--classic", "-r", "-o", "public", "site"}, AsTheyAre);
+        if (round == 2) args.insert(args.begin() + 1, "--overwrite");
+        const TRun run = ZorWithPassword(args, Password);
         ASSERT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Out, SiteLines);
-        EXPECT_EQ(run.Err, "");
+        EXPECT_EQ(run.Err,
+                  std::string("zor: 3 pages protected, 0 files sealed, 4 public, ") + LeftOut + ", 0 refused\n");
 
         auto expectedSite = site;
         if (round == 2) expectedSite["css/style.css"] = "body { color: blue }\n";
@@ -130,7 +146,8 @@ TEST_F(SiteCopyTest, OutputFolderHoldsEveryPageProtectedAndEveryOtherFileAsItIs)
     }
     // Quiet: the same copy, no line.
     stdfs::remove_all(PathOf("public"));
-    const TRun quiet = ZorWithPassword({"protect", "--classic", "-q", "-r", "-o", "public", "site"}, Password);
+    const TRun quiet =
+        ZorWithPassword(Joined({"protect", "--classic", "-q", "-r", "-o", "public", "site"}, AsTheyAre), Password);
     EXPECT_EQ(quiet.Status, 0) << quiet.Err;
     EXPECT_EQ(quiet.Out, "");
     EXPECT_EQ(quiet.Err, "");
@@ -152,13 +169,15 @@ TEST_F(SiteCopyTest, OutputNamesHeldByLinksFifosAndFoldersAreRefused) {
     const auto outside = Outside();
     const auto site = Tree("site");
 
-    const TRun run = ZorWithPassword({"protect", "--classic", "-r", "-o", "public", "site"}, Password);
+    const TRun run =
+        ZorWithPassword(Joined({"protect", "--classic", "-r", "-o", "public", "site"}, AsTheyAre), Password);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err,
               "site/css/style.css: the output name public/css/style.css is taken (a symbolic link); left out\n"
               "site/done.html: the output name public/done.html is taken (not a regular file); left out\n"
               "site/img/logo.png: the output name public/img/logo.png is taken (not a regular file); left out\n"
-              "site/js/sub/app.js: cannot write into public/js/sub (a symbolic link); left out\n");
+              "site/js/sub/app.js: cannot write into public/js/sub (a symbolic link); left out\n"
+              "zor: 2 pages protected, 0 files sealed, 1 public, 5 excluded, 4 refused\n");
     EXPECT_NE(run.Out.find("site/.htaccess: copied into public/.htaccess\n"), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("site/index.html: protected into public/index.html\n"), std::string::npos) << run.Out;
     EXPECT_EQ(Outside(), outside);
@@ -177,7 +196,8 @@ TEST_F(SiteCopyTest, OutputNamesHeldByLinksFifosAndFoldersAreRefused) {
 TEST_F(SiteCopyTest, OutputFolderInsideTheSiteIsNotCopiedIntoItself) {
     for (const int round : {1, 2}) {
         SCOPED_TRACE("run " + std::to_string(round));
-        const TRun run = ZorWithPassword({"protect", "--classic", "-q", "-r", "-o", "site/public", "site"}, Password);
+        const TRun run = ZorWithPassword(
+            Joined({"protect", "--classic", "-q", "-r", "-o", "site/public", "site"}, AsTheyAre), Password);
         EXPECT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Err, "");
         EXPECT_FALSE(Exists("site/public/public"));
@@ -211,7 +231,8 @@ TEST_F(SiteCopyTest, FileChangedWhileCopiedIsLeftOut) {
     ASSERT_EQ(::mkfifo(PathOf("password").c_str(), 0600), 0);
     TRun run;
     std::thread zor([&] {
-        run = Zor({"protect", "--classic", "--password-file", "password", "-r", "-o", "public", "site"});
+        run = Zor(
+            {"protect", "--classic", "--password-file", "password", "--public", "a.css", "-r", "-o", "public", "site"});
     });
     const int fifo = ::open(PathOf("password").c_str(), O_WRONLY);
     ASSERT_GE(fifo, 0);
@@ -221,7 +242,9 @@ TEST_F(SiteCopyTest, FileChangedWhileCopiedIsLeftOut) {
     ::close(fifo);
     zor.join();
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "site/a.css: changed while being copied; left out\n");
+    EXPECT_EQ(run.Err,
+              "site/a.css: changed while being copied; left out\n"
+              "zor: 1 page protected, 0 files sealed, 0 public, 0 excluded, 1 refused\n");
     EXPECT_EQ(run.Out, "site/b.html: protected into public/b.html\n");
     EXPECT_EQ(Read("site/a.css"), "a { color: red }\n");
     const auto copy = Tree("public");
@@ -243,7 +266,7 @@ TEST_F(SiteCopyTest, BackupReminderOncePerRunWhereBackupsWereKept) {
         {"quiet", {"protect", "--classic", "-q", "-r", "site"}, true},
         {"a named page", {"protect", "--classic", "site/index.html"}, true},
         {"without backups", {"protect", "--classic", "--no-backup", "-r", "site"}, false},
-        {"into a folder", {"protect", "--classic", "-r", "-o", "public", "site"}, false},
+        {"into a folder", Joined({"protect", "--classic", "-r", "-o", "public", "site"}, AsTheyAre), false},
         {"nothing written", {"protect", "--classic", "site/done.html"}, false},
     };
     for (const TCase& test : cases) {
@@ -254,7 +277,7 @@ TEST_F(SiteCopyTest, BackupReminderOncePerRunWhereBackupsWereKept) {
         Write("site/about/team.htm", "<p>team</p>");
         const TRun run = ZorWithPassword(test.Args, Password);
         EXPECT_EQ(run.Status, 0) << run.Err;
-        EXPECT_EQ(run.Err, test.Reminded ? BackupReminder : "");
+        EXPECT_EQ(BeforeSummary(run.Err), test.Reminded ? BackupReminder : "");
     }
 }
 

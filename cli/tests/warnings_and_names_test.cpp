@@ -46,7 +46,7 @@ TEST_F(WarningsAndNamesTest, AWeakPasswordIsWarnedOfOnceOnStandardErrorNeverShow
         EXPECT_EQ(run.Out.find(test.Password), std::string::npos);
         EXPECT_EQ(run.Err.find(test.Password), std::string::npos) << run.Err;
         // Fewer iterations than recommended are warned of on a line of their own.
-        std::string err = run.Err;
+        std::string err = BeforeSummary(run.Err);
         const std::size_t fewIterations = err.find("zor: warning: 100,000 iterations");
         if (fewIterations != std::string::npos)
             err.erase(fewIterations, err.find('\n', fewIterations) + 1 - fewIterations);
@@ -80,7 +80,8 @@ TEST_F(WarningsAndNamesTest, AFileNotNamedAsAPageIsProtectedOnlyWithAnyName) {
     Write("page.html", SamplePage);
     const TRun refused = ZorWithPassword({"protect", "notes.txt", "page.html"}, GoodPassword);
     EXPECT_EQ(refused.Status, 1);
-    EXPECT_EQ(refused.Err, "notes.txt does not look like an HTML page (use --any-name)\n" + BackupReminder);
+    EXPECT_EQ(BeforeSummary(refused.Err),
+              "notes.txt does not look like an HTML page (use --any-name)\n" + BackupReminder);
     EXPECT_EQ(refused.Out, "page.html: protected\n");
     EXPECT_EQ(Read("notes.txt"), SamplePage);
     EXPECT_FALSE(Exists("notes.txt.BAK"));
@@ -96,7 +97,7 @@ TEST_F(WarningsAndNamesTest, AFileNotNamedAsAPageIsProtectedOnlyWithAnyName) {
     Write("site/index.HTM", SamplePage);
     const TRun walked = ZorWithPassword({"protect", "-r", "--no-backup", "site"}, GoodPassword);
     EXPECT_EQ(walked.Status, 0) << walked.Err;
-    EXPECT_EQ(walked.Err, "");
+    EXPECT_EQ(walked.Err, "zor: 1 page protected, 0 files sealed, 0 public, 0 excluded, 0 refused\n");
     EXPECT_EQ(Read("site/readme.txt"), "just text");
     EXPECT_NE(Read("site/index.HTM"), SamplePage);
 }

@@ -539,6 +539,48 @@ TEST(PrepareCopyTest, CopyIsItsOwnFileAndTakesItsNameOnlyAtTheCommit) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("out")), {}), 1);
 }
 
+// A derived copy: the bytes the function writes from the source as it reads it, with the source's
+// dates, in place only at the commit; a source that changes meanwhile, or a function that fails,
+// leaves nothing.
+TEST(PrepareCopyTest, DerivedCopyHoldsWhatTheFunctionWroteFromTheSource) {
+    TTempFolder folder;
+    const std::string bytes = SampleBytes(200 * 1024 + 3);
+    WriteFile(folder.Path("image.png"), bytes);
+    WriteFile(folder.Path("style.css"), "a { }");
+    // Every byte turned over, read in uneven pieces as a sealing reads them.
+    const TDerivedWrite reversed = [](int from, std::uint64_t size, TBufferedWriter& out) {
+        std::string read(static_cast<std::size_t>(size), '\0');
+        for (std::size_t at = 0; at < read.size();) {
+            const std::size_t got = ReadAtOf(from, read.data() + at, std::min<std::size_t>(7777, read.size() - at),
+                                             static_cast<std::int64_t>(at));
+            ASSERT_GT(got, 0u);
+            at += got;
+        }
+        out.Write(std::string(read.rbegin(), read.rend()));
+    };
+    TReplacementBatch batch;
+    TFileIdentity listed;
+    std::error_code error;
+    ASSERT_TRUE(IdentityOfName(folder.Path("image.png"), listed, error));
+    batch.Add(PrepareDerivedCopy(folder.Path("image.png"), folder.Path("image.sealed"), &listed, reversed));
+    batch.Add(PrepareDerivedCopy(folder.Path("style.css"), folder.Path("style.sealed"), nullptr, reversed));
+    EXPECT_FALSE(std::filesystem::exists(FsPath(folder.Path("image.sealed"))));
+    WriteFile(folder.Path("style.css"), "a { color: red }");
+    const std::vector<std::error_code> errors = batch.Commit();
+    EXPECT_FALSE(errors[0]);
+    EXPECT_EQ(errors[1], MakeError(TFileError::CopyChangedMeanwhile));
+    EXPECT_EQ(ReadFile(folder.Path("image.sealed")), std::string(bytes.rbegin(), bytes.rend()));
+    EXPECT_EQ(std::filesystem::last_write_time(FsPath(folder.Path("image.sealed"))),
+              std::filesystem::last_write_time(FsPath(folder.Path("image.png"))));
+    EXPECT_THROW(
+        static_cast<void>(PrepareDerivedCopy(folder.Path("style.css"), folder.Path("failed"), nullptr,
+                                             [](int, std::uint64_t, TBufferedWriter&) {
+                                                 throw std::system_error(MakeError(TFileError::ChangedMeanwhile));
+                                             })),
+        std::system_error);
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"image.png", "image.sealed", "style.css"}));
+}
+
 #ifdef _WIN32
 int MakePipe(int fds[2]) { return ::_pipe(fds, 1 << 16, _O_BINARY); }
 #else

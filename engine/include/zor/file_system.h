@@ -186,6 +186,16 @@ TPreparedFile PrepareReplacement(const std::string& path, const std::string& per
 // is left out (TFileError::CopyChangedMeanwhile). Throws std::system_error; nothing is left then.
 TPreparedFile PrepareCopy(const std::string& source, const std::string& target, const TFileIdentity* listed);
 
+// The same, the new file's bytes written by `write` from the open source (of `size` bytes, read
+// with ReadAtOf) instead of copied: a file sealed for publishing. What `write` throws leaves nothing.
+using TDerivedWrite = std::function<void(int sourceFd, std::uint64_t size, TBufferedWriter& out)>;
+TPreparedFile PrepareDerivedCopy(const std::string& source, const std::string& target, const TFileIdentity* listed,
+                                 const TDerivedWrite& write);
+
+// Reads up to n bytes at `offset` of the open file; returns the count read, fewer only at its
+// end. Throws std::system_error.
+std::size_t ReadAtOf(int fd, void* buffer, std::size_t n, std::int64_t offset);
+
 // Files that replace their targets together: their bytes are made durable in one pass, then each
 // is renamed over its target and each folder synced once. Until then the targets are untouched;
 // whatever is not committed is removed with the batch.

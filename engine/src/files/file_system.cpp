@@ -76,6 +76,10 @@ std::int64_t TFile::Size() const { return SizeOf(Descriptor.Get()); }
 
 std::size_t TFile::ReadFromStart(void* buffer, std::size_t n) { return ReadAt(buffer, n, 0); }
 
+std::size_t TFile::ReadAt(void* buffer, std::size_t n, std::int64_t offset) {
+    return ReadAtOf(Descriptor.Get(), buffer, n, offset);
+}
+
 std::uint32_t TFile::LastWriteDos() const { return LastWriteDosOf(Descriptor.Get()); }
 
 void TFile::SetLastWriteDos(std::uint32_t stamp) { SetLastWriteDosOf(Descriptor.Get(), stamp); }
@@ -281,7 +285,11 @@ TPreparedFile PrepareReplacement(const std::string& path, const std::string& per
     return prepared;
 }
 
-TPreparedFile PrepareCopy(const std::string& source, const std::string& target, const TFileIdentity* listed) {
+namespace {
+
+// A copy of `source` at `target` (see PrepareCopy), its bytes put into the new file by `fill`.
+TPreparedFile PrepareCopyFilled(const std::string& source, const std::string& target, const TFileIdentity* listed,
+                                const std::function<void(const TDescriptor& from, std::int64_t size, int to)>& fill) {
     // The name itself: a link there is refused, never followed. Not waited on: a FIFO swapped in
     // is refused, never read from.
     TDescriptor from;
@@ -315,7 +323,7 @@ TPreparedFile PrepareCopy(const std::string& source, const std::string& target, 
     const int to = prepared.Temporary.File.Get();
     try {
         platform::TakeOver(to, how, kept);
-        platform::CopyContents(from, to);
+        fill(from, before.Size, to);
         platform::CopyDates(from, facts, to);
         // Changed while it was copied: left out. Changed later, until the copy takes its name:
         // left out too (Watched).
@@ -329,6 +337,23 @@ TPreparedFile PrepareCopy(const std::string& source, const std::string& target, 
         throw;
     }
     return prepared;
+}
+
+}  // namespace
+
+TPreparedFile PrepareCopy(const std::string& source, const std::string& target, const TFileIdentity* listed) {
+    return PrepareCopyFilled(source, target, listed,
+                             [](const TDescriptor& from, std::int64_t, int to) { platform::CopyContents(from, to); });
+}
+
+TPreparedFile PrepareDerivedCopy(const std::string& source, const std::string& target, const TFileIdentity* listed,
+                                 const TDerivedWrite& write) {
+    return PrepareCopyFilled(source, target, listed, [&](const TDescriptor& from, std::int64_t size, int to) {
+        TFdSink sink(to);
+        TBufferedWriter out(sink);
+        write(from.Get(), static_cast<std::uint64_t>(size), out);
+        out.Flush();
+    });
 }
 
 namespace {

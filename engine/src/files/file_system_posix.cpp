@@ -203,12 +203,12 @@ std::uint64_t TFile::LinkCount() const {
     return static_cast<std::uint64_t>(info.st_nlink);
 }
 
-std::size_t TFile::ReadAt(void* buffer, std::size_t n, std::int64_t offset) {
+std::size_t ReadAtOf(int fd, void* buffer, std::size_t n, std::int64_t offset) {
     auto* bytes = static_cast<char*>(buffer);
     std::size_t total = 0;
     while (total < n) {
         const ssize_t got =
-            ::pread(Descriptor.Get(), bytes + total, n - total, static_cast<off_t>(offset) + static_cast<off_t>(total));
+            ::pread(fd, bytes + total, n - total, static_cast<off_t>(offset) + static_cast<off_t>(total));
         if (got < 0) {
             if (errno == EINTR) continue;
             ThrowErrno("read");

@@ -459,9 +459,9 @@ std::uint64_t TFile::LinkCount() const {
     return info.nNumberOfLinks;
 }
 
-std::size_t TFile::ReadAt(void* buffer, std::size_t n, std::int64_t offset) {
+std::size_t ReadAtOf(int fd, void* buffer, std::size_t n, std::int64_t offset) {
     auto* bytes = static_cast<char*>(buffer);
-    const HANDLE handle = HandleOf(Descriptor.Get());
+    const HANDLE handle = HandleOf(fd);
     std::size_t total = 0;
     while (total < n) {
         // A read at an offset, as pread; the file's own position is not used by this layer.
