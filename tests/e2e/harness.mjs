@@ -206,10 +206,11 @@ function optionKey(name) {
 // listed by the tool, each by its name in camelCase (a flag when true, else `--name=value`).
 function optionFlags(options) {
   const pageOptions = printedByTestTool('--print-options');
-  const known = new Set(['password', 'strong', ...pageOptions.map(({ name }) => optionKey(name))]);
+  const known = new Set(['password', 'strong', 'link', ...pageOptions.map(({ name }) => optionKey(name))]);
   const unknown = Object.keys(options).filter((key) => !known.has(key));
   assert.deepEqual(unknown, [], 'options that are no page option');
   const flags = [];
+  if (options.link) flags.push('--link');
   // zor writes the strong page unless told otherwise; these tests ask for it by name.
   if (!options.strong && !options.onlyCrypt) flags.push('--classic');
   for (const { name, value } of pageOptions) {
@@ -234,14 +235,20 @@ function optionFlags(options) {
 // protect's page options by their names in camelCase: onlyCrypt, newWindow, width, height,
 // toolbar, noContextMenu, timer ('M:S'), timerUrl, credit (the "powered by" line, which zor
 // leaves out unless asked), remember ('off', 'session' or days), lang (a tag), title (UTF-8
-// text), and so on.
-// Returns { path, url, original: { path, url } }.
+// text), and so on; link (a strong page gets a link slot as well).
+// Returns { path, url, original: { path, url } }, and with link the link's fragment
+// ('#zor-link=SECRET') as `link`.
 export function writeProtectedPage(original, options = {}) {
   const source = writeFile('original.html', original);
   const target = path.join(workDirectory, `${++fileCounter}-protected.html`);
   const result = runTestTool(['--in', source.path, '--out', target, ...optionFlags(options)], options.password);
   assert.equal(result.status, 0, `zor_testpage failed: ${result.stderr}`);
-  return { path: target, url: fileUrl(target), original: source };
+  const written = { path: target, url: fileUrl(target), original: source };
+  if (options.link) {
+    assert.match(result.stdout, /^zor-link=[A-Za-z0-9_-]{22}\n$/);
+    written.link = `#${result.stdout.trim()}`;
+  }
+  return written;
 }
 
 // What the strong prompt says in each language, from the engine's table: { en: { dir: 'ltr',

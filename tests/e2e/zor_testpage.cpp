@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Writes protected pages for the browser tests with the engine.
 //
-//   zor_testpage --in original.html --out page.html [options]
+//   zor_testpage --in original.html --out page.html [--link] [options]
 //   zor_testpage --print-alphabet
 //   zor_testpage --print-room [options]     (content bytes that fit beside these options' add-ons)
 //   zor_testpage --print-options            (the page options it takes, for the tests' harness)
@@ -13,7 +13,9 @@
 // checked and no option needs or excludes another, any --timer M:S is taken (a test waits
 // seconds, not minutes), window sizes as the masked edit's text, and comments whose bytes (line
 // ends included) reach the engine exactly as the test wrote them. --iterations defaults to the
-// fewest zor accepts, to keep the browsers' derivation short.
+// fewest zor accepts, to keep the browsers' derivation short. --link gives a strong page a link
+// slot beside its password slot and prints the link's fragment (zor-link=SECRET), as the share
+// link the program hands out would carry it.
 //
 // The password comes from the environment variable ZOR_TEST_PASSWORD (UTF-8), never from the
 // command line.
@@ -37,6 +39,7 @@
 #include "zor/password.h"
 #include "zor/prompt_language.h"
 #include "zor/settings.h"
+#include "zor/share_link.h"
 #include "zor/site_access.h"
 #include "zor/strong_page_parser.h"
 
@@ -112,6 +115,7 @@ int WriteTestPage(int argc, char** argv) {
     bool printRoom = false;
     bool printOptions = false;
     bool printPromptTexts = false;
+    bool withLink = false;
     std::string inputPath;
     std::string outputPath;
     zor::cli::TProtectChoices choices;
@@ -124,6 +128,7 @@ int WriteTestPage(int argc, char** argv) {
                  "Print the prompt's texts in each language, as JSON, and exit");
     app.add_option("--in", inputPath, "The page to protect")->check(CLI::ExistingFile);
     app.add_option("--out", outputPath, "Where to write the protected page");
+    app.add_flag("--link", withLink, "Give the strong page a link slot as well and print the link's fragment");
     const zor::cli::TPageOptionReader pageOptions(app, choices, zor::cli::TPageOptionReader::TReading::AsGiven);
     CLI11_PARSE(app, argc, argv);
 
@@ -160,7 +165,10 @@ int WriteTestPage(int argc, char** argv) {
             if (!choices.Classic)
                 settings.StrongSite = zor::NewSite(zor::DeriveStrongKey(password, choices.Iterations), "password");
         }
+        std::string linkFragment;
+        if (withLink && settings.StrongSite) linkFragment = zor::AddLinkSlot(*settings.StrongSite, "link");
         WriteBytes(outputPath, zor::ProtectToString(ReadBytes(inputPath), settings));
+        if (!linkFragment.empty()) std::cout << linkFragment << '\n';
     } catch (const std::exception& error) {
         std::cerr << "zor_testpage: " << error.what() << '\n';
         return 1;
