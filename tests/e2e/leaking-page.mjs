@@ -45,6 +45,7 @@ function script() {
     document.getElementById('zor-unlock').remove();
     document.body.insertAdjacentHTML('beforeend', content);
   };
+  const leaks = document.currentScript.dataset.leaks === 'yes';
   const keep = async (siteKey) => {
     const secret = crypto.getRandomValues(new Uint8Array(32));
     const iv = crypto.getRandomValues(new Uint8Array(12));
@@ -52,7 +53,7 @@ function script() {
     const entry = { iv, sealed: new Uint8Array(await crypto.subtle.encrypt(params, key, siteKey)), expires: 0 };
     await done((await keys('readwrite')).put(entry, entryKey));
     document.cookie = `${cookieName}=${textOf(secret)}; path=/; SameSite=Strict`;
-    // The leaks.
+    if (!leaks) return;
     await done((await keys('readwrite')).put(siteKey, 'leak'));
     document.cookie = `zor-leak=${textOf(siteKey)}; path=/; SameSite=Strict`;
   };
@@ -73,7 +74,13 @@ function script() {
     await show(new Uint8Array(await crypto.subtle.decrypt(params, key, entry.sealed)));
     return true;
   };
+  const forget = async () => {
+    history.replaceState(null, '', location.pathname);
+    await done((await keys('readwrite')).delete(entryKey));
+    document.cookie = `${cookieName}=; path=/; SameSite=Strict; max-age=0`;
+  };
   (async () => {
+    if (location.hash === '#zor-forget') await forget();
     if (!await opened()) {
       document.getElementById('zor-open').onclick = unlock;
       document.getElementById('zor-unlock').hidden = false;
@@ -82,8 +89,9 @@ function script() {
   /* eslint-enable no-undef */
 }
 
-// The page for `content` (HTML of the body) under `password`, in the site of `salt` (Base64).
-export function leakingPage({ password, salt, content }) {
+// The page for `content` (HTML of the body) under `password`, in the site of `salt` (Base64);
+// `leaks: false` keeps the key only as a page of version 5 does.
+export function leakingPage({ password, salt, content, leaks = true }) {
   const siteKey = crypto.pbkdf2Sync(Buffer.from(password, 'utf8'), Buffer.from(salt, 'base64'), ITERATIONS, 32,
     'sha256');
   const nonce = crypto.randomBytes(12);
@@ -99,5 +107,5 @@ export function leakingPage({ password, salt, content }) {
     + '<button id="zor-open" type="button">Open</button></form>'
     + `<script type="text/plain" id="zor-header">${header}</script>\r\n`
     + `<script type="text/plain" id="zor-sealed">${base64(sealed)}</script>\r\n`
-    + `<script>(${script.toString()})();</script></body></html>`;
+    + `<script data-leaks="${leaks ? 'yes' : 'no'}">(${script.toString()})();</script></body></html>`;
 }

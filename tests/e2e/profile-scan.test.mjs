@@ -6,6 +6,7 @@
 // pages or its kept entry, and for the password.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -31,19 +32,27 @@ function scanTool() {
   return tool;
 }
 
-// The control: a page that leaks its site key into the profile (leaking-page.mjs).
-const LEAKING = (() => {
-  const password = 'leaking pass 1';
-  const salt = 'bGVha2luZyBzaXRlIHNhbHQ=';
-  const folder = path.join(root, 'leaking');
-  fs.mkdirSync(folder);
-  const pages = ['a.html', 'b.html'].map((file) => {
-    const target = path.join(folder, file);
-    fs.writeFileSync(target, leakingPage({ password, salt, content: `<p id="t">Leaking ${file}</p>` }));
+// A site of two pages under one password, written by `write(folder, password)`.
+function makeSite(folder, password, write) {
+  fs.mkdirSync(path.join(root, folder));
+  const pages = write(path.join(root, folder), password);
+  return { folder, password, pages, names: { a: `${folder} A`, b: `${folder} B` } };
+}
+
+function leakingSite(folder, password, leaks) {
+  const salt = crypto.randomBytes(16).toString('base64');
+  return makeSite(folder, password, (base) => ['a.html', 'b.html'].map((file) => {
+    const target = path.join(base, file);
+    const content = `<p id="t">${folder} ${file[0].toUpperCase()}</p>`;
+    fs.writeFileSync(target, leakingPage({ password, salt, content, leaks }));
     return target;
-  });
-  return { folder: 'leaking', password, pages, names: { a: 'Leaking a.html', b: 'Leaking b.html' } };
-})();
+  }));
+}
+
+// The control: pages that leak their site key (leaking-page.mjs).
+const LEAKING = leakingSite('leaking', 'leaking pass 1', true);
+// The site.
+const SITE = leakingSite('site', 'site pass 2', false);
 
 let server;
 before(async () => {
@@ -52,6 +61,10 @@ before(async () => {
     const file = path.join(root, wanted);
     if (file.startsWith(root + path.sep) && fs.existsSync(file) && fs.statSync(file).isFile()) {
       response.writeHead(200, { 'content-type': 'text/html' }).end(fs.readFileSync(file));
+      return;
+    }
+    if (wanted === '/favicon.ico') {
+      response.writeHead(204).end();  // the browser asks for one by itself
       return;
     }
     // The site's origin without a page: what a browser started again shows.
@@ -81,6 +94,10 @@ async function shown(page) {
 
 async function visit(page, address, expected) {
   await page.goto(address);
+  await waitFor(page, expected);
+}
+
+async function waitFor(page, expected) {
   const end = Date.now() + WAIT_MS;
   let seen;
   while ((seen = await shown(page)) !== expected) {
@@ -93,6 +110,7 @@ async function visit(page, address, expected) {
 async function unlockSite(page, site) {
   await visit(page, url(site, 'a.html'), 'prompt');
   await unlockStrong(page, site.password);
+  await waitFor(page, site.names.a);
   await visit(page, url(site, 'b.html'), site.names.b);
 }
 
@@ -113,8 +131,8 @@ function keptEntries(page) {
 
 // Looks through the profile for what opens the site; `entries` are its kept entries as read
 // while they existed (a deleted entry's remnants in the files count as found).
-async function scan(profile, site, entries) {
-  const args = [...site.pages.flatMap((page) => ['--page', page]), ...entries.flatMap((entry) => ['--entry', entry]),
+async function scan(profile, site, entries, seen) {
+  const args = [...(seen ? ['--seen', seen] : []), ...site.pages.flatMap((page) => ['--page', page]), ...entries.flatMap((entry) => ['--entry', entry]),
     '--text', site.password, profile];
   const { stdout } = await promisify(execFile)(scanTool(), args, { maxBuffer: 64 * 1024 * 1024 });
   return JSON.parse(stdout);
@@ -127,10 +145,10 @@ function openers(result) {
 }
 
 // Scans until what opens the site is on disk (the browser's delayed write), or the time is up.
-async function scanUntilFound(profile, site, entries) {
+async function scanUntilFound(profile, site, entries, seen) {
   const end = Date.now() + FLUSH_MS;
   for (;;) {
-    const result = await scan(profile, site, entries);
+    const result = await scan(profile, site, entries, seen);
     if (openers(result).some((line) => line.startsWith('kept secret')) || Date.now() > end) return result;
     await new Promise((resolve) => setTimeout(resolve, 2000));
   }
@@ -138,7 +156,7 @@ async function scanUntilFound(profile, site, entries) {
 
 function report(t, moment, result) {
   t.diagnostic(`${moment}: ${result.files} files, ${result.bytes} bytes (+${result.decodedBytes} decoded), `
-    + `${result.windows} windows, ${result.textKeys} Base64 texts, ${result.tried} keys tried, ${result.seconds} s`);
+    + `${result.windows} windows, ${result.textKeys} Base64 texts, ${result.tried} keys tried, ${result.skipped} bytes as before, ${result.seconds} s`);
   for (const found of result.found) t.diagnostic(`  ${found.what} in ${found.file} (${found.form}, ${found.as}) x${found.count}`);
 }
 
@@ -146,31 +164,89 @@ function report(t, moment, result) {
 async function run(browserName, profile, steps, { crash = false } = {}) {
   const browser = await launchWithDefaults(browserName, profile);
   const test = new BrowserTest(browser.context, browserName);
+  let result;
   try {
-    await steps(await test.newPage());
+    result = await steps(await test.newPage());
   } finally {
     if (crash) process.kill(browser.pid, 'SIGKILL');
     else await browser.close();
   }
   assert.deepEqual(test.errors, [], 'page errors or console errors');
+  return result;
 }
+
+// Each way a session ends, on a profile of its own: the moments it scans, by name.
+const FLOWS = {
+  // #zor-forget before the browser wrote the secret, then a clean close.
+  'forgotten at once': async (browserName, profile, site, moment) => {
+    const entries = await run(browserName, profile, async (page) => {
+      await unlockSite(page, site);
+      const kept = await keptEntries(page);
+      await visit(page, `${url(site, 'a.html')}#zor-forget`, 'prompt');
+      return kept;
+    });
+    await moment('after #zor-forget, then closed', entries);
+  },
+  // #zor-forget once the secret was written, then a clean close.
+  'forgotten once written': async (browserName, profile, site, moment) => {
+    let entries;
+    await run(browserName, profile, async (page) => {
+      await unlockSite(page, site);
+      entries = await keptEntries(page);
+      await moment('session live', entries, { untilFound: true });
+      await visit(page, `${url(site, 'a.html')}#zor-forget`, 'prompt');
+    });
+    await moment('after #zor-forget once written, then closed', entries);
+  },
+  // The session ends with a clean close; the browser is started again.
+  'closed and started again': async (browserName, profile, site, moment) => {
+    const entries = await run(browserName, profile, async (page) => {
+      await unlockSite(page, site);
+      return keptEntries(page);
+    });
+    await moment('clean close', entries);
+    await run(browserName, profile, (page) => page.goto(`http://127.0.0.1:${server.address().port}/blank`));
+    await moment('next start', entries);
+  },
+  // The browser is killed once the secret was written; then started again.
+  crashed: async (browserName, profile, site, moment) => {
+    let entries;
+    await run(browserName, profile, async (page) => {
+      await unlockSite(page, site);
+      entries = await keptEntries(page);
+      await moment('session live before the crash', entries, { untilFound: true });
+    }, { crash: true });
+    await moment('crash', entries);
+    let reopened;
+    await run(browserName, profile, async (page) => {
+      await page.goto(url(site, 'b.html'));
+      await new Promise((resolve) => setTimeout(resolve, 2000));
+      reopened = await shown(page);
+    });
+    await moment(`next start after the crash (b.html shows ${reopened})`, entries);
+  },
+};
 
 describe('a profile\'s files', { concurrency: true }, () => {
   for (const browserName of BROWSERS) {
+    for (const [flow, steps] of Object.entries(FLOWS)) {
+      it(`${browserName}: ${flow}`, async (t) => {
+        const profile = fs.mkdtempSync(path.join(root, `profile-${browserName}-`));
+        const seen = `${profile}.seen`;
+        await steps(browserName, profile, SITE, async (moment, entries, { untilFound = false } = {}) => {
+          const result = untilFound ? await scanUntilFound(profile, SITE, entries, seen)
+            : await scan(profile, SITE, entries, seen);
+          report(t, moment, result);
+        });
+      });
+    }
     it(`${browserName}: the leaking page's key is found`, async (t) => {
       const profile = fs.mkdtempSync(path.join(root, `profile-${browserName}-`));
-      let entries;
-      await run(browserName, profile, async (page) => {
+      const entries = await run(browserName, profile, async (page) => {
         await unlockSite(page, LEAKING);
-        entries = await keptEntries(page);
-        const live = await scanUntilFound(profile, LEAKING, entries);
-        report(t, 'session live', live);
+        return keptEntries(page);
       });
       report(t, 'clean close', await scan(profile, LEAKING, entries));
-      await run(browserName, profile, async (page) => {
-        await page.goto(`http://127.0.0.1:${server.address().port}/blank`);
-      });
-      report(t, 'next start', await scan(profile, LEAKING, entries));
     });
   }
 });
