@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A page laid out as a page of header version 5 whose script keeps its site key as such a page
 // does (the key sealed under a kept secret in IndexedDB, the secret in a session cookie) and
-// also leaks it where the profile's files hold it at once: the key itself in IndexedDB, and in
-// a session cookie of its own. The profile scan must find all of it, so that a scan that finds
+// also leaks it: the key itself in IndexedDB, in Base64 in localStorage and in base64url in a
+// session cookie and in sessionStorage. The profile scan must find all of it, so that a scan that finds
 // nothing in the real page's profile is known to be able to find something.
 // The site key is derived from the password with PBKDF2 here (no slots: its one slot is noise).
 import crypto from 'node:crypto';
@@ -45,7 +45,6 @@ function script() {
     document.getElementById('zor-unlock').remove();
     document.body.insertAdjacentHTML('beforeend', content);
   };
-  const leaks = document.currentScript.dataset.leaks === 'yes';
   const keep = async (siteKey) => {
     const secret = crypto.getRandomValues(new Uint8Array(32));
     const iv = crypto.getRandomValues(new Uint8Array(12));
@@ -53,9 +52,11 @@ function script() {
     const entry = { iv, sealed: new Uint8Array(await crypto.subtle.encrypt(params, key, siteKey)), expires: 0 };
     await done((await keys('readwrite')).put(entry, entryKey));
     document.cookie = `${cookieName}=${textOf(secret)}; path=/; SameSite=Strict`;
-    if (!leaks) return;
+    // The leaks.
     await done((await keys('readwrite')).put(siteKey, 'leak'));
     document.cookie = `zor-leak=${textOf(siteKey)}; path=/; SameSite=Strict`;
+    sessionStorage.setItem('zor-leak', textOf(siteKey));
+    localStorage.setItem('zor-leak', btoa(String.fromCharCode(...siteKey)));
   };
   const unlock = async () => {
     const password = await crypto.subtle.importKey('raw', utf8(document.getElementById('zor-password').value),
@@ -89,9 +90,8 @@ function script() {
   /* eslint-enable no-undef */
 }
 
-// The page for `content` (HTML of the body) under `password`, in the site of `salt` (Base64);
-// `leaks: false` keeps the key only as a page of version 5 does.
-export function leakingPage({ password, salt, content, leaks = true }) {
+// The page for `content` (HTML of the body) under `password`, in the site of `salt` (Base64).
+export function leakingPage({ password, salt, content }) {
   const siteKey = crypto.pbkdf2Sync(Buffer.from(password, 'utf8'), Buffer.from(salt, 'base64'), ITERATIONS, 32,
     'sha256');
   const nonce = crypto.randomBytes(12);
@@ -107,5 +107,5 @@ export function leakingPage({ password, salt, content, leaks = true }) {
     + '<button id="zor-open" type="button">Open</button></form>'
     + `<script type="text/plain" id="zor-header">${header}</script>\r\n`
     + `<script type="text/plain" id="zor-sealed">${base64(sealed)}</script>\r\n`
-    + `<script data-leaks="${leaks ? 'yes' : 'no'}">(${script.toString()})();</script></body></html>`;
+    + `<script>(${script.toString()})();</script></body></html>`;
 }

@@ -5,7 +5,7 @@
 // browsers encode them in) for a site key, a slot key or a kept secret that opens the site's
 // pages or its kept entry, and for the password.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -24,6 +24,13 @@ process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
 // after they were set, Firefox its session store every 15 s.
 const FLUSH_MS = 75_000;
 
+function zorTool() {
+  const tool = process.env.ZOR_CLI
+    || (process.env.ZOR_BUILD_DIR && path.join(process.env.ZOR_BUILD_DIR, 'cli', 'zor'));
+  assert.ok(tool && fs.existsSync(tool), 'set ZOR_CLI to the built zor (or ZOR_BUILD_DIR)');
+  return tool;
+}
+
 function scanTool() {
   const tool = process.env.ZOR_PROFILE_SCAN
     || (process.env.ZOR_BUILD_DIR && path.join(process.env.ZOR_BUILD_DIR, 'tests', 'e2e', 'profile_scan'));
@@ -39,20 +46,33 @@ function makeSite(folder, password, write) {
   return { folder, password, pages, names: { a: `${folder} A`, b: `${folder} B` } };
 }
 
-function leakingSite(folder, password, leaks) {
-  const salt = crypto.randomBytes(16).toString('base64');
-  return makeSite(folder, password, (base) => ['a.html', 'b.html'].map((file) => {
-    const target = path.join(base, file);
-    const content = `<p id="t">${folder} ${file[0].toUpperCase()}</p>`;
-    fs.writeFileSync(target, leakingPage({ password, salt, content, leaks }));
-    return target;
-  }));
+function pageText(folder, file) {
+  return `<p id="t">${folder} ${file[0].toUpperCase()}</p>`;
 }
 
+// The site: its pages protected by zor in one run, kept for the browser session.
+const SITE = makeSite('site', 'site pass 1', (base) => {
+  const pages = ['a.html', 'b.html'].map((file) => path.join(base, file));
+  for (const page of pages) {
+    fs.writeFileSync(page, `<html><head><meta charset="utf-8"><title>Site</title></head><body>${
+      pageText('site', path.basename(page))}</body></html>`);
+  }
+  const result = spawnSync(zorTool(), ['protect', '--quiet', '--no-backup', '--iterations', '100000',
+    '--site', path.join(root, 'site.site'), '--remember', 'session', ...pages],
+  { env: { ...process.env, ZOR_PASSWORD: 'site pass 1' }, encoding: 'utf8' });
+  assert.equal(result.status, 0, `zor protect failed: ${result.stderr}`);
+  return pages;
+});
+
 // The control: pages that leak their site key (leaking-page.mjs).
-const LEAKING = leakingSite('leaking', 'leaking pass 1', true);
-// The site.
-const SITE = leakingSite('site', 'site pass 2', false);
+const LEAKING = makeSite('leaking', 'leaking pass 2', (base) => {
+  const salt = crypto.randomBytes(16).toString('base64');
+  return ['a.html', 'b.html'].map((file) => {
+    const target = path.join(base, file);
+    fs.writeFileSync(target, leakingPage({ password: 'leaking pass 2', salt, content: pageText('leaking', file) }));
+    return target;
+  });
+});
 
 let server;
 before(async () => {
@@ -138,24 +158,35 @@ async function scan(profile, site, entries, seen) {
   return JSON.parse(stdout);
 }
 
-// What opens the site, one line each: "kept secret in Default/Cookies (cookie v10, base64)".
+// What opens the site (or is the password), and in which file: "kept secret in Default/Cookies".
+// Where a kept entry's own bytes lie is only told (`entries` are tried as found anyway).
 function openers(result) {
   return [...new Set(result.found.filter((found) => !found.what.startsWith('entry'))
-    .map((found) => `${found.what} in ${found.file} (${found.form}, ${found.as})`))].sort();
+    .map((found) => `${found.what} in ${found.file}`))].sort();
 }
 
-// Scans until what opens the site is on disk (the browser's delayed write), or the time is up.
+// Each of `expected` (regular expressions) matches some line, and every line one of them.
+function assertFound(result, expected, moment) {
+  const lines = openers(result);
+  const unexpected = lines.filter((line) => !expected.some((pattern) => pattern.test(line)));
+  const missing = expected.filter((pattern) => !lines.some((line) => pattern.test(line)));
+  assert.deepEqual({ unexpected, missing }, { unexpected: [], missing: [] }, `${moment}: found ${JSON.stringify(lines)}`);
+}
+
+// Scans until the kept secret is on disk (the browser's delayed write), or the time is up.
 async function scanUntilFound(profile, site, entries, seen) {
-  const end = Date.now() + FLUSH_MS;
+  const start = Date.now();
   for (;;) {
     const result = await scan(profile, site, entries, seen);
-    if (openers(result).some((line) => line.startsWith('kept secret')) || Date.now() > end) return result;
+    result.waited = Date.now() - start;
+    if (openers(result).some((line) => line.startsWith('kept secret')) || result.waited > FLUSH_MS) return result;
     await new Promise((resolve) => setTimeout(resolve, 2000));
   }
 }
 
 function report(t, moment, result) {
-  t.diagnostic(`${moment}: ${result.files} files, ${result.bytes} bytes (+${result.decodedBytes} decoded), `
+  const waited = result.waited === undefined ? '' : ` (written after ${(result.waited / 1000).toFixed(0)} s)`;
+  t.diagnostic(`${moment}${waited}: ${result.files} files, ${result.bytes} bytes (+${result.decodedBytes} decoded), `
     + `${result.windows} windows, ${result.textKeys} Base64 texts, ${result.tried} keys tried, ${result.skipped} bytes as before, ${result.seconds} s`);
   for (const found of result.found) t.diagnostic(`  ${found.what} in ${found.file} (${found.form}, ${found.as}) x${found.count}`);
 }
@@ -175,7 +206,43 @@ async function run(browserName, profile, steps, { crash = false } = {}) {
   return result;
 }
 
-// Each way a session ends, on a profile of its own: the moments it scans, by name.
+// What a person who holds the profile's files can open of the site at each moment, as measured:
+// what opens it and the file it is in (no line: nothing opens it). The entry itself stays in the
+// files until they are compacted, also after #zor-forget; the secret is what these lines follow.
+const KEPT_SECRET = {
+  chromium: {
+    // Chromium writes its cookies, session cookies too, to Default/Cookies a little after they
+    // were set; without a keyring their values are sealed under a key every Chromium knows (v10).
+    'session live': [/^kept secret in Default\/Cookies$/],
+    // A clean close leaves the session's cookies in the file until the next start.
+    'clean close': [/^kept secret in Default\/Cookies$/],
+    'next start': [],
+    'crash': [/^kept secret in Default\/Cookies$/],
+    // After a crash the session's cookies live on: the page opens from the kept key again.
+    'next start after a crash': [/^kept secret in Default\/Cookies$/],
+    'after #zor-forget': [],
+    'after #zor-forget once written': [],
+  },
+  firefox: {
+    // Firefox keeps session cookies out of cookies.sqlite but in its session store, written
+    // every 15 s while it runs and at a clean close.
+    'session live': [/^kept secret in sessionstore-backups\/recovery\.(jsonlz4|baklz4)$/],
+    'clean close': [/^kept secret in sessionstore\.jsonlz4$/],
+    // The session that ended stays in previous.jsonlz4 (and, at the first start of a new build,
+    // in upgrade.jsonlz4-BUILD): no page reaches it, a person holding the files does.
+    'next start': [/^kept secret in sessionstore-backups\/previous\.jsonlz4$/,
+      /^kept secret in sessionstore-backups\/upgrade\.jsonlz4-\d+$/],
+    'crash': [/^kept secret in sessionstore-backups\/recovery\.(jsonlz4|baklz4)$/],
+    // Crash recovery gives the restored session its cookies: the page opens from the kept key,
+    // and the clean close that follows writes them again.
+    'next start after a crash': [/^kept secret in sessionstore\.jsonlz4$/],
+    'after #zor-forget': [],
+    'after #zor-forget once written': [],
+  },
+};
+
+// Each way a session ends, on a profile of its own. `moment(name, entries)` scans the profile
+// and holds what it finds to KEPT_SECRET.
 const FLOWS = {
   // #zor-forget before the browser wrote the secret, then a clean close.
   'forgotten at once': async (browserName, profile, site, moment) => {
@@ -185,9 +252,9 @@ const FLOWS = {
       await visit(page, `${url(site, 'a.html')}#zor-forget`, 'prompt');
       return kept;
     });
-    await moment('after #zor-forget, then closed', entries);
+    await moment('after #zor-forget', entries);
   },
-  // #zor-forget once the secret was written, then a clean close.
+  // #zor-forget once the browser wrote the secret, then a clean close.
   'forgotten once written': async (browserName, profile, site, moment) => {
     let entries;
     await run(browserName, profile, async (page) => {
@@ -196,9 +263,9 @@ const FLOWS = {
       await moment('session live', entries, { untilFound: true });
       await visit(page, `${url(site, 'a.html')}#zor-forget`, 'prompt');
     });
-    await moment('after #zor-forget once written, then closed', entries);
+    await moment('after #zor-forget once written', entries);
   },
-  // The session ends with a clean close; the browser is started again.
+  // A clean close, and the browser started again on the site's origin.
   'closed and started again': async (browserName, profile, site, moment) => {
     const entries = await run(browserName, profile, async (page) => {
       await unlockSite(page, site);
@@ -208,26 +275,21 @@ const FLOWS = {
     await run(browserName, profile, (page) => page.goto(`http://127.0.0.1:${server.address().port}/blank`));
     await moment('next start', entries);
   },
-  // The browser is killed once the secret was written; then started again.
-  crashed: async (browserName, profile, site, moment) => {
+  // The browser killed once it wrote the secret, then started again.
+  'crashed': async (browserName, profile, site, moment) => {
     let entries;
     await run(browserName, profile, async (page) => {
       await unlockSite(page, site);
       entries = await keptEntries(page);
-      await moment('session live before the crash', entries, { untilFound: true });
+      await moment('session live', entries, { untilFound: true });
     }, { crash: true });
     await moment('crash', entries);
-    let reopened;
-    await run(browserName, profile, async (page) => {
-      await page.goto(url(site, 'b.html'));
-      await new Promise((resolve) => setTimeout(resolve, 2000));
-      reopened = await shown(page);
-    });
-    await moment(`next start after the crash (b.html shows ${reopened})`, entries);
+    await run(browserName, profile, (page) => visit(page, url(site, 'b.html'), site.names.b));
+    await moment('next start after a crash', entries);
   },
 };
 
-describe('a profile\'s files', { concurrency: true }, () => {
+describe('what a profile\'s files open', { concurrency: true }, () => {
   for (const browserName of BROWSERS) {
     for (const [flow, steps] of Object.entries(FLOWS)) {
       it(`${browserName}: ${flow}`, async (t) => {
@@ -237,16 +299,33 @@ describe('a profile\'s files', { concurrency: true }, () => {
           const result = untilFound ? await scanUntilFound(profile, SITE, entries, seen)
             : await scan(profile, SITE, entries, seen);
           report(t, moment, result);
+          assertFound(result, KEPT_SECRET[browserName][moment], moment);
         });
       });
     }
-    it(`${browserName}: the leaking page's key is found`, async (t) => {
+  }
+});
+
+// The leaking page's key and kept secret, where each store put them: the scan finds them.
+const LEAKS = {
+  chromium: [/^site key in Default\/IndexedDB\/[^/]+\/\d+\.log$/, /^site key in Default\/Cookies$/,
+    /^kept secret in Default\/Cookies$/, /^site key in Default\/Local Storage\/leveldb\/\d+\.log$/,
+    /^site key in Default\/Session Storage\/\d+\.log$/],
+  firefox: [/^site key in storage\/default\/[^/]+\/idb\/[^/]+\.sqlite$/, /^site key in sessionstore\.jsonlz4$/,
+    /^kept secret in sessionstore\.jsonlz4$/, /^site key in storage\/default\/[^/]+\/ls\/data\.sqlite$/],
+};
+
+describe('a page that leaks its key', { concurrency: true }, () => {
+  for (const browserName of BROWSERS) {
+    it(`${browserName}: is found out after a clean close`, async (t) => {
       const profile = fs.mkdtempSync(path.join(root, `profile-${browserName}-`));
       const entries = await run(browserName, profile, async (page) => {
         await unlockSite(page, LEAKING);
         return keptEntries(page);
       });
-      report(t, 'clean close', await scan(profile, LEAKING, entries));
+      const result = await scan(profile, LEAKING, entries);
+      report(t, 'clean close', result);
+      assertFound(result, LEAKS[browserName], 'clean close');
     });
   }
 });
