@@ -15,7 +15,6 @@ function base64(bytes) {
 
 // The page's script: it runs after the two data blocks.
 function script() {
-  /* eslint-disable no-undef */
   const header = document.getElementById('zor-header').textContent;
   const sealed = document.getElementById('zor-sealed').textContent;
   const [, , iterations, salt, nonce] = header.split(':');
@@ -87,7 +86,6 @@ function script() {
       document.getElementById('zor-unlock').hidden = false;
     }
   })();
-  /* eslint-enable no-undef */
 }
 
 // The page for `content` (HTML of the body) under `password`, in the site of `salt` (Base64).

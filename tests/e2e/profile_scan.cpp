@@ -56,7 +56,7 @@ struct TLock {
     std::string What;  // "site key", "slot key" or "kept secret": what a key that opens it is
     std::string Aad;
     std::array<std::uint8_t, IvSize> Iv{};
-    TBytes Sealed;  // the ciphertext and its tag
+    TBytes Sealed;      // the ciphertext and its tag
     std::string KeyId;  // of a page's sealed text: the site key's generation
 };
 
@@ -77,10 +77,10 @@ struct TFinding {
 };
 
 struct TTotals {
-    std::size_t Windows = 0;     // 32-byte windows looked at
-    std::size_t TextKeys = 0;    // Base64 texts of 32 bytes looked at
-    std::size_t Tried = 0;       // keys tried on every lock
-    std::size_t Skipped = 0;     // bytes passed over as scanned before
+    std::size_t Windows = 0;   // 32-byte windows looked at
+    std::size_t TextKeys = 0;  // Base64 texts of 32 bytes looked at
+    std::size_t Tried = 0;     // keys tried on every lock
+    std::size_t Skipped = 0;   // bytes passed over as scanned before
 };
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -94,8 +94,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 TBytes DecodeBase64(std::string_view text) {
     if (text.size() % 4 != 0) throw std::runtime_error("not Base64: " + std::string(text));
     TBytes out(text.size() / 4 * 3);
-    const int written = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                        static_cast<int>(text.size()));
+    const int written =
+        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (written < 0) throw std::runtime_error("not Base64: " + std::string(text));
     std::size_t padding = 0;
     for (auto c = text.rbegin(); c != text.rend() && *c == '='; ++c) ++padding;
@@ -342,7 +342,8 @@ public:
     // keys start.
     std::string Fingerprint(const TChunk& chunk) const {
         const std::size_t reach = 2 * (std::max(KeyTextSize, LongestText) + KeySize);
-        const std::string_view bytes = std::string_view(chunk.Blob->Bytes).substr(chunk.Begin, chunk.End - chunk.Begin + reach);
+        const std::string_view bytes =
+            std::string_view(chunk.Blob->Bytes).substr(chunk.Begin, chunk.End - chunk.Begin + reach);
         std::string input = std::to_string(chunk.End - chunk.Begin) + ":";
         input += bytes;
         std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
@@ -374,8 +375,8 @@ private:
 
     // Every run of 43 Base64 or base64url characters that starts before `starts`, decoded, and
     // the texts looked for. Offsets in `bytes` are `step` bytes of the chunk apart from `shift`.
-    void TryTexts(const TChunk& chunk, std::string_view bytes, std::size_t starts, std::size_t step,
-                  std::size_t shift, const std::string& as) {
+    void TryTexts(const TChunk& chunk, std::string_view bytes, std::size_t starts, std::size_t step, std::size_t shift,
+                  const std::string& as) {
         const auto offset = [&](std::size_t at) { return shift + at * step; };
         for (std::size_t i = 0; i < Texts.size(); ++i) {
             const std::size_t at = bytes.find(Texts[i]);
@@ -447,8 +448,9 @@ private:
 
     const std::vector<TLock>& Locks;
     const std::vector<std::string>& Texts;
-    std::size_t LongestText = std::accumulate(Texts.begin(), Texts.end(), std::size_t{1},
-                                              [](std::size_t n, const std::string& t) { return std::max(n, t.size()); });
+    std::size_t LongestText =
+        std::accumulate(Texts.begin(), Texts.end(), std::size_t{1},
+                        [](std::size_t n, const std::string& t) { return std::max(n, t.size()); });
     TCipherContext Context = NewCipherContext();
     TBytes Plain;
     std::size_t FoundCount = 0;
@@ -461,7 +463,8 @@ void FindEntryBytes(const std::vector<TLock>& locks, const std::vector<TBlob>& b
         const std::string iv(locks[i].Iv.begin(), locks[i].Iv.end());
         for (const TBlob& blob : blobs) {
             const std::size_t at = blob.Bytes.find(iv);
-            if (at != std::string::npos) found.push_back({"entry " + std::to_string(entry), blob.File, blob.Form, "bytes", at, 1});
+            if (at != std::string::npos)
+                found.push_back({"entry " + std::to_string(entry), blob.File, blob.Form, "bytes", at, 1});
         }
         ++entry;
     }
@@ -517,8 +520,9 @@ int Scan(int argc, char** argv) {
     std::vector<TLock> distinct;
     for (TLock& lock : locks) {
         const bool known = std::any_of(distinct.begin(), distinct.end(), [&](const TLock& seen) {
-            return lock.KeyId.empty() ? std::tie(seen.Aad, seen.Iv, seen.Sealed) == std::tie(lock.Aad, lock.Iv, lock.Sealed)
-                                      : seen.KeyId == lock.KeyId;
+            return lock.KeyId.empty()
+                       ? std::tie(seen.Aad, seen.Iv, seen.Sealed) == std::tie(lock.Aad, lock.Iv, lock.Sealed)
+                       : seen.KeyId == lock.KeyId;
         });
         if (!known) distinct.push_back(std::move(lock));
     }
@@ -544,8 +548,8 @@ int Scan(int argc, char** argv) {
     std::vector<std::unique_ptr<TTrier>> triers;
     for (unsigned t = 0; t < threads; ++t) triers.push_back(std::make_unique<TTrier>(locks, texts));
     const std::string locksFingerprint = LocksFingerprint(locks, texts);
-    std::unordered_set<std::string> seen = seenPath.empty() ? std::unordered_set<std::string>{}
-                                                            : ReadSeen(seenPath, locksFingerprint);
+    std::unordered_set<std::string> seen =
+        seenPath.empty() ? std::unordered_set<std::string>{} : ReadSeen(seenPath, locksFingerprint);
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> workers;
     std::mutex mutex;  // guards `seen`, `skipped` and `failure`
@@ -555,7 +559,8 @@ int Scan(int argc, char** argv) {
         workers.emplace_back([&, t] {
             try {
                 for (std::size_t i = next++; i < chunks.size(); i = next++) {
-                    const std::string fingerprint = seenPath.empty() ? std::string{} : triers[t]->Fingerprint(chunks[i]);
+                    const std::string fingerprint =
+                        seenPath.empty() ? std::string{} : triers[t]->Fingerprint(chunks[i]);
                     {
                         const std::lock_guard<std::mutex> lock(mutex);
                         if (seen.count(fingerprint) != 0) {
@@ -585,7 +590,8 @@ int Scan(int argc, char** argv) {
         totals.Tried += trier->Totals.Tried;
         for (const TFinding& finding : trier->Findings) {
             const auto same = std::find_if(found.begin(), found.end(), [&](const TFinding& f) {
-                return std::tie(f.What, f.File, f.Form, f.As) == std::tie(finding.What, finding.File, finding.Form, finding.As);
+                return std::tie(f.What, f.File, f.Form, f.As) ==
+                       std::tie(finding.What, finding.File, finding.Form, finding.As);
             });
             if (same == found.end()) {
                 found.push_back(finding);
@@ -600,13 +606,14 @@ int Scan(int argc, char** argv) {
 
     std::cout << "{\"files\": " << files.size() << ", \"bytes\": " << bytes << ", \"decodedBytes\": " << decodedBytes
               << ", \"windows\": " << totals.Windows << ", \"textKeys\": " << totals.TextKeys
-              << ", \"tried\": " << totals.Tried << ", \"skipped\": " << skipped << ", \"locks\": " << locks.size() << ", \"threads\": " << threads
-              << ", \"seconds\": " << seconds << ",\n\"found\": [";
+              << ", \"tried\": " << totals.Tried << ", \"skipped\": " << skipped << ", \"locks\": " << locks.size()
+              << ", \"threads\": " << threads << ", \"seconds\": " << seconds << ",\n\"found\": [";
     for (std::size_t i = 0; i < found.size(); ++i) {
         const TFinding& f = found[i];
-        std::cout << (i ? ",\n" : "\n") << "{\"what\": " << JsonString(f.What) << ", \"file\": " << JsonString(files[f.File])
-                  << ", \"form\": " << JsonString(f.Form) << ", \"as\": " << JsonString(f.As) << ", \"offset\": " << f.Offset
-                  << ", \"count\": " << f.Count << "}";
+        std::cout << (i ? ",\n" : "\n") << "{\"what\": " << JsonString(f.What)
+                  << ", \"file\": " << JsonString(files[f.File]) << ", \"form\": " << JsonString(f.Form)
+                  << ", \"as\": " << JsonString(f.As) << ", \"offset\": " << f.Offset << ", \"count\": " << f.Count
+                  << "}";
     }
     std::cout << "]}\n";
     return 0;
