@@ -165,8 +165,10 @@ function openers(result) {
     .map((found) => `${found.what} in ${found.file}`))].sort();
 }
 
-// Each of `expected` (regular expressions) matches some line, and every line one of them.
+// Each of `expected` (regular expressions) matches some line, and every line one of them. A file
+// that could not be decoded is one the browser was writing as it was read (FILE.tmp).
 function assertFound(result, expected, moment) {
+  assert.deepEqual(result.broken.filter((file) => !file.endsWith('.tmp')), [], `${moment}: files not decoded`);
   const lines = openers(result);
   const unexpected = lines.filter((line) => !expected.some((pattern) => pattern.test(line)));
   const missing = expected.filter((pattern) => !lines.some((line) => pattern.test(line)));
@@ -188,6 +190,7 @@ function report(t, moment, result) {
   const waited = result.waited === undefined ? '' : ` (written after ${(result.waited / 1000).toFixed(0)} s)`;
   t.diagnostic(`${moment}${waited}: ${result.files} files, ${result.bytes} bytes (+${result.decodedBytes} decoded), `
     + `${result.windows} windows, ${result.textKeys} Base64 texts, ${result.tried} keys tried, ${result.skipped} bytes as before, ${result.seconds} s`);
+  for (const file of result.broken) t.diagnostic(`  not decoded: ${file}`);
   for (const found of result.found) t.diagnostic(`  ${found.what} in ${found.file} (${found.form}, ${found.as}) x${found.count}`);
 }
 
@@ -228,8 +231,8 @@ const KEPT_SECRET = {
     // every 15 s while it runs and at a clean close.
     'session live': [/^kept secret in sessionstore-backups\/recovery\.(jsonlz4|baklz4)$/],
     'clean close': [/^kept secret in sessionstore\.jsonlz4$/],
-    // The session that ended stays in previous.jsonlz4 (and, at the first start of a new build,
-    // in upgrade.jsonlz4-BUILD): no page reaches it, a person holding the files does.
+    // The session that ended stays in previous.jsonlz4 (and, when a build starts on the profile
+    // for the first time, in upgrade.jsonlz4-BUILD): no page reaches it, the files' holder does.
     'next start': [/^kept secret in sessionstore-backups\/previous\.jsonlz4$/,
       /^kept secret in sessionstore-backups\/upgrade\.jsonlz4-\d+$/],
     'crash': [/^kept secret in sessionstore-backups\/recovery\.(jsonlz4|baklz4)$/],

@@ -10,7 +10,8 @@
 // remnants of a deleted entry count as found). Besides the files as they are, their decoded
 // forms are looked through: Firefox's mozlz4 files (session store) and the cookie values
 // Chromium keeps under its fixed key where the system has no keyring. `--text` names texts that
-// must not be found (the password); where a kept entry's own bytes lie is told too.
+// must not be found (the password); where a kept entry's own bytes lie is told too, and which
+// files could not be decoded ("broken").
 // `--seen FILE` keeps the SHA-256 of every stretch of bytes in which nothing was found, so that a
 // later scan with the same pages, entries and texts passes over what did not change.
 // Prints JSON: what was looked through, how long it took, and what was found where.
@@ -207,24 +208,25 @@ std::vector<TBlob> ChromiumCookieValues(const TBlob& file) {
     return values;
 }
 
+enum class TDecoded { No, Yes, Broken };
+
 // A Firefox mozlz4 file ("mozLz40\0", the size in 4 bytes little-endian, an LZ4 block) decoded.
-bool DecodeMozLz4(const std::string& bytes, std::string& decoded) {
+// Broken: one that Firefox was still writing, for instance.
+TDecoded DecodeMozLz4(const std::string& bytes, std::string& decoded) {
     constexpr std::string_view magic{"mozLz40\0", 8};
-    if (bytes.size() < 12 || bytes.compare(0, magic.size(), magic) != 0) return false;
+    if (bytes.size() < 12 || bytes.compare(0, magic.size(), magic) != 0) return TDecoded::No;
     std::uint32_t size = 0;
     for (int i = 3; i >= 0; --i) size = size << 8 | static_cast<std::uint8_t>(bytes[8 + static_cast<std::size_t>(i)]);
     decoded.assign(size, '\0');
     const int written = LZ4_decompress_safe(bytes.data() + 12, decoded.data(), static_cast<int>(bytes.size() - 12),
                                             static_cast<int>(size));
-    if (written < 0 || static_cast<std::uint32_t>(written) != size) {
-        throw std::runtime_error("a broken mozlz4 file");
-    }
-    return true;
+    return written < 0 || static_cast<std::uint32_t>(written) != size ? TDecoded::Broken : TDecoded::Yes;
 }
 
 // The profile's files (relative paths) and their forms to look through.
+// `broken` gets the files whose decoding failed.
 void ReadProfile(const std::filesystem::path& root, std::vector<std::string>& files, std::vector<TBlob>& blobs,
-                 std::size_t& bytes) {
+                 std::size_t& bytes, std::vector<std::string>& broken) {
     std::error_code error;
     for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
         std::error_code typeError;
@@ -233,7 +235,9 @@ void ReadProfile(const std::filesystem::path& root, std::vector<std::string>& fi
         files.push_back(it->path().lexically_relative(root).generic_string());
         bytes += blob.Bytes.size();
         std::string decoded;
-        if (DecodeMozLz4(blob.Bytes, decoded)) blobs.push_back({blob.File, "mozlz4", std::move(decoded)});
+        const TDecoded mozLz4 = DecodeMozLz4(blob.Bytes, decoded);
+        if (mozLz4 == TDecoded::Yes) blobs.push_back({blob.File, "mozlz4", std::move(decoded)});
+        if (mozLz4 == TDecoded::Broken) broken.push_back(files.back());
         for (TBlob& value : ChromiumCookieValues(blob)) blobs.push_back(std::move(value));
         blobs.push_back(std::move(blob));
     }
@@ -532,7 +536,8 @@ int Scan(int argc, char** argv) {
     std::vector<std::string> files;
     std::vector<TBlob> blobs;
     std::size_t bytes = 0;
-    ReadProfile(profile, files, blobs, bytes);
+    std::vector<std::string> broken;
+    ReadProfile(profile, files, blobs, bytes, broken);
     std::size_t decodedBytes = 0;
     for (const TBlob& blob : blobs) decodedBytes += blob.Form == "raw" ? 0 : blob.Bytes.size();
 
@@ -615,6 +620,8 @@ int Scan(int argc, char** argv) {
                   << ", \"as\": " << JsonString(f.As) << ", \"offset\": " << f.Offset << ", \"count\": " << f.Count
                   << "}";
     }
+    std::cout << "],\n\"broken\": [";
+    for (std::size_t i = 0; i < broken.size(); ++i) std::cout << (i ? ", " : "") << JsonString(broken[i]);
     std::cout << "]}\n";
     return 0;
 }
