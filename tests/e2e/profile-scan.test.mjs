@@ -51,7 +51,7 @@ function pageText(folder, file) {
 }
 
 // The site: its pages protected by zor in one run, kept for the browser session.
-const SITE = makeSite('site', 'site pass 1', (base) => {
+const SITE = makeSite('site', 'site pass 1', (base, password) => {
   const pages = ['a.html', 'b.html'].map((file) => path.join(base, file));
   for (const page of pages) {
     fs.writeFileSync(page, `<html><head><meta charset="utf-8"><title>Site</title></head><body>${
@@ -59,17 +59,17 @@ const SITE = makeSite('site', 'site pass 1', (base) => {
   }
   const result = spawnSync(zorTool(), ['protect', '--quiet', '--no-backup', '--iterations', '100000',
     '--site', path.join(root, 'site.site'), '--remember', 'session', ...pages],
-  { env: { ...process.env, ZOR_PASSWORD: 'site pass 1' }, encoding: 'utf8' });
+  { env: { ...process.env, ZOR_PASSWORD: password }, encoding: 'utf8' });
   assert.equal(result.status, 0, `zor protect failed: ${result.stderr}`);
   return pages;
 });
 
 // The control: pages that leak their site key (leaking-page.mjs).
-const LEAKING = makeSite('leaking', 'leaking pass 2', (base) => {
+const LEAKING = makeSite('leaking', 'leaking pass 2', (base, password) => {
   const salt = crypto.randomBytes(16).toString('base64');
   return ['a.html', 'b.html'].map((file) => {
     const target = path.join(base, file);
-    fs.writeFileSync(target, leakingPage({ password: 'leaking pass 2', salt, content: pageText('leaking', file) }));
+    fs.writeFileSync(target, leakingPage({ password, salt, content: pageText('leaking', file) }));
     return target;
   });
 });
@@ -152,8 +152,8 @@ function keptEntries(page) {
 // Looks through the profile for what opens the site; `entries` are its kept entries as read
 // while they existed (a deleted entry's remnants in the files count as found).
 async function scan(profile, site, entries, seen) {
-  const args = [...(seen ? ['--seen', seen] : []), ...site.pages.flatMap((page) => ['--page', page]), ...entries.flatMap((entry) => ['--entry', entry]),
-    '--text', site.password, profile];
+  const args = [...(seen ? ['--seen', seen] : []), ...site.pages.flatMap((page) => ['--page', page]),
+    ...entries.flatMap((entry) => ['--entry', entry]), '--text', site.password, profile];
   const { stdout } = await promisify(execFile)(scanTool(), args, { maxBuffer: 64 * 1024 * 1024 });
   return JSON.parse(stdout);
 }
@@ -172,7 +172,8 @@ function assertFound(result, expected, moment) {
   const lines = openers(result);
   const unexpected = lines.filter((line) => !expected.some((pattern) => pattern.test(line)));
   const missing = expected.filter((pattern) => !lines.some((line) => pattern.test(line)));
-  assert.deepEqual({ unexpected, missing }, { unexpected: [], missing: [] }, `${moment}: found ${JSON.stringify(lines)}`);
+  assert.deepEqual({ unexpected, missing }, { unexpected: [], missing: [] },
+    `${moment}: found ${JSON.stringify(lines)}`);
 }
 
 // Scans until the kept secret is on disk (the browser's delayed write), or the time is up.
@@ -189,9 +190,12 @@ async function scanUntilFound(profile, site, entries, seen) {
 function report(t, moment, result) {
   const waited = result.waited === undefined ? '' : ` (written after ${(result.waited / 1000).toFixed(0)} s)`;
   t.diagnostic(`${moment}${waited}: ${result.files} files, ${result.bytes} bytes (+${result.decodedBytes} decoded), `
-    + `${result.windows} windows, ${result.textKeys} Base64 texts, ${result.tried} keys tried, ${result.skipped} bytes as before, ${result.seconds} s`);
+    + `${result.windows} windows, ${result.textKeys} Base64 texts, ${result.tried} keys tried, `
+    + `${result.skipped} bytes as scanned before, ${result.seconds} s`);
   for (const file of result.broken) t.diagnostic(`  not decoded: ${file}`);
-  for (const found of result.found) t.diagnostic(`  ${found.what} in ${found.file} (${found.form}, ${found.as}) x${found.count}`);
+  for (const found of result.found) {
+    t.diagnostic(`  ${found.what} in ${found.file} (${found.form}, ${found.as}) x${found.count}`);
+  }
 }
 
 // One run of the browser on the profile: `steps(page)` with errors collected, then the close.
