@@ -248,58 +248,74 @@ const KEPT_SECRET = {
   },
 };
 
-// Each way a session ends, on a profile of its own. `moment(name, entries)` scans the profile
-// and holds what it finds to KEPT_SECRET.
+// Each way a session ends, on a profile of its own: `steps` go through it, `moment(name,
+// entries)` scans the profile and holds what it finds to KEPT_SECRET; `ended` names the
+// moments after the session.
 const FLOWS = {
   // #zor-forget before the browser wrote the secret, then a clean close.
-  'forgotten at once': async (browserName, profile, site, moment) => {
-    const entries = await run(browserName, profile, async (page) => {
-      await unlockSite(page, site);
-      const kept = await keptEntries(page);
-      await visit(page, `${url(site, 'a.html')}#zor-forget`, 'prompt');
-      return kept;
-    });
-    await moment('after #zor-forget', entries);
+  'forgotten at once': {
+    ended: ['after #zor-forget'],
+    steps: async (browserName, profile, site, moment) => {
+      const entries = await run(browserName, profile, async (page) => {
+        await unlockSite(page, site);
+        const kept = await keptEntries(page);
+        await visit(page, `${url(site, 'a.html')}#zor-forget`, 'prompt');
+        return kept;
+      });
+      await moment('after #zor-forget', entries);
+    },
   },
   // #zor-forget once the browser wrote the secret, then a clean close.
-  'forgotten once written': async (browserName, profile, site, moment) => {
-    let entries;
-    await run(browserName, profile, async (page) => {
-      await unlockSite(page, site);
-      entries = await keptEntries(page);
-      await moment('session live', entries, { untilFound: true });
-      await visit(page, `${url(site, 'a.html')}#zor-forget`, 'prompt');
-    });
-    await moment('after #zor-forget once written', entries);
+  'forgotten once written': {
+    ended: ['after #zor-forget once written'],
+    steps: async (browserName, profile, site, moment) => {
+      let entries;
+      await run(browserName, profile, async (page) => {
+        await unlockSite(page, site);
+        entries = await keptEntries(page);
+        await moment('session live', entries, { untilFound: true });
+        await visit(page, `${url(site, 'a.html')}#zor-forget`, 'prompt');
+      });
+      await moment('after #zor-forget once written', entries);
+    },
   },
   // A clean close, and the browser started again on the site's origin.
-  'closed and started again': async (browserName, profile, site, moment) => {
-    const entries = await run(browserName, profile, async (page) => {
-      await unlockSite(page, site);
-      return keptEntries(page);
-    });
-    await moment('clean close', entries);
-    await run(browserName, profile, (page) => page.goto(`http://127.0.0.1:${server.address().port}/blank`));
-    await moment('next start', entries);
+  'closed and started again': {
+    ended: ['clean close', 'next start'],
+    steps: async (browserName, profile, site, moment) => {
+      const entries = await run(browserName, profile, async (page) => {
+        await unlockSite(page, site);
+        return keptEntries(page);
+      });
+      await moment('clean close', entries);
+      await run(browserName, profile, (page) => page.goto(`http://127.0.0.1:${server.address().port}/blank`));
+      await moment('next start', entries);
+    },
   },
   // The browser killed once it wrote the secret, then started again.
-  'crashed': async (browserName, profile, site, moment) => {
-    let entries;
-    await run(browserName, profile, async (page) => {
-      await unlockSite(page, site);
-      entries = await keptEntries(page);
-      await moment('session live', entries, { untilFound: true });
-    }, { crash: true });
-    await moment('crash', entries);
-    await run(browserName, profile, (page) => visit(page, url(site, 'b.html'), site.names.b));
-    await moment('next start after a crash', entries);
+  'crashed': {
+    ended: ['crash', 'next start after a crash'],
+    steps: async (browserName, profile, site, moment) => {
+      let entries;
+      await run(browserName, profile, async (page) => {
+        await unlockSite(page, site);
+        entries = await keptEntries(page);
+        await moment('session live', entries, { untilFound: true });
+      }, { crash: true });
+      await moment('crash', entries);
+      await run(browserName, profile, (page) => visit(page, url(site, 'b.html'), site.names.b));
+      await moment('next start after a crash', entries);
+    },
   },
 };
 
 describe('what a profile\'s files open', { concurrency: true }, () => {
   for (const browserName of BROWSERS) {
-    for (const [flow, steps] of Object.entries(FLOWS)) {
-      it(`${browserName}: ${flow}`, async (t) => {
+    for (const [flow, { ended, steps }] of Object.entries(FLOWS)) {
+      // The title says where the files open the site once the session ended.
+      const opening = ended.filter((moment) => KEPT_SECRET[browserName][moment].length > 0);
+      const keeps = opening.length > 0 ? `the files still open the site: ${opening.join(', ')}` : 'then nothing opens it';
+      it(`${browserName}: ${flow} (${keeps})`, async (t) => {
         const profile = fs.mkdtempSync(path.join(root, `profile-${browserName}-`));
         const seen = `${profile}.seen`;
         await steps(browserName, profile, SITE, async (moment, entries, { untilFound = false } = {}) => {
