@@ -126,12 +126,14 @@ describe('profile_scan', () => {
   }
 
   it('passes over what an earlier scan found nothing in, and finds again what it found', () => {
-    const folder = writeFolder('seen', { noise: noise(3 << 20), 'a/raw.bin': Buffer.concat([noise(9), PAGE.slotKey]) });
+    const found = Buffer.concat([noise(9), PAGE.slotKey]);
+    const folder = writeFolder('seen', { noise: noise(3 << 20), 'a/raw.bin': found });
     const seen = path.join(root, 'seen.txt');
     const first = scan(folder, ['--seen', seen]);
     const second = scan(folder, ['--seen', seen]);
     assert.equal(first.skipped, 0);
-    assert.equal(second.skipped, 3 << 20);
+    // Everything but the file the key is in, decoded forms too (random bytes hold "v10" at times).
+    assert.equal(second.skipped, first.bytes + first.decodedBytes - found.length);
     assert.deepEqual(second.found, first.found);
     assert.equal(first.found.length, 1);
   });
