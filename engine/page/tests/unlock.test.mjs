@@ -523,19 +523,20 @@ describe('a page', () => {
   });
 
   test('inside a frame of another site shows only the way to open it in its own window', async () => {
-    const made = await makePage();
-    const { jar, entries } = await keptOnce();
+    // A site whose key is kept: outside a frame, or where framing is allowed, it opens at once.
+    const { made, jar, entries } = await keptOnce();
     const elsewhere = { get location() { throw new Error('SecurityError'); } };
     const frames = { top: elsewhere, parent: elsewhere };
-    for (const [attributes, framed] of [[{ 'data-remember': 'session' }, true],
-      [{ 'data-remember': 'session', 'data-framing': 'allow' }, false]]) {
-      const page = openPage({ header: made.header, pieces: made.sealed, frames, attributes, jar, entries,
-        hash: '#part' });
-      await new Promise((done) => setTimeout(done, 20));
-      assert.equal(page.elements['zor-framed'].hidden, !framed);
-      assert.equal(page.form.hidden, framed, 'no prompt');
-      if (framed) assert.equal(page.elements['zor-framed-open'].href, 'http://127.0.0.1/site/page.html#part');
-    }
+    const framed = openPage({ header: made.header, pieces: made.sealed, frames, jar, entries, hash: '#photos' });
+    // Refused before anything else starts.
+    assert.equal(framed.elements['zor-framed'].hidden, false);
+    assert.equal(framed.elements['zor-framed-open'].href, 'http://127.0.0.1/site/page.html#photos');
+    assert.equal(framed.form.hidden, true, 'no prompt');
+    const allowed = await settled(openPage({ header: made.header, pieces: made.sealed, frames, jar, entries,
+      attributes: { 'data-remember': 'session', 'data-framing': 'allow' } }));
+    assert.equal(allowed.elements['zor-framed'].hidden, true);
+    assert.deepEqual(allowed.shown, [made.content]);
+    assert.deepEqual(framed.shown, []);
   });
 
   test('whose header is not as written says it has been changed', async () => {
