@@ -70,6 +70,31 @@ TEST_F(SiteTest, ASiteFileGivesRunsOneSaltAndIsMadeOnFirstUse) {
     EXPECT_EQ(Read("site.zor"), text);
 }
 
+// The site file is no secret: made with the bits any new file gets, and where it is a link, the
+// file the link leads to is written, the link kept; so too for a page named through a link.
+TEST_F(SiteTest, ASiteFileAndAPageReachedThroughLinksAreWrittenWhereTheyLead) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permission bits and symbolic links";
+#else
+    MakeSite(1);
+    Write("plain.txt", "");
+    struct stat made {
+    }, plain{};
+    ASSERT_EQ(::stat(PathOf("site.zor").c_str(), &made), 0);
+    ASSERT_EQ(::stat(PathOf("plain.txt").c_str(), &plain), 0);
+    EXPECT_EQ(made.st_mode & 0777, plain.st_mode & 0777);
+
+    std::filesystem::create_symlink("site.zor", Folder / "linked.zor");
+    std::filesystem::create_symlink("site/a/page000.html", Folder / "linked.html");
+    const TRun run = ZorWithPassword({"link", "--site", "linked.zor", "linked.html"}, FirstPassword);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_TRUE(std::filesystem::is_symlink(Folder / "linked.zor"));
+    EXPECT_TRUE(std::filesystem::is_symlink(Folder / "linked.html"));
+    EXPECT_EQ(SiteAccess().Slots.size(), 2U);
+    ExpectPagesCarrySiteFile();
+#endif
+}
+
 TEST_F(SiteTest, ASiteFileWrittenBeforeKeySlotsGetsASiteKeyForItsSalt) {
     const std::string old = "# the site\nsalt=AAECAwQFBgcICQoLDA0ODw==\niterations=100000\n";
     Write("site.zor", old);
@@ -325,9 +350,18 @@ TEST_F(LinkTest, APageWithKeySlotsGetsALinkSlotThatTheSiteFileWithdraws) {
     EXPECT_EQ(Zor({"access", "list", "--site", "site.zor"}).Out,
               "password  password\nlink      for Ana  expires 2099-12-31\n2 key slots: 1 password, 1 link\n");
 
-    // A second link gets a label of its own; withdrawn, the first opens nothing anywhere.
-    const TRun second = ZorWithPassword({"link", "--site", "site.zor", "site/c/page002.html"}, FirstPassword);
-    ASSERT_EQ(second.Status, 0) << second.Err;
+    // A second link gets a label of its own, and its line for the page of the site beside a page
+    // of another site, which is left as it is; withdrawn, the first opens nothing anywhere.
+    Write("other.html", SamplePage);
+    ASSERT_EQ(ZorWithPassword(Args({"protect", "--no-backup"}, Args(Quick, {"other.html"})), FirstPassword).Status, 0);
+    const std::string other = Read("other.html");
+    const TRun second =
+        ZorWithPassword({"link", "--site", "site.zor", "other.html", "site/c/page002.html"}, FirstPassword);
+    EXPECT_EQ(second.Status, 1);
+    EXPECT_EQ(second.Err, "other.html: a page of another site; left as it is\n");
+    EXPECT_TRUE(second.Out.starts_with(FileAddress((Folder / "site/c/page002.html").string()) + "#zor-link="))
+        << second.Out;
+    EXPECT_EQ(Read("other.html"), other);
     EXPECT_EQ(SiteAccess().Slots.back().Label, "link");
     const TRun removed =
         ZorWithPassword({"access", "remove", "-q", "for Ana", "--site", "site.zor", "site"}, FirstPassword);
