@@ -2,12 +2,16 @@
 #include "password_source.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <istream>
+#include <string>
+#include <string_view>
 
 #include "report.h"
 #include "terminal_prompt.h"
@@ -23,12 +27,65 @@ constexpr const char* PasswordOptionRefusal =
     "--password is not accepted: the password never comes from the command line; use --password-file, "
     "ZOR_PASSWORD or the prompt";
 
-// The first line of the stream, its line end (LF or CR LF) dropped.
-std::string FirstLine(std::istream& in) {
-    std::string line;
-    std::getline(in, line);
+// A password file is one line of text; more than this is some other file named by mistake, or a
+// device that never ends (/dev/zero), read no further than needed to tell.
+constexpr std::size_t PasswordLineLimit = std::size_t{64} * 1024;
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// Every byte belongs to a well-formed UTF-8 sequence (no overlong forms, surrogates or values
+// above U+10FFFF).
+bool IsUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at++]);
+        if (lead < 0x80) continue;
+        std::size_t more = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the first continuation byte's range
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        for (std::size_t k = 0; k < more; ++k, ++at) {
+            if (at >= text.size()) return false;
+            const auto next = static_cast<unsigned char>(text[at]);
+            if (next < (k == 0 ? low : 0x80) || next > (k == 0 ? high : 0xBF)) return false;
+        }
+    }
+    return true;
+}
+
+// The first line of the stream as the password, its line end (LF or CR LF) and a UTF-8
+// byte-order mark before it dropped. Read a byte at a time up to the line end, so that standard
+// input or a FIFO is not waited on beyond it. `source` names where it comes from in a refusal.
+bool ReadPasswordLine(std::istream& in, const std::string& source, std::string& line, std::string& problem) {
+    line.clear();
+    char byte = 0;
+    while (in.get(byte) && byte != '\n') {
+        if (line.size() == PasswordLineLimit) {
+            problem = source + " is too long: its first line is over 64 KiB";
+            return false;
+        }
+        line.push_back(byte);
+    }
+    if (in.bad()) {
+        problem = "cannot read " + source + ": " + std::strerror(errno);
+        return false;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
+    if (line.compare(0, ByteOrderMark.size(), ByteOrderMark) == 0) line.erase(0, ByteOrderMark.size());
+    if (!IsUtf8(line)) {
+        problem = source + " is not UTF-8 text";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -70,17 +127,13 @@ void AddNewPasswordOption(CLI::App& command, TPasswordOptions& options) {
 
 bool TPasswordSource::Obtain(std::string& utf8, std::string& problem) {
     if (!Options.File.empty()) {
-        if (Options.File == "-") {
-            utf8 = FirstLine(std::cin);
-            return true;
-        }
+        if (Options.File == "-") return ReadPasswordLine(std::cin, "the password on standard input", utf8, problem);
         std::ifstream in(Options.File, std::ios::binary);
         if (!in) {
             problem = "cannot read the password file " + Options.File + ": " + std::strerror(errno);
             return false;
         }
-        utf8 = FirstLine(in);
-        return true;
+        return ReadPasswordLine(in, "the password file " + Options.File, utf8, problem);
     }
     if (Options.Random) {
         try {

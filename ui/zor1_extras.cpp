@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <cstdint>
+#include <optional>
 
 #include "status_text.h"
 #include "toolkit/desktop.h"
@@ -15,6 +17,7 @@
 #include "zor/protect_job.h"
 #include "zor/random_password.h"
 #include "zor/restore.h"
+#include "zor/strong_key.h"
 #include "zor1.h"
 
 using namespace Qt::StringLiterals;
@@ -32,11 +35,15 @@ void TZor::SpeedButton1Click() {
 }
 
 void TZor::pswEditChange() {
-    // A hint on the field itself: the page's layout has no room for another control.
+    // A hint on the field itself: the page's layout has no room for another control. Weak or
+    // strong as the warning after "go!" judges it, for the page to be written.
     const QString text = pswEdit->text();
+    const bool strong = strongCheck->isChecked() && !cryptCheck->isChecked();
+    const std::optional<std::uint32_t> iterations =
+        strong ? std::optional<std::uint32_t>(zor::StrongDefaultIterations) : std::nullopt;
     pswEdit->setToolTip(text.isEmpty() ? QString()
-                                       : u"password strength: "_s +
-                                             QString::fromStdString(zor::PasswordStrengthHint(text.toStdString())));
+                                       : u"password strength: "_s + QString::fromStdString(zor::PasswordStrengthHint(
+                                                                        text.toStdString(), iterations)));
 }
 
 void TZor::testhtmlClick() { toolkit::OpenWithDesktop(this, PathFile->text()); }

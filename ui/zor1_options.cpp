@@ -79,6 +79,7 @@ void TZor::strongCheckClick() {
     if (strong) cryptCheck->setChecked(false);
     cryptCheck->setEnabled(!strong);
     RememberStrongEncryption(strong);
+    pswEditChange();  // the hint judges the password for the page now chosen
 }
 
 void TZor::newwinCheckClick() {

@@ -3,6 +3,12 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <filesystem>
+#include <thread>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "cli_fixture.h"
 #include "zor/password.h"
@@ -13,6 +19,8 @@ namespace zor::clitest {
 namespace {
 
 using PasswordSourceTest = CliTest;
+
+constexpr std::size_t KiB = 1024;
 
 // The page opens with exactly this password: right password restores, a near miss does not.
 ::testing::AssertionResult OpensWith(const std::string& page, const std::string& passwordBytes) {
@@ -29,11 +37,19 @@ using PasswordSourceTest = CliTest;
 TEST_F(PasswordSourceTest, FileStandardInputAndEnvironment) {
     Write("pw.txt", "from file\r\nsecond line\n");
     Write("pw-no-newline.txt", "no newline");
+    const std::string byteOrderMark = "\xEF\xBB\xBF";
+    Write("pw-bom.txt", byteOrderMark + "from file\r\n");
+    Write("pw-utf8.txt", "pässwörd 🔑\n");
+    // The longest first line taken, and a file that goes on long after it: only that line is read.
+    const std::string longest(64 * KiB, 'k');
+    Write("pw-longest.txt", longest + "\n" + std::string(200 * KiB, 'z'));
     struct TCase {
         const char* Name;
         std::vector<std::string> Options;
         TRunOptions Run;
         std::string Password;  // as typed (UTF-8)
+        // The classic page is quick to write, but its key takes only the password's first characters.
+        bool Classic = true;
     };
     TRunOptions withInput;
     withInput.Input = "from input\nsecond line\n";
@@ -42,6 +58,8 @@ TEST_F(PasswordSourceTest, FileStandardInputAndEnvironment) {
     TRunOptions fileBeatsVariable = withVariable;
     TRunOptions nonAscii;
     nonAscii.Variables["ZOR_PASSWORD"] = "pässwörd 🔑";
+    TRunOptions inputWithMark;
+    inputWithMark.Input = byteOrderMark + "from input\n";
     const TCase cases[] = {
         {"file, first line without its CR LF", {"--password-file", "pw.txt"}, {}, "from file"},
         {"file without a line end", {"--password-file", "pw-no-newline.txt"}, {}, "no newline"},
@@ -49,11 +67,16 @@ TEST_F(PasswordSourceTest, FileStandardInputAndEnvironment) {
         {"environment", {}, withVariable, "from environment"},
         {"a file before the environment", {"--password-file", "pw.txt"}, fileBeatsVariable, "from file"},
         {"non-ASCII through the page's numbering", {}, nonAscii, "pässwörd 🔑"},
+        {"non-ASCII from a file", {"--password-file", "pw-utf8.txt"}, {}, "pässwörd 🔑"},
+        {"a file's byte-order mark is no part of it", {"--password-file", "pw-bom.txt"}, {}, "from file"},
+        {"nor standard input's", {"--password-file", "-"}, inputWithMark, "from input"},
+        {"a first line of 64 KiB in a longer file", {"--password-file", "pw-longest.txt"}, {}, longest, false},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.Name);
         Write("page.html", SamplePage);
-        std::vector<std::string> args{"protect", "--classic", "--no-backup"};
+        std::vector<std::string> args{"protect", "--no-backup"};
+        if (test.Classic) args.push_back("--classic");
         args.insert(args.end(), test.Options.begin(), test.Options.end());
         args.push_back("page.html");
         const TRun run = Zor(args, test.Run);
@@ -101,18 +124,73 @@ TEST_F(PasswordSourceTest, RandomPasswordIsPrintedOnceAndOpensEveryPage) {
 
 TEST_F(PasswordSourceTest, NoPasswordToBeHadIsWrongUsageAndChangesNothing) {
     Write("page.html", SamplePage);
-    const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"protect", "page.html"}, "no terminal to ask on"},
-        {{"protect", "--password-file", "missing.txt", "page.html"}, "cannot read the password file missing.txt"},
+    Write("latin1.txt", "p\xE4sswort\n");
+    Write("surrogate.txt", "pw\xED\xA0\x80\n");
+    Write("overlong.txt", "pw\xC0\xAF\n");
+    Write("cut-short.txt", "pw\xE2\x82\nsecond line\n");
+    Write("too-long.txt", std::string(64 * KiB + 1, 'k') + "\n");
+    std::filesystem::create_directory(FsPath(PathOf("folder")));
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Input;
+        std::string Message;
     };
-    for (const auto& [args, message] : cases) {
-        SCOPED_TRACE(message);
-        const TRun run = Zor(args);
+    const std::vector<std::string> fromInput = {"protect", "--password-file", "-", "page.html"};
+    const auto fromFile = [](const std::string& name) {
+        return std::vector<std::string>{"protect", "--password-file", name, "page.html"};
+    };
+    const TCase cases[] = {
+        {{"protect", "page.html"}, "", "no terminal to ask on"},
+        {fromFile("missing.txt"), "", "cannot read the password file missing.txt"},
+        {fromFile("folder"), "", "cannot read the password file folder"},
+        {fromFile("latin1.txt"), "", "the password file latin1.txt is not UTF-8 text"},
+        {fromFile("surrogate.txt"), "", "the password file surrogate.txt is not UTF-8 text"},
+        {fromFile("overlong.txt"), "", "the password file overlong.txt is not UTF-8 text"},
+        {fromFile("cut-short.txt"), "", "the password file cut-short.txt is not UTF-8 text"},
+        {fromInput, "p\xE4sswort\n", "the password on standard input is not UTF-8 text"},
+        {fromFile("too-long.txt"), "", "the password file too-long.txt is too long: its first line is over 64 KiB"},
+        {fromInput, std::string(100 * KiB, 'k'),
+         "the password on standard input is too long: its first line is over 64 KiB"},
+#ifndef _WIN32
+        // A device without end is read no further than the bound.
+        {fromFile("/dev/zero"), "", "the password file /dev/zero is too long"},
+#endif
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Message);
+        TRunOptions options;
+        options.Input = test.Input;
+        const TRun run = Zor(test.Args, options);
         EXPECT_EQ(run.Status, 2);
-        EXPECT_NE(run.Err.find(message), std::string::npos) << run.Err;
-        EXPECT_EQ(Files(), std::vector<std::string>{"page.html"});
+        EXPECT_NE(run.Err.find(test.Message), std::string::npos) << run.Err;
+        EXPECT_EQ(Files(), (std::vector<std::string>{"cut-short.txt", "latin1.txt", "overlong.txt", "page.html",
+                                                     "surrogate.txt", "too-long.txt"}));
         EXPECT_EQ(Read("page.html"), SamplePage);
     }
+}
+
+// A FIFO's writer that keeps it open after the line (a script's process substitution, say) is not
+// waited on: the first line is the password.
+TEST_F(PasswordSourceTest, FifoIsReadUpToItsFirstLineOnly) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: FIFOs";
+#else
+    Write("page.html", SamplePage);
+    ASSERT_EQ(::mkfifo(PathOf("password").c_str(), 0600), 0);
+    TRun run;
+    std::thread zor([&] {
+        run = Zor({"protect", "--classic", "--no-backup", "--password-file", "password", "page.html"});
+    });
+    const int fifo = ::open(PathOf("password").c_str(), O_WRONLY);
+    ASSERT_GE(fifo, 0);
+    const std::string line = "from fifo\n";
+    EXPECT_EQ(::write(fifo, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    // Closed only once zor is done: a run that waited for the end would be stopped by the runner.
+    zor.join();
+    ::close(fifo);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_TRUE(OpensWith(Read("page.html"), "from fifo"));
+#endif
 }
 
 TEST_F(PasswordSourceTest, FileThatCannotBeOpenedIsRefusedWithoutAskingForAPassword) {

@@ -17,15 +17,20 @@ TEST_F(WarningsAndNamesTest, AWeakPasswordIsWarnedOfOnceOnStandardErrorNeverShow
     struct TCase {
         const char* Password;
         std::vector<std::string> Options;
-        bool Warned;
-        const char* Time;  // what the warning says of a search, for the format
+        const char* Warning;  // after "zor: warning: the password is weak: "; nullptr for none
     };
     const TCase cases[] = {
-        {"sunshine", {}, true, "for one graphics card at 600,000 iterations"},
-        {"sunshine", {"-q"}, true, "for one graphics card at 600,000 iterations"},
-        {"Password1", {"--classic"}, true, "the classic page is not secret"},
-        {"x3/Kp9-ZqR2mWv8/Lt4c", {}, false, ""},
-        {"Vorhang Rübe Tintenfass gelb 77", {"--classic"}, false, ""},
+        {"sunshine", {}, "it could be guessed in less than a second by one graphics card"},
+        {"sunshine", {"-q"}, "it could be guessed in less than a second by one graphics card"},
+        // Beyond 10^10 guesses, but within a year of a hundred graphics cards at the page's iterations.
+        {"blue car table", {}, "it could be guessed in about 14 years by one graphics card"},
+        {"blue car table", {"--iterations", "2000000"}, "it could be guessed in about 48 years by one graphics card"},
+        {"Tr0ub4dor&3", {"--iterations", "100000"}, "it could be guessed in about 42 years by one graphics card"},
+        {"Tr0ub4dor&3", {}, nullptr},
+        {"Password1", {"--classic"}, "about 10^1 guesses find it (and the classic page is not secret"},
+        {"blue car table", {"--classic"}, nullptr},
+        {"x3/Kp9-ZqR2mWv8/Lt4c", {}, nullptr},
+        {"Vorhang Rübe Tintenfass gelb 77", {"--classic"}, nullptr},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(std::string(test.Password) + (test.Options.empty() ? "" : " " + test.Options[0]));
@@ -40,13 +45,17 @@ TEST_F(WarningsAndNamesTest, AWeakPasswordIsWarnedOfOnceOnStandardErrorNeverShow
         EXPECT_NE(Read("b.html"), SamplePage);
         EXPECT_EQ(run.Out.find(test.Password), std::string::npos);
         EXPECT_EQ(run.Err.find(test.Password), std::string::npos) << run.Err;
-        if (test.Warned) {
+        // Fewer iterations than recommended are warned of on a line of their own.
+        std::string err = run.Err;
+        const std::size_t fewIterations = err.find("zor: warning: 100,000 iterations");
+        if (fewIterations != std::string::npos)
+            err.erase(fewIterations, err.find('\n', fewIterations) + 1 - fewIterations);
+        if (test.Warning != nullptr) {
             // One line for the run, whatever the number of files.
-            EXPECT_EQ(run.Err.rfind("zor: warning: the password is weak: about 10^", 0), 0u) << run.Err;
-            EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
-            EXPECT_NE(run.Err.find(test.Time), std::string::npos) << run.Err;
+            EXPECT_EQ(err.rfind(std::string("zor: warning: the password is weak: ") + test.Warning, 0), 0u) << run.Err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << run.Err;
         } else {
-            EXPECT_EQ(run.Err, "");
+            EXPECT_EQ(err, "");
         }
     }
 }

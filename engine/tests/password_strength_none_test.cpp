@@ -14,7 +14,8 @@ TEST(PasswordStrength, WithoutAnEstimatorNoPasswordIsWeakOrStrong) {
         EXPECT_FALSE(EstimatedGuessesLog10(password)) << password;
         EXPECT_FALSE(WeakPasswordWarning(password, 600000)) << password;
         EXPECT_FALSE(WeakPasswordWarning(password, std::nullopt)) << password;
-        EXPECT_EQ(PasswordStrengthHint(password), "no estimate available") << password;
+        EXPECT_EQ(PasswordStrengthHint(password, 600000), "no estimate available") << password;
+        EXPECT_EQ(PasswordStrengthHint(password, std::nullopt), "no estimate available") << password;
     }
 }
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace zor {
@@ -22,6 +26,18 @@ TEST(PasswordStrength, DurationsInPlainWords) {
         {1e30, "more than a million billion years"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(DurationText(seconds), text) << seconds;
+}
+
+// A strong page's password is weak below what a hundred graphics cards guess in a year at its
+// iterations; the classic page, which has none, keeps a fixed 10^10.
+TEST(PasswordStrength, WeakBelowAYearOfAHundredGraphicsCards) {
+    const std::pair<std::optional<std::uint32_t>, double> cases[] = {
+        {std::nullopt, 1e10}, {0, 1e10}, {1, 2.777e19}, {100000, 2.777e14}, {600000, 4.628e13}, {2000000, 1.389e13},
+    };
+    for (const auto& [iterations, guesses] : cases) {
+        SCOPED_TRACE(iterations ? std::to_string(*iterations) + " iterations" : "classic");
+        EXPECT_NEAR(std::pow(10.0, WeakGuessesLog10(iterations)) / guesses, 1.0, 1e-3);
+    }
 }
 
 }  // namespace

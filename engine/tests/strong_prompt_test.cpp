@@ -61,8 +61,6 @@ TEST_P(StrongPageOptions, StandInTheHeadElement) {
     const bool utf16 = row.Content.starts_with("\xFF\xFE"sv);
     const std::string declared = row.Content.find("Shift_JIS") != std::string_view::npos ? "shift_jis" : "utf-8";
     EXPECT_NE(page.find("<meta charset=\"" + declared + "\">"), std::string::npos) << (utf16 ? "UTF-16" : "");
-    // The writer that still hands over what the page declares gets the same page.
-    EXPECT_EQ(StrongPrompt(settings, row.Content, declared), page);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StrongPageOptions, testing::ValuesIn(OptionsCases),

@@ -68,28 +68,49 @@ private slots:
         QCOMPARE(ReadFile(Fixture.Path).contains("zor-strong:"), strong);
     }
 
-    void aWeakPasswordIsWarnedOfAfterGoAndHintedWhileTyped() {
+    void aWeakPasswordIsHintedWhileTypedAsThePageToBeWrittenJudgesIt_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("strongHint");
+        QTest::addColumn<QString>("classicHint");
+        QTest::newRow("weak for both") << u"sunshine"_s << u"weak"_s << u"weak"_s;
+        // Beyond 10^10 guesses, but within a year of a hundred graphics cards at 600,000 iterations.
+        QTest::newRow("weak for the strong page") << u"blue car table"_s << u"weak"_s << u"strong"_s;
+        QTest::newRow("strong for both") << StrongPassword << u"strong"_s << u"strong"_s;
+    }
+    void aWeakPasswordIsHintedWhileTypedAsThePageToBeWrittenJudgesIt() {
+        if (!zor::EstimatedGuessesLog10("sunshine"))
+            QSKIP("this build has no password-strength estimate, so it warns of nothing");
+        QFETCH(QString, password);
+        QFETCH(QString, strongHint);
+        QFETCH(QString, classicHint);
+        const auto hinted = [](const QString& judged) {
+            const QString hint = Zor->pswEdit->toolTip();
+            return hint.startsWith(u"password strength: "_s + judged + u": about 10^"_s) ? QString() : hint;
+        };
+        TWindowFixture::TypePassword(password);
+        QCOMPARE(hinted(strongHint), QString());
+        // Unticking "strong encryption" judges the same password again, for the classic page.
+        TWindowFixture::ClickCheck(Zor->strongCheck);
+        QCOMPARE(hinted(classicHint), QString());
+        TWindowFixture::ClickCheck(Zor->strongCheck);
+        QCOMPARE(hinted(strongHint), QString());
+        Zor->pswEdit->clear();
+        QVERIFY(Zor->pswEdit->toolTip().isEmpty());
+    }
+
+    void aWeakPasswordIsWarnedOfAfterGo() {
         if (!zor::EstimatedGuessesLog10("sunshine"))
             QSKIP("this build has no password-strength estimate, so it warns of nothing");
         Fixture.Choose(Fixture.Path);
         TWindowFixture::TypePassword(u"sunshine"_s);
-        QVERIFY2(Zor->pswEdit->toolTip().startsWith(u"password strength: weak: about 10^"_s),
-                 qPrintable(Zor->pswEdit->toolTip()));
-        TWindowFixture::TypePassword(StrongPassword);
-        QVERIFY2(Zor->pswEdit->toolTip().startsWith(u"password strength: strong: about 10^"_s),
-                 qPrintable(Zor->pswEdit->toolTip()));
-        TWindowFixture::TypePassword(u"sunshine"_s);
         TWindowFixture::ClickButton(Zor->go);
         const QString status = Zor->InfoBar->currentMessage();
-        QVERIFY2(status.startsWith(u"index.html protected (strong); the original is kept as index.html.BAK; warning: "
-                                   "the password is weak: about 10^"_s),
-                 qPrintable(status));
-        QVERIFY2(status.contains(u"for one graphics card at 600,000 iterations"_s), qPrintable(status));
-        QVERIFY(!status.contains(u"sunshine"_s));
+        QCOMPARE(status,
+                 u"index.html protected (strong); the original is kept as index.html.BAK; warning: the password "
+                 "is weak: it could be guessed in less than a second by one graphics card (about 10^1 guesses, "
+                 "600,000 iterations each)"_s);
         QVERIFY(Fixture.Desktop->Messages.isEmpty());  // a warning, not a refusal: the page is written
         QVERIFY(ReadFile(Fixture.Path).contains("zor-strong:"));
-        Zor->pswEdit->clear();
-        QVERIFY(Zor->pswEdit->toolTip().isEmpty());
     }
 
     void randomGivesALongPasswordForTheStrongPageOnly_data() {

@@ -41,27 +41,34 @@ std::string DurationText(double seconds) {
     return "less than a second";
 }
 
+double WeakGuessesLog10(std::optional<std::uint32_t> iterations) {
+    if (!iterations || *iterations == 0) return ClassicWeakGuessesLog10;
+    const double guessesPerSecond = GpuIterationsPerSecond / *iterations;
+    return std::log10(WeakAgainstGraphicsCards * guessesPerSecond * SecondsPerYear);
+}
+
 std::optional<std::string> WeakPasswordWarning(std::string_view passwordUtf8, std::optional<std::uint32_t> iterations) {
     const std::optional<double> estimate = EstimatedGuessesLog10(passwordUtf8);
     // Without an estimate nothing is known to be weak: no warning rather than a guessed one.
-    if (!estimate || *estimate >= WeakGuessesLog10) return std::nullopt;
+    if (!estimate || *estimate >= WeakGuessesLog10(iterations)) return std::nullopt;
     const double log10Guesses = *estimate;
-    std::string text = "the password is weak: " + Guesses(log10Guesses) + " guesses find it";
-    if (iterations && *iterations > 0) {
-        const double seconds = std::pow(10.0, log10Guesses) * *iterations / GpuIterationsPerSecond;
-        text +=
-            ", " + DurationText(seconds) + " for one graphics card at " + WithThousands(*iterations) + " iterations";
-    } else {
-        text += " (and the classic page is not secret whatever the password)";
-    }
-    return text;
+    if (!iterations || *iterations == 0)
+        return "the password is weak: " + Guesses(log10Guesses) +
+               " guesses find it (and the classic page is not secret whatever the password)";
+    // The time in words first, for whoever does not count in guesses; the figures behind it after.
+    const double seconds = std::pow(10.0, log10Guesses) * *iterations / GpuIterationsPerSecond;
+    std::string duration = DurationText(seconds);
+    if (duration.front() >= '0' && duration.front() <= '9') duration = "about " + duration;
+    return "the password is weak: it could be guessed in " + duration + " by one graphics card (" +
+           Guesses(log10Guesses) + " guesses, " + WithThousands(*iterations) + " iterations each)";
 }
 
-std::string PasswordStrengthHint(std::string_view passwordUtf8) {
+std::string PasswordStrengthHint(std::string_view passwordUtf8, std::optional<std::uint32_t> iterations) {
     const std::optional<double> estimate = EstimatedGuessesLog10(passwordUtf8);
     if (!estimate) return std::string(NoEstimateHint);
     const double log10Guesses = *estimate;
-    return std::string(log10Guesses < WeakGuessesLog10 ? "weak" : "strong") + ": " + Guesses(log10Guesses) + " guesses";
+    return std::string(log10Guesses < WeakGuessesLog10(iterations) ? "weak" : "strong") + ": " + Guesses(log10Guesses) +
+           " guesses";
 }
 
 }  // namespace zor

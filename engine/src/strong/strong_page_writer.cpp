@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "classic/output_statement.h"
-#include "classic/page_text.h"
 #include "strong/strong_page_text.h"
 #include "strong/strong_prompt.h"
 #include "zor/addons.h"
@@ -120,8 +118,7 @@ bool WriteStrongPage(TBufferedWriter& out, TContentBuffer& buffer, std::size_t f
         DecideContentEncoding(std::string_view(reinterpret_cast<const char*>(buffer.data()), fileLength));
     // Read from the plain content, which is sealed in place below.
     const std::string prompt =
-        StrongPrompt(settings, std::string_view(reinterpret_cast<const char*>(buffer.data()), fileLength),
-                     PageDeclaredEncoding(encoding));
+        StrongPageStart(settings, std::string_view(reinterpret_cast<const char*>(buffer.data()), fileLength), encoding);
     const std::int32_t length = AppendAddOns(buffer, static_cast<std::int32_t>(fileLength), settings, encoding);
     if (length < 0) return false;
     const auto n = static_cast<std::size_t>(length);
@@ -151,15 +148,7 @@ bool WriteStrongPage(TBufferedWriter& out, TContentBuffer& buffer, std::size_t f
     out.Write(strong_text::HeaderBlockEnd);
     WriteSealedText(out, buffer.data(), n, tag);
     out.Write(strong_text::SealedBlockEnd5);
-    std::string output;
-    if (settings.NewWindow) {  // the classic page's own statements: same window, same fallback
-        output += page_text::NewWindowStart;
-        output += WindowFeatures(settings);
-        output += page_text::NewWindowEnd;
-        output += "\r\n";
-    }
-    output += BytesOutputStatement(settings.NewWindow, encoding);
-    out.Write(StrongPageEnd(output));
+    out.Write(StrongPageFinish());
     return true;
 }
 

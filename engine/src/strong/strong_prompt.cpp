@@ -192,11 +192,4 @@ std::string StrongPageFinish() {
     return end;
 }
 
-std::string StrongPrompt(const TProtectSettings& settings, std::string_view content,
-                         std::string_view /*declaredEncoding*/) {
-    return StrongPageStart(settings, content, DecideContentEncoding(content));
-}
-
-std::string StrongPageEnd(std::string_view /*outputStatements*/) { return StrongPageFinish(); }
-
 }  // namespace zor

@@ -22,10 +22,4 @@ std::string StrongPageStart(const TProtectSettings& settings, std::string_view c
 // same on every page, to the page's last byte.
 std::string StrongPageFinish();
 
-// The same two for a writer that still hands over what the page declares and the output
-// statements of earlier versions: the encoding is decided again from `content`, and the
-// statements are not used (the page's own script shows the content).
-std::string StrongPrompt(const TProtectSettings& settings, std::string_view content, std::string_view declaredEncoding);
-std::string StrongPageEnd(std::string_view outputStatements);
-
 }  // namespace zor
