@@ -116,7 +116,8 @@ class FirefoxContext extends EventEmitter {
 // the popup blocker off; `popupBlocking: true` leaves it on, as a visitor's browser has it.
 // `firefoxPrefs` adds preferences (names resolved to this machine, for instance).
 // `userDataDir` keeps the profile in that folder, so that a later launch finds what this one
-// stored; its default context (`profileContext`) is the one that uses it.
+// stored; its default context (`profileContext`) is the one that uses it. `pid` is the browser's
+// process (a test that stops it as a crash would).
 export async function launchFirefox({ popupBlocking = false, firefoxPrefs = {}, userDataDir } = {}) {
   const browser = await puppeteer.launch({
     browser: 'firefox',
@@ -131,6 +132,7 @@ export async function launchFirefox({ popupBlocking = false, firefoxPrefs = {}, 
   return {
     newContext: async () => new FirefoxContext(await browser.createBrowserContext()),
     profileContext: () => new FirefoxContext(browser.defaultBrowserContext()),
+    pid: browser.process()?.pid,
     close: () => browser.close(),
   };
 }
