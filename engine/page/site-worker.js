@@ -20,11 +20,15 @@
   var OWN_FILES = ['zor-worker.js', 'zor-sealed.js'];
   // How long a page may take to answer when asked for the key (one that never unlocked never does).
   var ASK_MS = 2000;
-  // The version 5 page's data blocks, as the program writes them.
-  var HEADER_BLOCK_START = '<script type="text/plain" id="zor-header">';
-  var HEADER_BLOCK_END = '</script>\r\n<script type="text/plain" id="zor-sealed">';
-  var PIECE_BREAK = '</script><script type="text/plain">';
-  var SEALED_BLOCK_END = '</script>\r\n';
+  // The version 5 page's data blocks, as the program writes them. They are put together from
+  // parts, so that this script never spells one out: the program finds pages by them.
+  var DATA_BLOCK = '<script type="text/plain"';
+  var END = '</' + 'script>';
+  var ID = ' id="zor';
+  var HEADER_BLOCK_START = DATA_BLOCK + ID + '-header">';
+  var HEADER_BLOCK_END = END + '\r\n' + DATA_BLOCK + ID + '-sealed">';
+  var PIECE_BREAK = END + DATA_BLOCK + '>';
+  var SEALED_BLOCK_END = END + '\r\n';
   var KEY_ID = /^[A-Za-z0-9+/]{21}[AQgw]==$/;
 
   // The site keys handed by pages, by key id (a page of another generation may be open beside).
@@ -362,8 +366,8 @@
         var header = self.zorSealedHeader(source.pending);
         if (header.problem === 'not-sealed') {
           source.reader.cancel().then(null, function () {});
-          var html = /html/i.test(response.headers.get('Content-Type') || '');
-          return html && request.mode !== 'navigate' ? pageAnswer(event, response) : response;
+          var markup = /html/i.test(response.headers.get('Content-Type') || '');
+          return markup && request.mode !== 'navigate' ? pageAnswer(event, response) : response;
         }
         response.body.cancel().then(null, function () {});
         if (header.problem) return refused(request, header.problem);

@@ -28,6 +28,9 @@ constexpr std::array PageFiles = {
     TPageFile{"keys-on-load.js", page_files::KeysOnLoadScript},
     TPageFile{"localise.js", page_files::LocaliseScript},
     TPageFile{"unlock.js", page_files::UnlockScript},
+    TPageFile{"sealed.js", page_files::SealedScript},
+    TPageFile{"site-worker.js", page_files::SiteWorkerScript},
+    TPageFile{"site-files.js", page_files::SiteFilesScript},
 };
 
 std::size_t Occurrences(std::string_view text, std::string_view word) {
