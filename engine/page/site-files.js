@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The page's side of a protected site's other files, which stand sealed under the site's key at
 // their own names. Once the page has opened the site's key, zorSiteFiles registers the site's
-// service worker (zor-worker.js at the site's root, which the html element's data-root names
-// relative to the page), waits a short while for it to control the page and hands it the key as
+// service worker (zor-worker.js at the site's root, which the page's data-root names relative to
+// the page), waits a short while for it to control the page and hands it the key as
 // CryptoKeys that cannot be read out; the worker then opens each sealed file the content asks
 // for. It also answers the worker when it asks again (a worker stopped for idleness forgets).
 // Where no worker runs (registration refused, or a browser without them), the page opens what its
@@ -18,11 +18,11 @@
   var HEADER_SIZE = 55;
   var URL_IN_CSS = /url\(\s*(?:"([^"]*)"|'([^']*)'|([^)'"\s]*))\s*\)/g;
 
-  // The site's root as an absolute address ending in '/', from the page's data-root; null where
-  // the page names none.
+  // The site's root as an absolute address ending in '/', from the page's data-root (on the head
+  // element with the page's other options, or on the form); null where the page names none.
   function siteRoot(doc) {
     var form = doc.getElementById('zor-unlock');
-    var root = doc.documentElement.getAttribute('data-root');
+    var root = doc.head ? doc.head.getAttribute('data-root') : null;
     if (root === null && form) root = form.getAttribute('data-root');
     if (root === null) return null;
     var url = new URL(root || './', doc.baseURI).href.replace(/[?#].*$/, '');

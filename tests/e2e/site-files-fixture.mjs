@@ -109,9 +109,10 @@ export async function makeSealedSite() {
   write('test/unlock.js', UNLOCK);
   write('index.html', '<!DOCTYPE html><html><head><meta charset="utf-8"><title>Start</title></head><body><p>start</p></body></html>');
   // The unlocked page, in a folder below the root as a site's pages are.
-  const attributes = `data-root="../" data-test-key="${b64(site.siteKey)}" data-test-key-id="${b64(site.keyId)}" ` +
+  const attributes = `data-test-key="${b64(site.siteKey)}" data-test-key-id="${b64(site.keyId)}" ` +
     `data-test-salt="${b64(site.salt)}" data-test-content="${b64(Buffer.from(CONTENT))}"`;
-  const unlocked = `<!DOCTYPE html>\n<html ${attributes}><head><meta charset="utf-8"><title>Page</title></head><body>\n` +
+  const unlocked = `<!DOCTYPE html>\n<html ${attributes}><head data-root="../"><meta charset="utf-8"><title>Page</title></head>` +
+    '<body>\n' +
     '<p>locked</p>\n<script src="../zor-sealed.js"></script>\n<script src="../test/site-files.js"></script>\n' +
     '<script src="../test/unlock.js"></script>\n</body></html>\n';
   write('pages/page.html', unlocked);

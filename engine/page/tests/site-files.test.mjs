@@ -8,21 +8,21 @@ import { fakeElement, loadScript } from './load-script.mjs';
 const files = loadScript('site-files.js', ['siteRoot', 'withinRoot', 'srcsetParts', 'joinedSrcset', 'cssUrls', 'withCssUrls'],
   { URL });
 
-function pageAt(address, { onHtml = null, onForm = null } = {}) {
-  const html = fakeElement({ attributes: onHtml === null ? {} : { 'data-root': onHtml } });
+function pageAt(address, { onHead = null, onForm = null } = {}) {
+  const head = fakeElement({ attributes: onHead === null ? {} : { 'data-root': onHead } });
   const form = fakeElement({ attributes: onForm === null ? {} : { 'data-root': onForm } });
-  return { baseURI: address, documentElement: html, getElementById: (id) => (id === 'zor-unlock' ? form : null) };
+  return { baseURI: address, head, getElementById: (id) => (id === 'zor-unlock' ? form : null) };
 }
 
 test("the site's root, from the page's data-root", () => {
   const cases = [
-    ['http://h/site/a/b/page.html', { onHtml: '../../' }, 'http://h/site/'],
-    ['http://h/site/page.html?x=1#top', { onHtml: '' }, 'http://h/site/'],
-    ['http://h/site/page.html', { onHtml: './' }, 'http://h/site/'],
-    ['http://h/site/a/page.html', { onHtml: '..' }, 'http://h/site/'],
+    ['http://h/site/a/b/page.html', { onHead: '../../' }, 'http://h/site/'],
+    ['http://h/site/page.html?x=1#top', { onHead: '' }, 'http://h/site/'],
+    ['http://h/site/page.html', { onHead: './' }, 'http://h/site/'],
+    ['http://h/site/a/page.html', { onHead: '..' }, 'http://h/site/'],
     ['http://h/site/a/page.html', { onForm: '../' }, 'http://h/site/'],
-    ['http://h/site/a/page.html', { onHtml: '../', onForm: './' }, 'http://h/site/'],
-    ['file:///home/me/site/a/page.html', { onHtml: '../' }, 'file:///home/me/site/'],
+    ['http://h/site/a/page.html', { onHead: '../', onForm: './' }, 'http://h/site/'],
+    ['file:///home/me/site/a/page.html', { onHead: '../' }, 'file:///home/me/site/'],
     ['http://h/site/page.html', {}, null],
   ];
   for (const [address, where, root] of cases) assert.equal(files.siteRoot(pageAt(address, where)), root, address);
