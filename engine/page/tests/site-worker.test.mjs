@@ -219,3 +219,98 @@ describe('a protected page fetched by a script', async () => {
     for (const [why, text] of cases) assert.equal(worker.protectedPageParts(text), null, why);
   });
 });
+
+describe('a worker without the key', () => {
+  const keyId = Buffer.from(newSite().keyId).toString('base64');
+  const handed = (id = keyId) => ({ type: 'zor-site-key', files: { id }, pages: { id }, keyId: id });
+
+  // A page: `answer` is what it hands when asked (null: it never answers), after the asking.
+  function page(id, answer) {
+    const client = { id, asked: 0 };
+    client.postMessage = (message, [port]) => {
+      assert.deepEqual({ ...message }, { type: 'zor-key-wanted', keyId });
+      client.asked += 1;
+      if (answer) setImmediate(() => port.postMessage(answer));
+    };
+    return client;
+  }
+
+  // A worker of its own (nothing held), its pages and timers in the test's hands.
+  function workerWith(pages) {
+    const timers = [];
+    const clients = {
+      matched: 0,
+      get: async (id) => pages.find((p) => p.id === id),
+      matchAll: async (options) => {
+        assert.deepEqual({ ...options }, { type: 'window', includeUncontrolled: true });
+        clients.matched += 1;
+        return pages;
+      },
+    };
+    const own = loadScript('site-worker.js', ['keyFor'], {
+      crypto: webcrypto, btoa, MessageChannel, clearTimeout: () => {}, importScripts: () => {},
+      setTimeout: (fn) => timers.push(fn),
+      self: { ...self, clients },
+    });
+    return { keyFor: own.keyFor, clients, timeUp: () => timers.splice(0).forEach((fn) => fn()) };
+  }
+
+  test('asks the page that made the request, and no other when it hands the key', async () => {
+    const asking = page('a', handed());
+    const other = page('b', handed());
+    const { keyFor, clients } = workerWith([asking, other]);
+    const key = await keyFor({ clientId: 'a' }, keyId);
+    assert.deepEqual([key.files.id, asking.asked, other.asked, clients.matched], [keyId, 1, 0, 0]);
+    // Held from then on: asked no more.
+    assert.equal(await keyFor({ clientId: 'a' }, keyId), key);
+    assert.equal(asking.asked, 1);
+  });
+
+  test('asks every window for a navigation, and takes the first key handed', async () => {
+    const silent = page('a', null);
+    const locked = page('b', handed(Buffer.from(newSite().keyId).toString('base64')));
+    const unlocked = page('c', handed());
+    const { keyFor, timeUp } = workerWith([silent, locked, unlocked]);
+    const key = await keyFor({ clientId: '' }, keyId);
+    assert.equal(key.files.id, keyId);
+    assert.deepEqual([silent.asked, locked.asked, unlocked.asked], [1, 1, 1]);
+    // The silent page's question is given up in time (its channel closed).
+    timeUp();
+  });
+
+  test('asks every window when the requesting page has no key', async () => {
+    const asking = page('a', { type: 'zor-no-key' });
+    const other = page('b', handed());
+    const { keyFor, clients } = workerWith([asking, other]);
+    assert.equal((await keyFor({ clientId: 'a' }, keyId)).files.id, keyId);
+    assert.equal(clients.matched, 1);
+  });
+
+  test('has none when no page answers in time, and asks again for the next request', async () => {
+    const silent = page('a', null);
+    const { keyFor, timeUp } = workerWith([silent]);
+    const waiting = keyFor({ clientId: 'a' }, keyId);
+    for (let turn = 0; turn < 2; turn += 1) {
+      await new Promise(setImmediate);
+      timeUp();
+    }
+    assert.equal(await waiting, null);
+    const again = keyFor({ clientId: '' }, keyId);
+    await new Promise(setImmediate);
+    timeUp();
+    assert.equal(await again, null);
+    assert.equal(silent.asked, 3);
+  });
+
+  test('asks once for a burst of requests', async () => {
+    const asking = page('a', handed());
+    const { keyFor } = workerWith([asking]);
+    const keys = await Promise.all([1, 2, 3].map(() => keyFor({ clientId: 'a' }, keyId)));
+    assert.deepEqual([keys[0] === keys[1] && keys[1] === keys[2], asking.asked], [true, 1]);
+  });
+
+  test('has none where no window is open', async () => {
+    const { keyFor } = workerWith([]);
+    assert.equal(await keyFor({ clientId: '' }, keyId), null);
+  });
+});
