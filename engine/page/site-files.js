@@ -90,7 +90,11 @@
     ]).then(function (made) {
       return { type: 'zor-site-key', files: made[0], pages: made[1], keyId: keyId, salt: salt };
     });
-    var container = navigator.serviceWorker;
+    var container = null;
+    // A sandboxed document may not even look.
+    try {
+      container = navigator.serviceWorker || null;
+    } catch (x) {}
     var web = /^https?:$/.test(location.protocol);
     if (!web) return keys.then(function () { return 'none'; }, function () { return 'none'; });
     if (!container) return keys.then(function (message) { return fallback(message); }, function () { return 'none'; });

@@ -34,6 +34,12 @@ function takeAbandonedStreams(seen) {
   seen.takeErrors((error) => error.includes('Failed to load \u2018\u2019. A ServiceWorker intercepted the request'));
 }
 
+// Where no worker opens it, the sealed script runs as it stands: its bytes are no JavaScript.
+function takeSealedScriptError(seen) {
+  const taken = seen.takeErrors((error) => /^page error: (Invalid or unexpected token|SyntaxError: illegal character)/.test(error));
+  assert.equal(taken.length, 1, 'the sealed script ran as it stands');
+}
+
 // Opens one of the site's unlocked pages; resolves once its content is written, with what
 // zorSiteFiles said.
 async function unlocked(page, url) {
@@ -175,16 +181,15 @@ forEachBrowser((browserName, browserTest) => {
       background: 8, script: null });
     const video = await playedAndSought(page, 8);
     assert.ok(video.duration > 9.5 && video.ready && video.error === 0, JSON.stringify(video));
-    const refused = browserTest().takeErrors((error) => /worker-src|Content.Security.Policy|ServiceWorker|service worker/i.test(error));
-    assert.ok(refused.length > 0 || browserName === 'firefox', 'the policy refused the worker');
-    browserTest().takeErrors((error) => /app\.js|SyntaxError|Invalid or unexpected token|illegal character/i.test(error));
+    assert.equal(browserTest().takeErrors((error) => error.includes("worker-src 'none'")).length, 1, 'the policy refused the worker');
+    takeSealedScriptError(browserTest());
   });
 
   test('from file:// no worker runs and nothing can be fetched: the content shows, its sealed files do not open', async () => {
     const page = await browserTest().newPage();
     assert.equal(await unlocked(page, fileUrl(path.join(fixture.folder, 'pages', 'page.html'))), 'none');
     assert.equal(await page.evaluate(() => document.getElementById('pic').getAttribute('src')), '../media/pic.png');
-    browserTest().takeErrors((error) => /app\.js|SyntaxError|Invalid or unexpected token|illegal character/i.test(error));
+    takeSealedScriptError(browserTest());
   });
 });
 
