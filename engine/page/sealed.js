@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Opens a sealed file (a site's file that is not a page, under the site key) with WebCrypto, whole
-// or a range of it, opening only the records the range covers. The layout is the one the program
+// or a range of it, opening only the records the range covers (from the whole file, or from its
+// header and the part that holds those records, as a worker answering a Range request has them). The layout is the one the program
 // writes (engine/include/zor/sealed_file.h). Runs in a page and in a service worker alike, so it
 // touches nothing but WebCrypto; a refusal rejects with an Error whose `problem` says why:
 // 'not-sealed', 'newer-version', 'other-key' (sealed under another generation of the site key),
