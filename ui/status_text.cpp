@@ -56,6 +56,12 @@ QString LinkCopiedText(const QString& path) {
     return u"Share link to %1 copied: it opens the page and its site without the password"_s.arg(ShownFileName(path));
 }
 
+QString LinkSlotAddedText(const QString& path) {
+    return u"Share link to %1 copied: the page now carries a link slot that opens it without the password; to "
+           "withdraw the link, restore the page and protect it again, or run zor access with its site file"_s.arg(
+               ShownFileName(path));
+}
+
 QString NoLinkText(const QString& path, const QString& reason) {
     return u"No share link copied: %1"_s.arg(path.isEmpty() ? reason : ShownFileName(path) + u": "_s + reason);
 }

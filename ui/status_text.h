@@ -26,6 +26,8 @@ QString EngineErrorText(const QString& what, const QString& reason);
 QString RestoredText(const QString& path, const QString& backupPath);
 // "Copy share link": the link is on the clipboard, or why there is none.
 QString LinkCopiedText(const QString& path);
+// The same for a page that was given a new link slot for the link, and how to withdraw it.
+QString LinkSlotAddedText(const QString& path);
 QString NoLinkText(const QString& path, const QString& reason);
 QString NotRestoredText(const QString& path, const QString& message, const QString& reason);
 

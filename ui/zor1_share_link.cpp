@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: MIT
-// "Copy share link": the chosen strong page's file:// address with the key that opens it.
+// "Copy share link": the chosen strong page's file:// address with what opens it: its key, or the
+// secret of a link slot added to it.
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QStatusBar>
 
+#include "page_share_link.h"
 #include "status_text.h"
 #include "toolkit/desktop.h"
 #include "toolkit/text.h"
-#include "zor/restore.h"
+#include "zor/protect_job.h"
 #include "zor/share_link.h"
-#include "zor/strong_key_cache.h"
 #include "zor1.h"
 
 using namespace Qt::StringLiterals;
@@ -22,11 +23,13 @@ void TZor::copyLink1Click() {
         InfoBar->showMessage(NoLinkText(path, u"choose a strong page first"_s));
         return;
     }
-    // Only read: a regular file of a page's size at most, read-only ones too.
-    std::string page;
-    zor::TRestoreOutcome refusal;
-    if (!zor::ReadPageToLook(toolkit::NativePath(path), page, refusal)) {
-        InfoBar->showMessage(NoLinkText(path, toolkit::FromEngineText(refusal.Message)));
+    const std::string nativePath = toolkit::NativePath(path);
+    // Read before the password is asked: a version 5 page is written again only if it is still
+    // the file read here.
+    TLinkPage page;
+    std::string problem;
+    if (!ReadLinkPage(nativePath, page, problem)) {
+        InfoBar->showMessage(NoLinkText(path, toolkit::FromEngineText(problem)));
         return;
     }
     // The password typed for "go!", else asked for as "restore original" asks.
@@ -37,13 +40,10 @@ void TZor::copyLink1Click() {
         if (!password || password->isEmpty()) return;
         typed = password->toStdString();
     }
-    zor::TShareLinkOutcome outcome;
+    TPageLinkOutcome outcome;
     try {
         // The key derivation may take seconds: the window keeps painting meanwhile.
-        RunWhileWorking(DerivingKeyText(), [&] {
-            zor::TStrongKeyCache keys;
-            outcome = zor::ShareLinkKeyFor(page, typed, keys);
-        });
+        RunWhileWorking(DerivingKeyText(), [&] { outcome = PageLinkFragment(nativePath, page, typed); });
     } catch (const std::exception& error) {
         ShowEngineError(u"No share link copied"_s, error);
         return;
@@ -53,6 +53,13 @@ void TZor::copyLink1Click() {
         return;
     }
     const std::string address = zor::FileAddress(toolkit::NativePath(QFileInfo(path).absoluteFilePath()));
-    QGuiApplication::clipboard()->setText(toolkit::FromEngineText(address + "#zor-key=" + outcome.Key));
-    InfoBar->showMessage(LinkCopiedText(path));
+    QGuiApplication::clipboard()->setText(toolkit::FromEngineText(address + "#" + outcome.Fragment));
+    if (!outcome.SlotAdded) {
+        InfoBar->showMessage(LinkCopiedText(path));
+        return;
+    }
+    // The page was written again: its size and date as they are now.
+    if (zor::ProbeFileSize(nativePath, ProbedFileSize)) filesizeold->setText(QString::number(ProbedFileSize));
+    ReadChosenFileDate(path);
+    InfoBar->showMessage(LinkSlotAddedText(path));
 }

@@ -4,15 +4,17 @@
 
 #include <numeric>
 
+#include "file_test_support.h"
 #include "zor/page_writer.h"
 #include "zor/settings.h"
 #include "zor/share_link.h"
-#include "zor/site_file.h"
 #include "zor/strong_key_cache.h"
 #include "zor/strong_page_parser.h"
 
 namespace zor {
 namespace {
+
+using testing::ReadFile;
 
 constexpr std::uint32_t TestIterations = 1000;
 const std::string SamplePage = "<html><body><p>Hello</p></body></html>";
@@ -21,7 +23,7 @@ std::string StrongPageOf(std::string_view password) {
     TProtectSettings settings;
     settings.Password = std::string(password);
     settings.Format = TPageFormat::Strong;
-    settings.StrongKey = DeriveStrongKey(password, TestIterations);
+    settings.StrongSite = NewSite(DeriveStrongKey(password, TestIterations), "password");
     return ProtectToString(SamplePage, settings);
 }
 
@@ -51,19 +53,27 @@ TEST(ShareLink, AddressesAreEscapedAndJoined) {
     EXPECT_EQ(ShareLink("file:///p.html", key), "file:///p.html#zor-key=" + ShareLinkKey(key));
 }
 
-TEST(ShareLink, OnlyAStrongPageThePasswordOpensGetsALink) {
-    const std::string page = StrongPageOf("right horse battery");
+// Pages of versions 1 to 4 get a link with their key; a version 5 page opens through link slots.
+TEST(ShareLink, OnlyAStrongPageOfVersions1To4ThePasswordOpensGetsALink) {
+    const std::string page = ReadFile(std::string(ZOR_TEST_FIXTURES) + "/strong-4.html");
+    const std::string password =
+        "kept: Gr\xC3\xBC\xC3\x9F"
+        "e 7";
     TStrongKeyCache keys;
-    const TShareLinkOutcome right = ShareLinkKeyFor(page, "right horse battery", keys);
+    const TShareLinkOutcome right = ShareLinkKeyFor(page, password, keys);
     ASSERT_TRUE(right.Done) << right.Problem;
     TStrongPage parsed;
     std::string message;
     ASSERT_TRUE(ParseStrongPage(page, parsed, message));
-    EXPECT_EQ(right.Key, ShareLinkKey(DeriveStrongKey("right horse battery", parsed.Iterations, parsed.Salt).Key));
+    EXPECT_EQ(right.Key, ShareLinkKey(DeriveStrongKey(password, parsed.Iterations, parsed.Salt).Key));
 
     const TShareLinkOutcome wrong = ShareLinkKeyFor(page, "wrong horse battery", keys);
     EXPECT_FALSE(wrong.Done);
     EXPECT_EQ(wrong.Problem, "the password does not open the page");
+
+    const TShareLinkOutcome slots = ShareLinkKeyFor(StrongPageOf("right horse battery"), "right horse battery", keys);
+    EXPECT_FALSE(slots.Done);
+    EXPECT_NE(slots.Problem.find("zor link --site"), std::string::npos) << slots.Problem;
 
     TProtectSettings classic;
     classic.Password = "pw";
@@ -71,43 +81,6 @@ TEST(ShareLink, OnlyAStrongPageThePasswordOpensGetsALink) {
         const TShareLinkOutcome none = ShareLinkKeyFor(other, "pw", keys);
         EXPECT_FALSE(none.Done);
         EXPECT_NE(none.Problem.find("not a strong page"), std::string::npos) << none.Problem;
-    }
-}
-
-TEST(SiteFile, WrittenTextReadsBack) {
-    const TSiteFile site = NewSiteFile(700000);
-    TSiteFile read;
-    std::string problem;
-    ASSERT_TRUE(ParseSiteFile(SiteFileText(site), read, problem)) << problem;
-    EXPECT_EQ(read.Salt, site.Salt);
-    EXPECT_EQ(read.Iterations, 700000U);
-    EXPECT_NE(NewSiteFile(700000).Salt, site.Salt);
-}
-
-TEST(SiteFile, OnlyAWholeSiteFileIsTaken) {
-    const std::string salt = "salt=AAECAwQFBgcICQoLDA0ODw==";
-    struct TCase {
-        std::string Text;
-        std::string Problem;  // empty: taken
-    };
-    const TCase cases[] = {
-        {salt + "\niterations=600000\n", ""},
-        {"# a comment\r\n\r\n" + salt + "\r\niterations=100000", ""},
-        {"iterations=600000\n", "it has no salt"},
-        {salt + "\n", "it has no iterations"},
-        {"salt=AAEC\niterations=600000\n", "line 1: the salt is not Base64 of 16 bytes"},
-        {salt + "\niterations=99999\n", "line 2: the iterations are not a number from 100000 to 10000000"},
-        {salt + "\niterations=6e5\n", "line 2: the iterations are not a number from 100000 to 10000000"},
-        {salt + "\niterations=600000\nsalt=AAECAwQFBgcICQoLDA0ODw==\n", "line 3: salt is given twice"},
-        {salt + "\niterations=600000\npassword=secret\n", "line 3: password is not a key of a site file"},
-        {"<html>\n", "line 1 is not key=value"},
-        {std::string(SiteFileMaxSize + 1, '#'), "it is larger than a site file"},
-    };
-    for (const TCase& c : cases) {
-        TSiteFile site;
-        std::string problem;
-        EXPECT_EQ(ParseSiteFile(c.Text, site, problem), c.Problem.empty()) << c.Text;
-        EXPECT_EQ(problem, c.Problem) << c.Text;
     }
 }
 

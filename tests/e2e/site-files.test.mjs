@@ -7,21 +7,32 @@
 // stopped for idleness asks the page for the key again. Where a policy refuses the worker, the page
 // opens what its content names itself; from file:// nothing can be opened.
 import assert from 'node:assert/strict';
+import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { serveFolder } from './file-server.mjs';
 import { WAIT_MS, fileUrl, forEachBrowser, useBrowser } from './harness.mjs';
 import { makeSealedSite } from './site-files-fixture.mjs';
+import { handleStatic } from './static-server.mjs';
 
 let fixture;
 let server;
+// What was asked of the server, the worker's own requests among them: the path and the Range.
+const requests = [];
 before(async () => {
   fixture = await makeSealedSite();
-  server = await serveFolder(fixture.folder,
-    (file) => (file === '/pages/no-worker.html' ? { 'content-security-policy': "worker-src 'none'" } : {}));
+  server = http.createServer((request, response) => {
+    const { pathname } = new URL(request.url, 'http://127.0.0.1');
+    requests.push({ path: pathname, range: request.headers.range ?? null });
+    // A page whose policy refuses the worker.
+    if (pathname === '/pages/no-worker.html') response.setHeader('content-security-policy', "worker-src 'none'");
+    handleStatic(fixture.folder, request, response);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  server.url = (file) => `http://127.0.0.1:${server.address().port}/${file}`;
 });
 after(async () => {
-  await server?.close();
+  server?.closeAllConnections();
+  await new Promise((resolve) => (server ? server.close(resolve) : resolve()));
   fixture?.remove();
 });
 
@@ -129,8 +140,8 @@ forEachBrowser((browserName, browserTest) => {
     const video = await playedAndSought(page, 8);
     assert.ok(video.duration > 9.5 && video.ready && video.error === 0, JSON.stringify(video));
     // The worker fetched records far from the start for the seek, not the file from byte 0.
-    const far = server.requests.filter((r) => r.path === '/media/clip.webm' && /^bytes=(\d+)-/.exec(r.range ?? '')?.[1] > 65536);
-    assert.ok(far.length > 0, JSON.stringify(server.requests.filter((r) => r.path === '/media/clip.webm')));
+    const far = requests.filter((r) => r.path === '/media/clip.webm' && /^bytes=(\d+)-/.exec(r.range ?? '')?.[1] > 65536);
+    assert.ok(far.length > 0, JSON.stringify(requests.filter((r) => r.path === '/media/clip.webm')));
 
     const length = fixture.originals['media/clip.webm'].length;
     const slice = (from, to) => fixture.originals['media/clip.webm'].subarray(from, to).toString('base64');

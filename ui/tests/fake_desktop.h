@@ -31,6 +31,8 @@ public:
     }
     std::optional<QString> AskPassword(QWidget*, const QString&, const QString&) override {
         ++PasswordQuestions;
+        // The question is modal: other programs go on meanwhile.
+        if (WhileAsked) WhileAsked();
         if (PasswordAnswers.isEmpty()) return std::nullopt;
         return PasswordAnswers.takeFirst();
     }
@@ -53,5 +55,6 @@ public:
     std::optional<QString> OpenFailure;  // set: the desktop cannot open anything, for this reason
     QList<std::optional<QString>> PasswordAnswers;
     int PasswordQuestions = 0;
+    std::function<void()> WhileAsked;  // run while the password is asked
     QStringList Opened;
 };

@@ -33,12 +33,12 @@
 #include <string_view>
 
 #include "zor/file_system.h"
+#include "zor/site_access.h"
 #include "zor/strong_crypto.h"
 #include "zor/text_writer.h"
 
 namespace zor {
 
-using TSiteKeyId = std::array<std::uint8_t, 16>;
 using TSealedFileId = std::array<std::uint8_t, 16>;
 
 inline constexpr std::string_view SealedMagic = "zor-sealed";

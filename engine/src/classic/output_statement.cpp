@@ -27,11 +27,6 @@ constexpr std::string_view DecodeBeforeEncoding =
     "if (typeof TextDecoder=='undefined'||typeof Uint8Array=='undefined') return b;\r\n"
     "a=new Uint8Array(n);for (p=0;p<n;p++) a[p]=b.charCodeAt(p);\r\n"
     "try{return new TextDecoder(l).decode(a);}catch(x){return b;}})(htmN,'";
-// The strong page's form of the same: the bytes as they are; one character per byte where
-// TextDecoder lacks the encoding, in slices small enough for fromCharCode's argument count.
-constexpr std::string_view DecodeBytesBeforeEncoding =
-    "htmN=(function(a,l){var s='',i;try{return new TextDecoder(l).decode(a);}catch(x){}\r\n"
-    "for (i=0;i<a.length;i+=8192) s+=String.fromCharCode.apply(null,a.subarray(i,i+8192));return s;})(htmN,'";
 constexpr std::string_view DecodeAfterEncoding = "');\r\n";
 // The page itself is rewritten from a task of its own: an "only crypt" page decodes inside its
 // load event, and a document opened there never gets a load event of its own.
@@ -41,19 +36,6 @@ constexpr std::string_view WriteSameWindow =
 constexpr std::string_view WriteNewWindow =
     "if (w) {w.document.write(htmN);w.document.close();}"
     "else{(function(t){setTimeout(function(){document.write(t);document.close();},0);})(htmN);}}";
-
-// The strong page's form of the same: the text written in pieces of at most 64 K characters, each
-// ending just after a '>' (so never inside a character's surrogate pair or a CR LF), as Firefox
-// parses a whole page written at once far more slowly. The parser reads the pieces as one text
-// (what it has not parsed yet stays before the next piece); the first one is written even when the
-// content is empty, as that is what replaces the document.
-constexpr std::string_view PutInPieces =
-    "(function(t){function put(d){var i=0,j;do{j=i+65536;if (j<t.length){j=t.lastIndexOf('>',j-1)+1;if (j<=i) "
-    "j=t.length;}"
-    "else j=t.length;d.write(t.slice(i,j));i=j;}while (i<t.length);d.close();}\r\n";
-constexpr std::string_view PutSameWindow = "setTimeout(function(){put(document);},0);})(htmN);}";
-constexpr std::string_view PutNewWindow =
-    "if (w) put(w.document);else setTimeout(function(){put(document);},0);})(htmN);}";
 
 std::string Statement(std::string_view decode, std::string_view write, std::string_view contentEncoding) {
     // Only a name from the encodings' own list reaches the script string.
@@ -69,12 +51,6 @@ std::string Statement(std::string_view decode, std::string_view write, std::stri
 
 std::string OutputStatement(bool newWindow, std::string_view contentEncoding) {
     return Statement(DecodeBeforeEncoding, newWindow ? WriteNewWindow : WriteSameWindow, contentEncoding);
-}
-
-std::string BytesOutputStatement(bool newWindow, std::string_view contentEncoding) {
-    std::string write(PutInPieces);
-    write.append(newWindow ? PutNewWindow : PutSameWindow);
-    return Statement(DecodeBytesBeforeEncoding, write, contentEncoding);
 }
 
 }  // namespace zor

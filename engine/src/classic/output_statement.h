@@ -11,8 +11,5 @@ namespace zor {
 // itself when the browser refused that window), then closes it. Any page format that
 // deciphers into `htmN` inside `if (opa==1)` can end with it.
 std::string OutputStatement(bool newWindow, std::string_view contentEncoding);
-// The same statement for a page whose script hands over the content's bytes (a Uint8Array)
-// rather than "%xx" escapes: they are decoded as they are, with the same encoding and fallback.
-std::string BytesOutputStatement(bool newWindow, std::string_view contentEncoding);
 
 }  // namespace zor

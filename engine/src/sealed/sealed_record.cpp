@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "sealed/sealed_record.h"
 
-#include <openssl/core_names.h>
-#include <openssl/crypto.h>
-#include <openssl/kdf.h>
-#include <openssl/params.h>
-
-#include <memory>
-#include <stdexcept>
 #include <string_view>
+
+#include "zor/hkdf.h"
 
 namespace zor::sealed {
 
@@ -60,28 +55,8 @@ std::uint64_t RecordOffset(const TSealedHeader& header, std::uint64_t index) {
 }
 
 TStrongKeyBytes FileKey(const TStrongKeyBytes& siteKey, const TSealedFileId& fileId) {
-    using TKdf = std::unique_ptr<EVP_KDF, decltype(&EVP_KDF_free)>;
-    using TKdfContext = std::unique_ptr<EVP_KDF_CTX, decltype(&EVP_KDF_CTX_free)>;
-    const TKdf kdf(EVP_KDF_fetch(nullptr, OSSL_KDF_NAME_HKDF, nullptr), &EVP_KDF_free);
-    if (!kdf) throw std::runtime_error("libcrypto: no HKDF");
-    const TKdfContext context(EVP_KDF_CTX_new(kdf.get()), &EVP_KDF_CTX_free);
-    if (!context) throw std::runtime_error("libcrypto: cannot make an HKDF context");
-    // OSSL_PARAM takes non-const pointers; libcrypto only reads them.
-    TStrongKeyBytes input = siteKey;
-    TSealedFileId salt = fileId;
-    std::string info(FileKeyInfo);
-    std::string digest = "SHA256";
-    const std::array<OSSL_PARAM, 5> parameters = {
-        OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest.data(), 0),
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, input.data(), input.size()),
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, salt.data(), salt.size()),
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, info.data(), info.size()),
-        OSSL_PARAM_construct_end(),
-    };
     TStrongKeyBytes key{};
-    const int status = EVP_KDF_derive(context.get(), key.data(), key.size(), parameters.data());
-    OPENSSL_cleanse(input.data(), input.size());
-    if (status != 1) throw std::runtime_error("libcrypto: HKDF-SHA256 failed");
+    HkdfSha256(siteKey.data(), siteKey.size(), fileId.data(), fileId.size(), FileKeyInfo, key.data(), key.size());
     return key;
 }
 

@@ -2,7 +2,11 @@
 // Share links: the address of a strong page with its key in the fragment.
 #include "zor/share_link.h"
 
+#include <openssl/crypto.h>
+
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "zor/content_buffer.h"
 #include "zor/strong_key_cache.h"
@@ -59,12 +63,61 @@ std::string ShareLink(std::string_view pageAddress, const TStrongKeyBytes& key) 
     return std::string(pageAddress) + "#zor-key=" + ShareLinkKey(key);
 }
 
+std::string LinkFragment(const TLinkSecret& secret) {
+    std::string text = Base64Encode(secret.data(), secret.size());
+    for (char& c : text) {
+        if (c == '+') c = '-';
+        if (c == '/') c = '_';
+    }
+    while (!text.empty() && text.back() == '=') text.pop_back();
+    return std::string(LinkFragmentStart) + text;
+}
+
+bool ReadLinkFragment(std::string_view fragment, TLinkSecret& secret) {
+    constexpr std::size_t Length = 22;  // 16 bytes in base64url without padding
+    if (!fragment.starts_with(LinkFragmentStart) || fragment.size() != LinkFragmentStart.size() + Length) return false;
+    std::string text(fragment.substr(LinkFragmentStart.size()));
+    for (char& c : text) {
+        if (c == '-') {
+            c = '+';
+        } else if (c == '_') {
+            c = '/';
+        } else if (c == '+' || c == '/') {
+            return false;
+        }
+    }
+    std::string bytes;
+    if (!Base64Decode(text + "==", bytes) || bytes.size() != secret.size()) return false;
+    std::copy(bytes.begin(), bytes.end(), secret.begin());
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    return true;
+}
+
+std::string LinkSlotShareLink(std::string_view pageAddress, const TLinkSecret& secret) {
+    return std::string(pageAddress) + "#" + LinkFragment(secret);
+}
+
+std::string AddLinkSlot(TSiteKeys& site, std::string label, std::int64_t expires) {
+    TLinkSecret secret = NewLinkSecret();
+    TStrongKeyBytes slotKey = LinkSlotKey(secret, site.Access.Salt);
+    AddSlot(site, TSlotKind::Link, slotKey, std::move(label), expires);
+    OPENSSL_cleanse(slotKey.data(), slotKey.size());
+    std::string fragment = LinkFragment(secret);
+    OPENSSL_cleanse(secret.data(), secret.size());
+    return fragment;
+}
+
 TShareLinkOutcome ShareLinkKeyFor(std::string_view page, std::string_view passwordUtf8, TStrongKeyCache& keys) {
     TShareLinkOutcome outcome;
     TStrongPage parsed;
     std::string message;
     if (!ParseStrongPage(page, parsed, message)) {
         outcome.Problem = IsStrongPageText(page) ? message : "not a strong page: a share link opens strong pages only";
+        return outcome;
+    }
+    if (parsed.Version >= 5) {
+        outcome.Problem =
+            "the page opens through its own link slots, not a key in the link: make its link with zor link --site";
         return outcome;
     }
     const TStrongKey key = keys.KeyFor(passwordUtf8, parsed.Iterations, parsed.Salt);

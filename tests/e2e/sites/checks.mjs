@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: MIT
+// What a visitor of each generated site does, as the browser tests drive it in Chromium and
+// Firefox alike (Playwright's calls, or the Firefox adapter's): every request a page makes loads,
+// the site's own search finds a page by a word of it, the pictures and the font show, the PDF and
+// the feed (and Sphinx's copy of each page's source) are there, and the video plays and seeks.
+import assert from 'node:assert/strict';
+import { WAIT_MS, unlockStrong, waitForStrongPrompt } from '../harness.mjs';
+
+// Each site: its first page and a page a link of it leads to (the link's selector), each known by
+// its heading; a word of one page and the title its search shows for it; the page with the video;
+// the families of the fonts its style sheets load; when its scripts are done fetching; and how its
+// search is asked.
+export const SITES = {
+  mkdocs: {
+    entry: { file: 'index.html', heading: 'Tidepool Notes' },
+    linked: { link: 'a[href="harbour/"]', file: 'harbour/', heading: 'Harbour log' },
+    word: 'barnacles',
+    found: 'Harbour log',
+    fonts: ['Notes Mono'],
+    video: { file: 'media/', heading: 'Moving pictures' },
+    // The search worker is done fetching once it has sent the page its settings (a navigation
+    // that cuts its fetches short is a page error in Firefox).
+    loaded: () => typeof window.min_search_length === 'number',
+    // The theme's search page runs the query of its address once its worker has the index.
+    search: async (page, siteUrl, word) => {
+      await page.goto(`${siteUrl}index.html?q=${encodeURIComponent(word)}`);
+      await page.waitForFunction(() => document.querySelector('#mkdocs-search-results article h3 a'), null,
+        { timeout: WAIT_MS });
+      return page.evaluate(() => [...document.querySelectorAll('#mkdocs-search-results article h3 a')]
+        .map((link) => link.textContent.trim()));
+    },
+  },
+  sphinx: {
+    entry: { file: 'index.html', heading: 'Lantern Handbook' },
+    linked: { link: '.toctree-wrapper a[href="wicks.html"]', file: 'wicks.html', heading: 'Trimming the wicks' },
+    word: 'paraffin',
+    found: 'Trimming the wicks',
+    fonts: ['Lantern Mono'],
+    video: { file: 'media.html', heading: 'Moving pictures' },
+    loaded: () => true,
+    // search.html loads searchindex.js, then each hit's own page, whose main part gives the lines
+    // shown under it.
+    search: async (page, siteUrl, word) => {
+      await page.goto(`${siteUrl}search.html?q=${encodeURIComponent(word)}`);
+      await page.waitForFunction(() => {
+        const hits = [...document.querySelectorAll('#search-results ul.search li')];
+        return hits.length > 0 && hits.every((hit) => hit.querySelector('p.context'));
+      }, null, { timeout: WAIT_MS });
+      return page.evaluate(() => [...document.querySelectorAll('#search-results ul.search li > a')]
+        .map((link) => link.textContent.trim()));
+    },
+  },
+  hugo: {
+    entry: { file: 'index.html', heading: 'Kite Almanac' },
+    linked: { link: '#flights', file: 'posts/', heading: 'Flights' },
+    word: 'kestrel',
+    found: 'The box kite',
+    fonts: ['Almanac Mono'],
+    video: { file: 'posts/moving-pictures/', heading: 'Moving pictures' },
+    loaded: () => true,
+    // The site's own script fetches the home page's JSON output on the first keystroke.
+    search: async (page, siteUrl, word) => {
+      await page.goto(`${siteUrl}index.html`);
+      await page.fill('#search-input', word);
+      await page.waitForFunction(() => document.querySelector('#search-results a'), null, { timeout: WAIT_MS });
+      return page.evaluate(() => [...document.querySelectorAll('#search-results a')].map((link) => link.textContent));
+    },
+  },
+};
+
+// Follows the requests of `page`: those that failed or were answered with an error, and a wait
+// until none is open.
+export function watchRequests(page) {
+  const open = new Set();
+  const failed = [];
+  page.on('request', (request) => open.add(request));
+  page.on('requestfinished', (request) => open.delete(request));
+  page.on('requestfailed', (request) => {
+    open.delete(request);
+    failed.push(`${request.url()}: ${request.failure()?.errorText}`);
+  });
+  page.on('response', (response) => {
+    if (response.status() >= 400) failed.push(`${response.url()}: ${response.status()}`);
+  });
+  return {
+    failed,
+    // Resolves once no request has been open for a moment (a page's scripts may start more).
+    async settled() {
+      const end = Date.now() + WAIT_MS;
+      let quietSince = Date.now();
+      while (Date.now() - quietSince < 200) {
+        if (open.size > 0) quietSince = Date.now();
+        if (Date.now() > end) assert.fail(`requests still open: ${[...open].map((request) => request.url())}`);
+        await new Promise((resolve) => setTimeout(resolve, 25));
+      }
+    },
+  };
+}
+
+// Waits until the pictures of the page have loaded (or failed), its fonts are settled and the
+// site's scripts have fetched what they fetch by themselves.
+async function pageSettled(page, name) {
+  await page.waitForFunction(() => [...document.images].every((image) => image.complete), null, { timeout: WAIT_MS });
+  await page.evaluate(() => document.fonts.ready.then(() => undefined));
+  await page.waitForFunction(SITES[name].loaded, null, { timeout: WAIT_MS });
+}
+
+// Opens each page of `files` of site `name` under `siteUrl` and says which requests failed.
+export async function visitAll(page, name, siteUrl, files) {
+  const requests = watchRequests(page);
+  for (const file of files) {
+    await page.goto(siteUrl + file);
+    await pageSettled(page, name);
+    await requests.settled();
+  }
+  return requests.failed;
+}
+
+// What the files a page links to begin with: the PDF, the feed, the source text Sphinx keeps of
+// each page (reStructuredText, never a page of HTML).
+const KINDS = [
+  { address: /\.pdf$/, start: /^%PDF-/ },
+  { address: /\.xml$/, start: /^<\?xml[^>]*>\s*<rss/ },
+  { address: /\/_sources\/.*\.txt$/, start: /^(?!\s*<)\S/ },
+];
+
+// The open page's pictures, the fonts of site `name`, and the PDF and feeds it links to.
+export async function checkPageFiles(page, name) {
+  const families = SITES[name].fonts;
+  await pageSettled(page, name);
+  const seen = await page.evaluate(async (wanted) => {
+    const images = [...document.images].map((image) => ({ src: image.src, shown: image.naturalWidth > 0 }));
+    const fonts = wanted.map((family) => [...document.fonts]
+      .some((face) => face.family.replace(/"/g, '') === family && face.status === 'loaded'));
+    const linked = [...document.querySelectorAll('a[href$=".pdf"], link[rel="alternate"], a[href*="_sources/"]')]
+      .map((element) => element.href);
+    const files = await Promise.all(linked.map(async (address) => {
+      const response = await fetch(address);
+      const text = await response.text();
+      return { address, status: response.status, start: text.slice(0, 200) };
+    }));
+    return { images, fonts, files };
+  }, families);
+  assert.ok(seen.images.length >= 2, `pictures: ${JSON.stringify(seen.images)}`);
+  assert.deepEqual(seen.images.filter((image) => !image.shown), [], 'pictures that do not show');
+  assert.deepEqual(seen.fonts, families.map(() => true), `fonts loaded: ${families}`);
+  assert.ok(seen.files.some((file) => file.address.endsWith('.pdf')), 'a link to the PDF');
+  for (const file of seen.files) {
+    assert.equal(file.status, 200, file.address);
+    const kind = KINDS.find(({ address }) => address.test(file.address));
+    assert.ok(kind, `a file of no known kind: ${file.address}`);
+    assert.match(file.start, kind.start, file.address);
+  }
+}
+
+// Plays the page's video (muted, as a page may without a click), then seeks into its second second.
+export async function checkVideo(page) {
+  const seen = await page.evaluate(async (waitMs) => {
+    const video = document.getElementById('clip');
+    const event = (name, until = () => true) => new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`no ${name} within ${waitMs} ms`)), waitMs);
+      const heard = () => {
+        if (!until()) return;
+        clearTimeout(timer);
+        video.removeEventListener(name, heard);
+        resolve();
+      };
+      video.addEventListener(name, heard);
+    });
+    video.muted = true;
+    const playing = event('timeupdate', () => video.currentTime > 0.2);
+    await video.play();
+    await playing;
+    video.pause();
+    const seeked = event('seeked');
+    video.currentTime = 1.5;
+    await seeked;
+    return { duration: video.duration, time: video.currentTime, error: video.error && video.error.code };
+  }, WAIT_MS);
+  assert.equal(seen.error, null, 'the video failed');
+  assert.ok(Math.abs(seen.duration - 2) < 0.2, `a video of about two seconds, not ${seen.duration}`);
+  assert.ok(Math.abs(seen.time - 1.5) < 0.15, `seeked to 1.5 s, at ${seen.time}`);
+}
+
+// Goes to a page of the site and waits for its heading (a protected page shows it once opened).
+async function visit(page, siteUrl, { file, heading }) {
+  await page.goto(siteUrl + file);
+  await waitForShown(page, heading);
+}
+
+// Everything a visitor of the site at `siteUrl` uses, page by page: search, pictures, font, PDF,
+// feed, video. The protected copy passes it only once its other files are sealed as well.
+export async function checkSiteFeatures(page, name, siteUrl) {
+  const site = SITES[name];
+  const results = await site.search(page, siteUrl, site.word);
+  assert.ok(results.includes(site.found), `search for ${site.word} shows ${JSON.stringify(results)}`);
+  await visit(page, siteUrl, site.entry);
+  await checkPageFiles(page, name);
+  await visit(page, siteUrl, site.video);
+  await checkVideo(page);
+}
+
+// The heading the page shows, 'prompt' while the strong prompt asks, null while neither (or while
+// the document a navigation leaves is still there).
+export async function shown(page) {
+  try {
+    return await page.evaluate(() => {
+      if (window.zorLeaving) return null;
+      const prompt = document.getElementById('zor-unlock');
+      if (prompt) return prompt.hidden ? null : 'prompt';
+      const heading = document.querySelector('h1');
+      return heading ? heading.firstChild.textContent.trim() : null;
+    });
+  } catch {
+    return null;  // the document went away while it was asked
+  }
+}
+
+// Waits until the page shows `expected`; a prompt on the way fails at once unless `prompt` allows it.
+export async function waitForShown(page, expected, { prompt = false } = {}) {
+  const end = Date.now() + WAIT_MS;
+  let seen;
+  while ((seen = await shown(page)) !== expected) {
+    if (seen === 'prompt' && !prompt) assert.fail(`asked for the password again at ${page.url()}`);
+    if (Date.now() > end) assert.fail(`expected ${expected}, the page shows ${seen} at ${page.url()}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+// Opens the protected copy's first page with the password, then, once the page has loaded what it
+// uses (as a reader would, and a font cut short is an error in Firefox), follows a link to a
+// second page, which opens without asking again.
+export async function unlockAndFollow(page, name, siteUrl, password) {
+  const site = SITES[name];
+  const requests = watchRequests(page);
+  await page.goto(siteUrl + site.entry.file);
+  await waitForStrongPrompt(page);
+  await unlockStrong(page, password);
+  await waitForShown(page, site.entry.heading, { prompt: true });
+  await pageSettled(page, name);
+  await requests.settled();
+  await page.evaluate((selector) => {
+    const link = document.querySelector(selector);
+    window.zorLeaving = true;
+    setTimeout(() => link.click(), 0);
+  }, site.linked.link);
+  await waitForShown(page, site.linked.heading);
+  assert.equal(new URL(page.url()).pathname, new URL(siteUrl + site.linked.file).pathname);
+}
+
+// For the protected copy once its other files are sealed too: one password, then everything of
+// checkSiteFeatures works there as it does on the original.
+export async function checkProtectedSiteFeatures(page, name, siteUrl, password) {
+  await unlockAndFollow(page, name, siteUrl, password);
+  await checkSiteFeatures(page, name, siteUrl);
+}
