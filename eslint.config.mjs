@@ -67,6 +67,18 @@ export default [
     },
   },
   {
+    // The site's service worker: a classic worker script, with the worker's globals in place of
+    // the page's (it has no document, window or storage).
+    files: ['engine/page/site-worker.js'],
+    languageOptions: {
+      globals: {
+        ...Object.fromEntries(Object.keys({ ...globals.browser, ...pageShared })
+          .filter((name) => !(name in globals.serviceworker)).map((name) => [name, 'off'])),
+        ...globals.serviceworker,
+      },
+    },
+  },
+  {
     // Node's own: the page scripts' unit tests, the browser tests and the benchmarks (Node 20).
     files: ['**/*.mjs', 'engine/page/tests/**/*.js'],
     languageOptions: {

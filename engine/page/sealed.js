@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Opens a sealed file (a site's file that is not a page, under the site key) with WebCrypto, whole
-// or a range of it, opening only the records the range covers. The layout is the one the program
+// or a range of it, opening only the records the range covers (from the whole file, or from its
+// header and the part that holds those records, as a worker answering a Range request has them). The layout is the one the program
 // writes (engine/include/zor/sealed_file.h). Runs in a page and in a service worker alike, so it
 // touches nothing but WebCrypto; a refusal rejects with an Error whose `problem` says why:
 // 'not-sealed', 'newer-version', 'other-key' (sealed under another generation of the site key),
@@ -88,22 +89,45 @@
     return nonce;
   }
 
-  // The file's own key: HKDF-SHA256 of the site key over the file id.
+  // The file's own key: HKDF-SHA256 of the site key over the file id. The site key comes as its
+  // bytes, or as an HKDF CryptoKey of them (which a page can hand a worker without the bytes).
   function fileKey(siteKey, fileId) {
     var subtle = crypto.subtle;
-    return subtle.importKey('raw', siteKey, 'HKDF', false, ['deriveKey']).then(function (base) {
+    var base = typeof siteKey.byteLength === 'number'
+      ? subtle.importKey('raw', bytesOf(siteKey), 'HKDF', false, ['deriveKey'])
+      : Promise.resolve(siteKey);
+    return base.then(function (material) {
       return subtle.deriveKey({ name: 'HKDF', hash: 'SHA-256', salt: fileId, info: asciiBytes(FILE_KEY_INFO) },
-        base, { name: 'AES-GCM', length: 256 }, false, ['decrypt']);
+        material, { name: 'AES-GCM', length: 256 }, false, ['decrypt']);
     });
   }
 
-  // The original's bytes [from, to) (the whole file without them) as a Uint8Array. `siteKey` is the
-  // site key's 32 bytes, `keyId` the 16 of its generation; `sealed` the whole sealed file.
-  function openSealed(siteKey, keyId, sealed, from, to) {
-    var bytes = bytesOf(sealed);
-    var header = sealedHeader(bytes);
+  // Where the original's bytes [from, to) stand in the sealed file of `header`: the records first
+  // to last that hold them (an empty range: the record at `from`), which take the sealed bytes
+  // [start, end).
+  function sealedSpan(header, from, to) {
+    var size = header.recordSize;
+    var first = Math.min(Math.floor(from / size), header.records - 1);
+    var last = to > from ? Math.floor((to - 1) / size) : first;
+    return {
+      first: first,
+      last: last,
+      start: HEADER_SIZE + first * (size + TAG_SIZE),
+      end: Math.min(header.sealedSize, HEADER_SIZE + (last + 1) * (size + TAG_SIZE)),
+    };
+  }
+
+  // The original's bytes [from, to) (the whole file without them) as a Uint8Array, from a part of
+  // the sealed file: `head` its first bytes (the header at least), `size` the whole file's size,
+  // and `part` its bytes from offset `at` on, which must hold the records the range needs
+  // (sealedSpan), so that a range opens without the rest of the file. `siteKey` is the site key
+  // (its 32 bytes or an HKDF CryptoKey), `keyId` the 16 bytes of its generation.
+  function openSealedPart(siteKey, keyId, head, size, part, at, from, to) {
+    var headBytes = bytesOf(head);
+    var partBytes = bytesOf(part);
+    var header = sealedHeader(headBytes);
     if (header.problem) return Promise.reject(refusal(header.problem));
-    if (bytes.length !== header.sealedSize) return Promise.reject(refusal('damaged'));
+    if (size !== header.sealedSize) return Promise.reject(refusal('damaged'));
     if (!sameBytes(header.keyId, bytesOf(keyId))) return Promise.reject(refusal('other-key'));
     if (from === undefined) from = 0;
     if (to === undefined) to = header.length;
@@ -111,33 +135,43 @@
     if (!whole(from) || !whole(to) || from < 0 || from > to || to > header.length) {
       return Promise.reject(refusal('outside-range'));
     }
-    var size = header.recordSize;
-    var first = Math.min(Math.floor(from / size), header.records - 1);
-    var last = to > from ? Math.floor((to - 1) / size) : first;
-    var associated = bytes.subarray(0, HEADER_SIZE);
+    var span = sealedSpan(header, from, to);
+    if (at > span.start || at + partBytes.length < span.end) return Promise.reject(refusal('damaged'));
+    var recordSize = header.recordSize;
+    var associated = headBytes.slice(0, HEADER_SIZE);
     var opened = new Uint8Array(to - from);
 
     function openRecord(key, index) {
-      var start = index * size;
-      var plain = Math.min(size, header.length - start);
-      var at = HEADER_SIZE + index * (size + TAG_SIZE);
+      var start = index * recordSize;
+      var plain = Math.min(recordSize, header.length - start);
+      var recordAt = HEADER_SIZE + index * (recordSize + TAG_SIZE) - at;
       var algorithm = { name: 'AES-GCM', iv: recordNonce(index, index === header.records - 1),
         additionalData: associated, tagLength: 128 };
-      return crypto.subtle.decrypt(algorithm, key, bytes.subarray(at, at + plain + TAG_SIZE)).then(function (record) {
+      var sealedRecord = partBytes.subarray(recordAt, recordAt + plain + TAG_SIZE);
+      return crypto.subtle.decrypt(algorithm, key, sealedRecord).then(function (record) {
         var begin = Math.max(from, start) - start;
         var end = Math.min(to, start + plain) - start;
         if (end > begin) opened.set(new Uint8Array(record, begin, end - begin), start + begin - from);
-        return index < last ? openRecord(key, index + 1) : opened;
+        return index < span.last ? openRecord(key, index + 1) : opened;
       }, function () {
         throw refusal('damaged');
       });
     }
 
-    return fileKey(bytesOf(siteKey), header.fileId).then(function (key) {
-      return openRecord(key, first);
+    return fileKey(siteKey, header.fileId).then(function (key) {
+      return openRecord(key, span.first);
     });
+  }
+
+  // The original's bytes [from, to) (the whole file without them) of the whole sealed file `sealed`.
+  function openSealed(siteKey, keyId, sealed, from, to) {
+    var bytes = bytesOf(sealed);
+    return openSealedPart(siteKey, keyId, bytes, bytes.length, bytes, 0, from, to);
   }
 
   // For the page's and the service worker's other scripts.
   self.zorOpenSealed = openSealed;
+  self.zorOpenSealedPart = openSealedPart;
+  self.zorSealedHeader = sealedHeader;
+  self.zorSealedSpan = sealedSpan;
 })();

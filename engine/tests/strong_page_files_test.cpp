@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "classic/page_text.h"
 #include "strong/strong_page_files.h"
@@ -31,6 +32,14 @@ constexpr std::array PageFiles = {
     TPageFile{"show.js", page_files::ShowScript},
 };
 
+// The scripts of a protected copy's sealed files: the program writes the reader and the worker
+// beside the site's pages, where its scan reads every file.
+constexpr std::array SiteScripts = {
+    TPageFile{"sealed.js", page_files::SealedScript},
+    TPageFile{"site-worker.js", page_files::SiteWorkerScript},
+    TPageFile{"site-files.js", page_files::SiteFilesScript},
+};
+
 std::size_t Occurrences(std::string_view text, std::string_view word) {
     std::size_t count = 0;
     for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) ++count;
@@ -46,7 +55,9 @@ TEST(StrongPageFiles, NeverSpellOutWhatThePageIsReadBy) {
                                  strong_text::SealedBlockId,    strong_text::SealedBlockTag,
                                  strong_text::SealedPieceBreak, strong_text::HeaderBlockId,
                                  strong_text::HeaderBlockStart};
-    for (const TPageFile& file : PageFiles) {
+    std::vector<TPageFile> files(PageFiles.begin(), PageFiles.end());
+    files.insert(files.end(), SiteScripts.begin(), SiteScripts.end());
+    for (const TPageFile& file : files) {
         for (const std::string_view text : read) EXPECT_FALSE(Holds(file.Text, text)) << file.Name << ": " << text;
         // Nor what a classic page is found by.
         EXPECT_FALSE(Holds(file.Text, page_text::HexBlockStart)) << file.Name;

@@ -149,3 +149,39 @@ describe('a changed file', () => {
     assert.equal(await refusedFor(openSealed(siteKey, otherId, three.sealed)), 'other-key');
   });
 });
+
+describe('a part of a file', () => {
+  const { openSealedPart } = loadScript('sealed.js', ['openSealedPart'], { crypto: globalThis.crypto, self: {} });
+  const three = file('three records');
+  const header = sealedHeader(three.sealed);
+  const head = three.sealed.subarray(0, 55);
+  const size = header.recordSize;
+  const recordAt = (i) => 55 + i * (size + 16);
+  const part = (from, to) => three.sealed.subarray(from, to);
+
+  test('opens the range its records hold, with the bytes or an HKDF key of the site key', async () => {
+    const hkdf = await globalThis.crypto.subtle.importKey('raw', siteKey, 'HKDF', false, ['deriveKey']);
+    for (const key of [siteKey, hkdf]) {
+      const opened = await openSealedPart(key, keyId, head, three.sealed.length, part(recordAt(1), recordAt(2)), recordAt(1),
+        size + 5, 2 * size - 5);
+      assert.ok(three.original.subarray(size + 5, 2 * size - 5).equals(Buffer.from(opened)));
+    }
+  });
+
+  const cases = [
+    ['without the first record the range needs', recordAt(1) + 1, recordAt(3), three.sealed.length],
+    ['without the end of the last', recordAt(1), three.sealed.length - 1, three.sealed.length],
+    ['of a file of another size', recordAt(1), recordAt(3), three.sealed.length + 1],
+  ];
+  for (const [why, from, to, whole] of cases) {
+    test(`is refused ${why}`, async () => {
+      assert.equal(await refusedFor(openSealedPart(siteKey, keyId, head, whole, part(from, to), from, size, 2 * size + 1)),
+        'damaged');
+    });
+  }
+
+  test('is refused where it was taken from elsewhere in the file than it says', async () => {
+    assert.equal(await refusedFor(openSealedPart(siteKey, keyId, head, three.sealed.length, part(recordAt(0), recordAt(2)),
+      recordAt(1), size, size + 1)), 'damaged');
+  });
+});

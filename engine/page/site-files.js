@@ -1,0 +1,304 @@
+// SPDX-License-Identifier: MIT
+// The page's side of a protected site's other files, which stand sealed under the site's key at
+// their own names. Once the page has opened the site's key, zorSiteFiles registers the site's
+// service worker (zor-worker.js at the site's root, which the page's data-root names relative to
+// the page), waits a short while for it to control the page and hands it the key as
+// CryptoKeys that cannot be read out; the worker then opens each sealed file the content asks
+// for. It also answers the worker when it asks again (a worker stopped for idleness forgets).
+// Where no worker runs (registration refused, or a browser without them), the page opens what its
+// content refers to itself, after the document is written: images, sources, media, style sheets
+// and their url()s become blob: URLs of the opened bytes. That needs fetch, which a page opened
+// from file:// does not have: there nothing is done.
+(function () {
+  'use strict';
+
+  var WORKER = 'zor-worker.js';
+  // How long the content waits for the worker, at most.
+  var WORKER_MS = 3000;
+  var HEADER_SIZE = 55;
+  var URL_IN_CSS = /url\(\s*(?:"([^"]*)"|'([^']*)'|([^)'"\s]*))\s*\)/g;
+
+  // The site's root as an absolute address ending in '/', from the page's data-root (on the head
+  // element with the page's other options, or on the form); null where the page names none.
+  function siteRoot(doc) {
+    var form = doc.getElementById('zor-unlock');
+    var root = doc.head ? doc.head.getAttribute('data-root') : null;
+    if (root === null && form) root = form.getAttribute('data-root');
+    if (root === null) return null;
+    var url = new URL(root || './', doc.baseURI).href.replace(/[?#].*$/, '');
+    return /\/$/.test(url) ? url : url + '/';
+  }
+
+  // Whether the address `url` stands within the site's root (and is none of the worker's files).
+  function withinRoot(url, root) {
+    return url.indexOf(root) === 0 && url.slice(root.length).replace(/[?#].*$/, '') !== WORKER;
+  }
+
+  // The addresses a srcset names, each with what follows it, so that they can be put back.
+  function srcsetParts(text) {
+    var parts = [];
+    var items = String(text).split(',');
+    for (var i = 0; i < items.length; i++) {
+      var match = /^(\s*)(\S+)([\s\S]*)$/.exec(items[i]);
+      if (match) parts.push({ before: match[1], url: match[2], after: match[3] });
+    }
+    return parts;
+  }
+
+  function joinedSrcset(parts) {
+    var items = [];
+    for (var i = 0; i < parts.length; i++) items.push(parts[i].before + parts[i].url + parts[i].after);
+    return items.join(',');
+  }
+
+  // The addresses a style sheet's url()s name, in order, as written.
+  function cssUrls(text) {
+    var urls = [];
+    var match;
+    URL_IN_CSS.lastIndex = 0;
+    while ((match = URL_IN_CSS.exec(text)) !== null) {
+      urls.push(match[1] !== undefined ? match[1] : match[2] !== undefined ? match[2] : match[3]);
+    }
+    return urls;
+  }
+
+  // The style sheet with each url() written as `replace(address as written)` says (null: kept).
+  function withCssUrls(text, replace) {
+    return text.replace(URL_IN_CSS, function (whole, double, single, bare) {
+      var written = double !== undefined ? double : single !== undefined ? single : bare;
+      var instead = replace(written);
+      return instead === null ? whole : 'url("' + instead + '")';
+    });
+  }
+
+  function timeout(ms, value) {
+    return new Promise(function (resolve) {
+      setTimeout(function () {
+        resolve(value);
+      }, ms);
+    });
+  }
+
+  function siteFiles(siteKey, keyId, salt) {
+    var doc = document;
+    var root = siteRoot(doc);
+    if (root === null || !window.crypto || !crypto.subtle) return Promise.resolve('none');
+    // Both keys are made from the bytes now (importKey copies them), so the caller may wipe them.
+    var keys = Promise.all([
+      crypto.subtle.importKey('raw', siteKey, 'HKDF', false, ['deriveKey']),
+      crypto.subtle.importKey('raw', siteKey, { name: 'AES-GCM' }, false, ['decrypt']),
+    ]).then(function (made) {
+      return { type: 'zor-site-key', files: made[0], pages: made[1], keyId: keyId, salt: salt };
+    });
+    var container = null;
+    // A sandboxed document may not even look.
+    try {
+      container = navigator.serviceWorker || null;
+    } catch (x) {}
+    var web = /^https?:$/.test(location.protocol);
+    if (!web) return keys.then(function () { return 'none'; }, function () { return 'none'; });
+    if (!container) return keys.then(function (message) { return fallback(message); }, function () { return 'none'; });
+
+    // A worker stopped for idleness asks the open pages again.
+    container.addEventListener('message', function (event) {
+      var data = event.data;
+      if (!data || data.type !== 'zor-key-wanted' || data.keyId !== keyId || !event.ports || !event.ports[0]) return;
+      keys.then(function (message) {
+        event.ports[0].postMessage(message);
+      });
+    });
+    container.startMessages();
+
+    // Hands the key to the worker that controls the page; resolves once it holds it.
+    function hand(message) {
+      var worker = container.controller;
+      if (!worker) return Promise.resolve(false);
+      return new Promise(function (resolve) {
+        var channel = new MessageChannel();
+        channel.port1.onmessage = function (event) {
+          channel.port1.close();
+          resolve(Boolean(event.data && event.data.type === 'zor-site-key-held'));
+        };
+        worker.postMessage(message, [channel.port2]);
+      });
+    }
+
+    function controlled() {
+      if (container.controller) return Promise.resolve(true);
+      return new Promise(function (resolve) {
+        container.addEventListener('controllerchange', function () {
+          resolve(true);
+        });
+      });
+    }
+
+    var registered = container.register(root + WORKER, { scope: root });
+    var handed = Promise.all([keys, registered]).then(function (both) {
+      return controlled().then(function () {
+        // A newer worker that takes over later gets the key as well.
+        container.addEventListener('controllerchange', function () {
+          hand(both[0]);
+        });
+        return hand(both[0]);
+      });
+    });
+    return Promise.race([handed, timeout(WORKER_MS, false)]).then(function (held) {
+      return held ? 'worker' : keys.then(fallback);
+    }, function () {
+      return keys.then(fallback, function () { return 'none'; });
+    });
+  }
+
+  // Without a worker: the content's sealed files opened by the page itself, as blob: URLs, for
+  // what the document holds once written and for what is added to it later.
+  function fallback(message) {
+    var root = siteRoot(document);
+    var opened = {};
+    var keyIdBytes = base64Bytes(message.keyId);
+    if (!self.zorOpenSealed || !window.MutationObserver || !window.fetch) return 'none';
+
+    function base64Bytes(text) {
+      var binary = atob(text);
+      var bytes = new Uint8Array(binary.length);
+      for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+      return bytes;
+    }
+
+    // The file at `url` as {bytes, type}, opened where it is sealed, else as it came.
+    function fetched(url) {
+      return fetch(url, { credentials: 'same-origin' }).then(function (response) {
+        if (!response.ok) throw new Error('not found');
+        var type = response.headers.get('Content-Type') || '';
+        return response.arrayBuffer().then(function (buffer) {
+          var bytes = new Uint8Array(buffer);
+          var header = self.zorSealedHeader(bytes.subarray(0, HEADER_SIZE));
+          if (header.problem === 'not-sealed') return { bytes: bytes, type: type, sealed: false };
+          return self.zorOpenSealed(message.files, keyIdBytes, bytes).then(function (original) {
+            return { bytes: original, type: type, sealed: true };
+          });
+        });
+      });
+    }
+
+    // A blob: URL of the opened file at `url` (absolute); null where it is not sealed or does not open.
+    function blobUrl(url) {
+      var clean = url.replace(/#.*$/, '');
+      if (!opened[clean]) {
+        opened[clean] = fetched(clean).then(function (file) {
+          return file.sealed ? URL.createObjectURL(new Blob([file.bytes], { type: file.type })) : null;
+        }).then(null, function () {
+          return null;
+        });
+      }
+      return opened[clean];
+    }
+
+    function absolute(written, base) {
+      try {
+        return new URL(written, base).href;
+      } catch (x) {
+        return null;
+      }
+    }
+
+    // The address an attribute names, rewritten to the opened file's blob: URL.
+    function rewriteAttribute(element, name, then) {
+      var written = element.getAttribute(name);
+      var url = written && absolute(written, document.baseURI);
+      if (!url || !withinRoot(url, root)) return;
+      blobUrl(url).then(function (blob) {
+        if (blob && element.getAttribute(name) === written) {
+          element.setAttribute(name, blob);
+          if (then) then();
+        }
+      });
+    }
+
+    function rewriteSrcset(element) {
+      var written = element.getAttribute('srcset');
+      var parts = srcsetParts(written);
+      var waits = [];
+      parts.forEach(function (part) {
+        var url = absolute(part.url, document.baseURI);
+        if (url && withinRoot(url, root)) {
+          waits.push(blobUrl(url).then(function (blob) {
+            if (blob) part.url = blob;
+          }));
+        }
+      });
+      if (!waits.length) return;
+      Promise.all(waits).then(function () {
+        if (element.getAttribute('srcset') === written) element.setAttribute('srcset', joinedSrcset(parts));
+      });
+    }
+
+    // A style sheet from within the site: its text (opened where sealed) with its url()s made
+    // blob: URLs, in a style element that takes the link's place.
+    function rewriteStyleSheet(link) {
+      var written = link.getAttribute('href');
+      var url = written && absolute(written, document.baseURI);
+      if (!url || !withinRoot(url, root)) return;
+      fetched(url).then(function (file) {
+        var text = new TextDecoder().decode(file.bytes);
+        var inside = {};
+        var waits = cssUrls(text).map(function (each) {
+          var target = absolute(each, url);
+          if (!target || !withinRoot(target, root)) return null;
+          return blobUrl(target).then(function (blob) {
+            if (blob) inside[each] = blob;
+          });
+        });
+        return Promise.all(waits).then(function () {
+          var changed = withCssUrls(text, function (each) {
+            return Object.prototype.hasOwnProperty.call(inside, each) ? inside[each] : null;
+          });
+          if (!file.sealed && changed === text) return;
+          var style = document.createElement('style');
+          if (link.media) style.media = link.media;
+          style.textContent = changed;
+          if (link.parentNode && link.getAttribute('href') === written) link.parentNode.replaceChild(style, link);
+        });
+      }).then(null, function () {});
+    }
+
+    function reloadMedia(element) {
+      var media = element.parentNode;
+      if (media && typeof media.load === 'function') media.load();
+    }
+
+    function rewrite(element) {
+      var tag = element.nodeName.toLowerCase();
+      if (tag === 'img' || tag === 'source') {
+        if (element.hasAttribute('srcset')) rewriteSrcset(element);
+        if (element.hasAttribute('src')) {
+          rewriteAttribute(element, 'src', tag === 'source' ? function () { reloadMedia(element); } : null);
+        }
+      } else if (tag === 'video' || tag === 'audio') {
+        if (element.hasAttribute('src')) rewriteAttribute(element, 'src');
+        if (element.hasAttribute('poster')) rewriteAttribute(element, 'poster');
+      } else if (tag === 'link' && /(^|\s)stylesheet(\s|$)/i.test(element.getAttribute('rel') || '')) {
+        rewriteStyleSheet(element);
+      }
+    }
+
+    function rewriteWithin(node) {
+      if (node.nodeType !== 1) return;
+      rewrite(node);
+      var inner = node.querySelectorAll('img, source, video, audio, link');
+      for (var i = 0; i < inner.length; i++) rewrite(inner[i]);
+    }
+
+    // Sees the written document's elements as the parser adds them, and any a script adds later.
+    new MutationObserver(function (records) {
+      for (var i = 0; i < records.length; i++) {
+        var record = records[i];
+        if (record.type === 'attributes') rewrite(record.target);
+        for (var j = 0; j < record.addedNodes.length; j++) rewriteWithin(record.addedNodes[j]);
+      }
+    }).observe(document, { childList: true, subtree: true, attributes: true,
+      attributeFilter: ['src', 'srcset', 'href', 'poster'] });
+    return 'fallback';
+  }
+
+  window.zorSiteFiles = siteFiles;
+})();

@@ -1,0 +1,448 @@
+// SPDX-License-Identifier: MIT
+// The site's service worker (the program writes it as zor-worker.js at the root of a protected
+// copy, beside zor-sealed.js, the sealed file reader). It holds no secret of its own: a page that
+// opened the site's key hands it that key as CryptoKeys that cannot be read out (an HKDF key for
+// the sealed files, an AES-GCM key for the pages), and it keeps them in memory only. The browser
+// stops an idle worker and its memory goes with it; a request then asks the open pages of the
+// site for the key again.
+//
+// Within its scope it answers a request for a sealed file with the original's bytes (a range
+// opens only the records it covers); a file that is not sealed passes untouched; a protected page
+// that a script fetches comes back as the page's original, so that scripts reading other pages
+// work, while a navigation to one is left to the page, which unlocks itself. A sealed file
+// navigated to while no page hands the key gets a short page saying it is protected.
+(function () {
+  'use strict';
+
+  importScripts('zor-sealed.js');
+
+  var HEADER_SIZE = 55;
+  var OWN_FILES = ['zor-worker.js', 'zor-sealed.js'];
+  // How long a page may take to answer when asked for the key (one that never unlocked never does).
+  var ASK_MS = 2000;
+  // The version 5 page's data blocks, as the program writes them. They are put together from
+  // parts, so that this script never spells one out: the program finds pages by them.
+  var DATA_BLOCK = '<script type="text/plain"';
+  var END = '</' + 'script>';
+  var ID = ' id="zor';
+  var HEADER_BLOCK_START = DATA_BLOCK + ID + '-header">';
+  var HEADER_BLOCK_END = END + '\r\n' + DATA_BLOCK + ID + '-sealed">';
+  var PIECE_BREAK = END + DATA_BLOCK + '>';
+  var SEALED_BLOCK_END = END + '\r\n';
+  var KEY_ID = /^[A-Za-z0-9+/]{21}[AQgw]==$/;
+
+  // The site keys handed by pages, by key id (a page of another generation may be open beside).
+  var held = {};
+  // The questions for a key on their way, by key id, so that a burst of requests asks once.
+  var asking = {};
+
+  // The range a Range header asks of `length` bytes: {from, to} (to exclusive); {unsatisfiable}
+  // where it starts past the end; null where the header is to be ignored and the whole sent
+  // (none, not of bytes, malformed, or several ranges).
+  function rangeOf(text, length) {
+    var match = /^bytes=(\d*)-(\d*)$/.exec(String(text).replace(/\s+/g, ''));
+    if (text === null || text === undefined || !match || (match[1] === '' && match[2] === '')) return null;
+    if (match[1] === '') {
+      var suffix = Number(match[2]);
+      if (suffix === 0 || length === 0) return { unsatisfiable: true };
+      return { from: Math.max(0, length - suffix), to: length };
+    }
+    var from = Number(match[1]);
+    var last = match[2] === '' ? Infinity : Number(match[2]);
+    if (last < from) return null;
+    if (from >= length) return { unsatisfiable: true };
+    return { from: from, to: Math.min(length, last + 1) };
+  }
+
+  // The start and the whole size of a Content-Range answer ("bytes 0-54/1234"), or null.
+  function contentRangeOf(text) {
+    var match = /^bytes (\d+)-(\d+)\/(\d+)$/.exec(String(text));
+    return match ? { from: Number(match[1]), last: Number(match[2]), size: Number(match[3]) } : null;
+  }
+
+  // Whether `url` is the worker's to answer: of its scope, and none of its own files.
+  function withinScope(url, scope) {
+    if (url.indexOf(scope) !== 0) return false;
+    var rest = url.slice(scope.length).replace(/[?#].*$/, '');
+    return OWN_FILES.indexOf(rest) < 0;
+  }
+
+  function base64Bytes(text) {
+    var binary = atob(text);
+    var bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  // One character per byte: the page's own texts are ASCII, whatever its content's encoding.
+  function byteText(bytes) {
+    var parts = [];
+    for (var i = 0; i < bytes.length; i += 8192) {
+      parts.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 8192)));
+    }
+    return parts.join('');
+  }
+
+  // A version 5 page's header, its fields and its sealed text (Base64), or null for any other text.
+  function protectedPageParts(text) {
+    var start = text.indexOf(HEADER_BLOCK_START);
+    if (start < 0 || text.indexOf(HEADER_BLOCK_START, start + 1) >= 0) return null;
+    var headerAt = start + HEADER_BLOCK_START.length;
+    var headerEnd = text.indexOf(HEADER_BLOCK_END, headerAt);
+    if (headerEnd < 0) return null;
+    var sealedAt = headerEnd + HEADER_BLOCK_END.length;
+    var sealedEnd = text.indexOf(SEALED_BLOCK_END, sealedAt);
+    if (sealedEnd < 0) return null;
+    var header = text.slice(headerAt, headerEnd);
+    var fields = header.split(':');
+    var sealed = text.slice(sealedAt, sealedEnd).split(PIECE_BREAK).join('');
+    if (fields.length !== 9 || fields[0] !== 'zor-strong' || fields[1] !== '5' || !/^[A-Za-z0-9+/]{16}$/.test(fields[4]) ||
+        !/^(0|[1-9][0-9]{0,9})$/.test(fields[6]) || !KEY_ID.test(fields[7]) || !/^[A-Za-z0-9+/]*={0,2}$/.test(sealed)) {
+      return null;
+    }
+    return { header: header, nonce: fields[4], length: Number(fields[6]), keyId: fields[7], sealed: sealed };
+  }
+
+  // The original of a protected page (`parts` from protectedPageParts) opened with the site's
+  // AES-GCM key; rejects where it does not open.
+  function openProtectedPage(pageKey, parts) {
+    var data = new Uint8Array(parts.header.length);
+    for (var i = 0; i < data.length; i++) data[i] = parts.header.charCodeAt(i);
+    return crypto.subtle.decrypt({ name: 'AES-GCM', iv: base64Bytes(parts.nonce), additionalData: data, tagLength: 128 },
+      pageKey, base64Bytes(parts.sealed)).then(function (plain) {
+      var bytes = new Uint8Array(plain);
+      return bytes.subarray(0, Math.min(bytes.length, parts.length));
+    });
+  }
+
+  function keyIdText(bytes) {
+    return btoa(byteText(bytes));
+  }
+
+  // Takes a site key a page hands over; true when it is one.
+  function hold(data) {
+    if (!data || data.type !== 'zor-site-key' || !KEY_ID.test(data.keyId) || !data.files || !data.pages) return false;
+    held[data.keyId] = { files: data.files, pages: data.pages, keyId: base64Bytes(data.keyId) };
+    return true;
+  }
+
+  // Asks one page for the key of `keyId`: resolves with it, or null when the page has none or
+  // does not answer in time.
+  function askClient(client, keyId) {
+    return new Promise(function (resolve) {
+      var channel = new MessageChannel();
+      var timer = setTimeout(function () {
+        channel.port1.close();
+        resolve(null);
+      }, ASK_MS);
+      channel.port1.onmessage = function (event) {
+        clearTimeout(timer);
+        channel.port1.close();
+        resolve(hold(event.data) && held[keyId] ? held[keyId] : null);
+      };
+      client.postMessage({ type: 'zor-key-wanted', keyId: keyId }, [channel.port2]);
+    });
+  }
+
+  // The first of the pages that hands the key; null when none does.
+  function askClients(list, keyId) {
+    return new Promise(function (resolve) {
+      var left = list.length;
+      if (!left) resolve(null);
+      list.forEach(function (client) {
+        askClient(client, keyId).then(function (key) {
+          left -= 1;
+          if (key) resolve(key);
+          else if (!left) resolve(null);
+        });
+      });
+    });
+  }
+
+  // The site key of `keyId` for a request: held, or asked of the page that made the request, else
+  // of every window of the origin (a navigation's page is not there yet; the one being left is).
+  function keyFor(event, keyId) {
+    if (held[keyId]) return Promise.resolve(held[keyId]);
+    if (asking[keyId]) return asking[keyId];
+    var own = event.clientId ? self.clients.get(event.clientId) : Promise.resolve(undefined);
+    asking[keyId] = own.then(function (client) {
+      return client ? askClient(client, keyId) : null;
+    }).then(function (key) {
+      if (key) return key;
+      return self.clients.matchAll({ type: 'window', includeUncontrolled: true }).then(function (list) {
+        return askClients(list, keyId);
+      });
+    }).then(function (key) {
+      delete asking[keyId];
+      return key;
+    }, function () {
+      delete asking[keyId];
+      return null;
+    });
+    return asking[keyId];
+  }
+
+  // Bytes of a body read on demand: `at` is the offset of `pending`'s first byte in the file.
+  function bodySource(reader, pending, at) {
+    return { reader: reader, pending: pending, at: at, done: false };
+  }
+
+  function joined(a, b) {
+    if (!a.length) return b;
+    var c = new Uint8Array(a.length + b.length);
+    c.set(a, 0);
+    c.set(b, a.length);
+    return c;
+  }
+
+  // The file's bytes [start, end) from `source`, skipping what comes before them; rejects as
+  // damaged where the body ends first.
+  function take(source, start, end) {
+    function step() {
+      if (source.at < start) {
+        var drop = Math.min(start - source.at, source.pending.length);
+        source.pending = source.pending.subarray(drop);
+        source.at += drop;
+      }
+      if (source.at === start && source.pending.length >= end - start) {
+        var bytes = source.pending.subarray(0, end - start);
+        source.pending = source.pending.subarray(end - start);
+        source.at = end;
+        return Promise.resolve(bytes);
+      }
+      if (source.done) {
+        var error = new Error('The sealed file ends early');
+        error.problem = 'damaged';
+        return Promise.reject(error);
+      }
+      return source.reader.read().then(function (chunk) {
+        if (chunk.done) source.done = true;
+        else source.pending = joined(source.pending, new Uint8Array(chunk.value));
+        return step();
+      });
+    }
+    return step();
+  }
+
+  // The first `n` bytes of a body (fewer where it is shorter) and the source that goes on after them.
+  function peek(reader, n) {
+    var source = bodySource(reader, new Uint8Array(0), 0);
+    function step() {
+      if (source.pending.length >= n || source.done) return Promise.resolve(source);
+      return reader.read().then(function (chunk) {
+        if (chunk.done) source.done = true;
+        else source.pending = joined(source.pending, new Uint8Array(chunk.value));
+        return step();
+      });
+    }
+    return step();
+  }
+
+  // The opened bytes [from, to) of a sealed file, a record at a time as the body brings them:
+  // `next()` resolves with the next piece, or null after the last. An empty range still opens a
+  // record: only that vouches for the header.
+  function openedPieces(source, head, header, key, from, to) {
+    var span = self.zorSealedSpan(header, from, to);
+    var index = span.first;
+    var size = header.recordSize;
+    return function next() {
+      if (index > span.last) return Promise.resolve(null);
+      var start = HEADER_SIZE + index * (size + 16);
+      var end = Math.min(header.sealedSize, start + size + 16);
+      var pieceFrom = Math.max(from, index * size);
+      var pieceTo = Math.min(to, (index + 1) * size);
+      index += 1;
+      return take(source, start, end).then(function (record) {
+        return self.zorOpenSealedPart(key.files, key.keyId, head, header.sealedSize, record, start, pieceFrom, pieceTo);
+      });
+    };
+  }
+
+  // A response whose body is the pieces `next` gives, the first of them already opened (so that a
+  // file that does not open is answered as such, not cut off after its headers).
+  function streamed(first, next, source, init) {
+    var pending = first;
+    var body = new ReadableStream({
+      pull: function (controller) {
+        var piece = pending;
+        pending = null;
+        // A pull that enqueues nothing is not called again: empty pieces are skipped here.
+        function filled(bytes) {
+          return bytes && !bytes.length ? next().then(filled) : bytes;
+        }
+        return (piece ? Promise.resolve(piece) : next()).then(filled).then(function (bytes) {
+          if (bytes) controller.enqueue(bytes);
+          else {
+            controller.close();
+            source.reader.cancel().then(null, function () {});
+          }
+        });
+      },
+      cancel: function () {
+        return source.reader.cancel();
+      },
+    });
+    return new Response(body, init);
+  }
+
+  function escaped(text) {
+    return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/"/g, '&quot;');
+  }
+
+  // What a visitor sees of a sealed file opened before any page of the site handed the key, or
+  // one that does not open.
+  function notice(text, status) {
+    var start = self.registration.scope + 'index.html';
+    var page = '<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8">' +
+      '<meta name="viewport" content="width=device-width, initial-scale=1"><title>Protected file</title></head>\n' +
+      '<body><p>' + escaped(text) + '</p>\n<p><a href="' + escaped(start) + '">Open the site</a></p></body></html>\n';
+    return new Response(page, { status: status, headers: { 'Content-Type': 'text/html; charset=utf-8' } });
+  }
+
+  var PROTECTED = 'This file is protected. Open the site and unlock it; the file then opens here.';
+  var UNOPENED = 'This file cannot be opened: it has been changed, or it was sealed under a key the site no longer uses.';
+
+  // The answer for a sealed file whose key is missing or which does not open.
+  function refused(request, why) {
+    if (request.mode === 'navigate') return notice(why === 'no-key' ? PROTECTED : UNOPENED, why === 'no-key' ? 200 : 500);
+    return new Response(null, { status: why === 'no-key' ? 403 : 500 });
+  }
+
+  // The upstream's Content-Type, for the answer's headers.
+  function typeOf(headers) {
+    var type = headers.get('Content-Type');
+    return type ? { 'Content-Type': type } : {};
+  }
+
+  // Answers from a sealed file's body (`source` at its start, its header read): the range `range`
+  // asks (a 206) or the whole (a 200).
+  function openedAnswer(event, source, head, header, type, range) {
+    var request = event.request;
+    var keyId = keyIdText(header.keyId);
+    return keyFor(event, keyId).then(function (key) {
+      if (!key) {
+        source.reader.cancel().then(null, function () {});
+        return refused(request, 'no-key');
+      }
+      var from = range ? range.from : 0;
+      var to = range ? range.to : header.length;
+      var next = openedPieces(source, head, header, key, from, to);
+      return next().then(function (first) {
+        var headers = typeOf(type);
+        headers['Content-Length'] = String(to - from);
+        headers['Accept-Ranges'] = 'bytes';
+        if (range) headers['Content-Range'] = 'bytes ' + from + '-' + (to - 1) + '/' + header.length;
+        return streamed(first, next, source, { status: range ? 206 : 200, headers: headers });
+      }, function () {
+        source.reader.cancel().then(null, function () {});
+        return refused(request, 'damaged');
+      });
+    });
+  }
+
+  // A protected page a script fetched: its original where a page hands the key, else the page as it is.
+  function pageAnswer(event, response) {
+    return response.clone().arrayBuffer().then(function (buffer) {
+      var parts = protectedPageParts(byteText(new Uint8Array(buffer)));
+      if (!parts) return response;
+      return keyFor(event, parts.keyId).then(function (key) {
+        if (!key) return response;
+        return openProtectedPage(key.pages, parts).then(function (original) {
+          return new Response(original, { status: 200, headers: typeOf(response.headers) });
+        }, function () {
+          return response;
+        });
+      });
+    });
+  }
+
+  // A request without a range: the file comes whole; it is looked at before it is passed on.
+  function wholeAnswer(event) {
+    var request = event.request;
+    return fetch(request).then(function (response) {
+      if (response.status !== 200 || response.type !== 'basic' || response.redirected || !response.body) return response;
+      var copy = response.clone();
+      return peek(copy.body.getReader(), HEADER_SIZE).then(function (source) {
+        var header = self.zorSealedHeader(source.pending);
+        if (header.problem === 'not-sealed') {
+          source.reader.cancel().then(null, function () {});
+          var markup = /html/i.test(response.headers.get('Content-Type') || '');
+          return markup && request.mode !== 'navigate' ? pageAnswer(event, response) : response;
+        }
+        response.body.cancel().then(null, function () {});
+        if (header.problem) return refused(request, header.problem);
+        return openedAnswer(event, source, source.pending.slice(0, HEADER_SIZE), header, response.headers, null);
+      });
+    });
+  }
+
+  function ranged(url, from, last) {
+    return fetch(new Request(url, { headers: { Range: 'bytes=' + from + '-' + last }, credentials: 'same-origin' }));
+  }
+
+  // A request with a range: the header first, then only the records the range covers. A file that
+  // is not sealed is fetched as asked; a server that ignores ranges sends the whole, which is read
+  // up to the records.
+  function rangeAnswer(event, rangeText) {
+    var request = event.request;
+    var url = request.url;
+    return ranged(url, 0, HEADER_SIZE - 1).then(function (response) {
+      if ((response.status !== 206 && response.status !== 200) || response.type !== 'basic' || !response.body) {
+        return fetch(request);
+      }
+      var whole = response.status === 200;
+      var told = whole ? null : contentRangeOf(response.headers.get('Content-Range'));
+      return peek(response.body.getReader(), HEADER_SIZE).then(function (source) {
+        var header = self.zorSealedHeader(source.pending);
+        if (header.problem === 'not-sealed') {
+          source.reader.cancel().then(null, function () {});
+          return fetch(request);
+        }
+        if (header.problem || (told && (told.from !== 0 || told.size !== header.sealedSize))) {
+          source.reader.cancel().then(null, function () {});
+          return refused(request, header.problem || 'damaged');
+        }
+        var head = source.pending.slice(0, HEADER_SIZE);
+        var range = rangeOf(rangeText, header.length);
+        if (range && range.unsatisfiable) {
+          source.reader.cancel().then(null, function () {});
+          return new Response(null, { status: 416, headers: { 'Content-Range': 'bytes */' + header.length } });
+        }
+        if (whole) return openedAnswer(event, source, head, header, response.headers, range);
+        source.reader.cancel().then(null, function () {});
+        var span = self.zorSealedSpan(header, range ? range.from : 0, range ? range.to : header.length);
+        return ranged(url, span.start, span.end - 1).then(function (records) {
+          var at = records.status === 206 ? contentRangeOf(records.headers.get('Content-Range')) : { from: 0, size: header.sealedSize };
+          if ((records.status !== 206 && records.status !== 200) || !records.body || !at || at.size !== header.sealedSize) {
+            return refused(request, 'damaged');
+          }
+          var rest = bodySource(records.body.getReader(), new Uint8Array(0), at.from);
+          return openedAnswer(event, rest, head, header, records.headers, range);
+        });
+      });
+    });
+  }
+
+  function answer(event) {
+    var range = event.request.headers.get('Range');
+    return range !== null && event.request.mode !== 'navigate' ? rangeAnswer(event, range) : wholeAnswer(event);
+  }
+
+  self.addEventListener('install', function (event) {
+    event.waitUntil(self.skipWaiting());
+  });
+
+  self.addEventListener('activate', function (event) {
+    event.waitUntil(self.clients.claim());
+  });
+
+  self.addEventListener('message', function (event) {
+    if (hold(event.data) && event.ports && event.ports[0]) event.ports[0].postMessage({ type: 'zor-site-key-held' });
+  });
+
+  self.addEventListener('fetch', function (event) {
+    var request = event.request;
+    if (request.method !== 'GET' || !withinScope(request.url, self.registration.scope)) return;
+    event.respondWith(answer(event));
+  });
+})();
