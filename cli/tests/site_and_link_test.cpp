@@ -360,7 +360,7 @@ TEST_F(LinkTest, APageWithKeySlotsGetsALinkSlotThatTheSiteFileWithdraws) {
         ZorWithPassword({"link", "--site", "site.zor", "other.html", "site/c/page002.html"}, FirstPassword);
     EXPECT_EQ(second.Status, 1);
     EXPECT_EQ(second.Err, "other.html: a page of another site; left as it is\n");
-    EXPECT_TRUE(second.Out.starts_with(FileAddress((Folder / "site/c/page002.html").string()) + "#zor-link="))
+    EXPECT_TRUE(second.Out.starts_with(FileAddress((Folder / "site/c/page002.html").generic_string()) + "#zor-link="))
         << second.Out;
     EXPECT_EQ(Read("other.html"), other);
     EXPECT_EQ(SiteAccess().Slots.back().Label, "link");
