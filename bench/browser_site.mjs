@@ -57,10 +57,18 @@ for (const { folder, tool } of BUILDS) {
     path.join(root, folder)], { env: { ...process.env, ZOR_PASSWORD: PASSWORD }, encoding: 'utf8' });
   if (run.status !== 0) throw new Error(`zor protect failed: ${run.stderr}`);
 }
-const [, iterations, salt] = fs.readFileSync(path.join(root, 'site', 'second.html'), 'latin1')
-  .match(/zor-strong:\d:(\d+):([^:]+):/);
-const key = crypto.pbkdf2Sync(PASSWORD, Buffer.from(salt, 'base64'), Number(iterations), 32, 'sha256')
-  .toString('base64url');
+const [, iterations] = fs.readFileSync(path.join(root, 'site', 'second.html'), 'latin1')
+  .match(/zor-strong:\d:(\d+):/);
+// Each build's share link to its second page, as `zor link` makes it (a link slot of the site, or
+// the derived key in pages of earlier versions).
+const LINKS = {};
+for (const { folder, tool } of BUILDS) {
+  const site = tool === zor ? ['--site', path.join(root, 'site.txt')] : [];
+  const run = spawnSync(tool, ['link', ...site, path.join(root, folder, 'second.html')],
+    { env: { ...process.env, ZOR_PASSWORD: PASSWORD }, encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`zor link failed: ${run.stderr}`);
+  LINKS[folder] = run.stdout.trim().slice(run.stdout.indexOf('#'));
+}
 
 const server = http.createServer((request, response) => {
   const file = path.join(root, path.normalize(new URL(request.url, 'http://x').pathname));
@@ -154,7 +162,7 @@ for (const [name, launch] of [['chromium', launchChromium], ['firefox', launchFi
     for (const { folder } of i % 2 ? [...BUILDS].reverse() : BUILDS) {
       times[`${folder}/second`].push(await shownAfter(page, `${base}/${folder}/second.html`));
       const fresh = await browser.newContext();
-      times[`${folder}/link`].push(await shownAfter(await fresh.newPage(), `${base}/${folder}/second.html#zor-key=${key}`));
+      times[`${folder}/link`].push(await shownAfter(await fresh.newPage(), `${base}/${folder}/second.html${LINKS[folder]}`));
       await fresh.close();
       const visit = await browser.newContext();
       const visitor = await visit.newPage();
