@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // A protected site in Chromium and Firefox, served over http from 127.0.0.1 (its pages protected
-// in two runs that share a site file): one password opens
-// every page of the site for the browser session (links, reload, back, a new tab), another site on
-// the same origin still asks, `--remember off` asks on every page, "Remember me" outlives a
-// restart of the browser on the same profile until it expires, #zor-forget forgets, a share link
-// opens the site without typing and leaves no key behind, and no store of the origin ever holds
-// the password.
+// in two runs that share a site file, or in a second run that joins the folder's site): one
+// password opens every page of the site for the browser session (links, reload, back, a new tab),
+// another site on the same origin still asks, `--remember off` asks on every page, "Remember me"
+// outlives a restart of the browser on the same profile until it expires, #zor-forget forgets, a
+// link made by `zor link` opens the site without typing, a kept key of another key id is left
+// for the password to replace, a changed page says so and leaves the site open, and no store of
+// the origin ever holds the password or a link's secret.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
@@ -14,7 +15,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import {
   BROWSERS, BrowserTest, WAIT_MS, forEachBrowser, launchWithProfile, promptTexts, unlockStrong,
 } from './harness.mjs';
@@ -38,10 +39,25 @@ function pageText(title, links) {
     + `<body><p id="t">${title}</p><nav>${anchors}</nav></body></html>`;
 }
 
-// Writes a site into `folder` and protects it with its own password in two runs of zor that
-// share one site file (one salt), as an owner who adds pages later does. Returns what the tests
-// need of it.
-function makeSite(folder, password, remember) {
+// Writes `pages` (file: text) below `base`.
+function writePages(base, pages) {
+  for (const [file, text] of Object.entries(pages)) {
+    fs.mkdirSync(path.dirname(path.join(base, file)), { recursive: true });
+    fs.writeFileSync(path.join(base, file), text);
+  }
+}
+
+function runZor(args, password) {
+  const result = spawnSync(zorTool(), args, { env: { ...process.env, ZOR_PASSWORD: password }, encoding: 'utf8' });
+  assert.equal(result.status, 0, `zor ${args[0]} failed: ${result.stderr}`);
+  return result.stdout;
+}
+
+// Writes a site into `folder` and protects it with its own password in two runs of zor, as an
+// owner who adds pages later does: sharing one site file, or (`joined`) the second run given the
+// folder alone, which joins the site of the pages already protected there. With `link`, one
+// link made by `zor link` opens every page. Returns what the tests need of it.
+function makeSite(folder, password, remember, { joined = false, link = false } = {}) {
   const base = path.join(root, folder);
   const name = folder[0].toUpperCase() + folder.slice(1);
   const pages = {
@@ -50,32 +66,62 @@ function makeSite(folder, password, remember) {
     'b.html': pageText(`${name} B`, { 'to-a': 'a.html', home: 'index.html' }),
     'deep/c.html': pageText(`${name} C`, { home: '../index.html', 'to-a': '../a.html' }),
   };
-  for (const [file, text] of Object.entries(pages)) {
-    fs.mkdirSync(path.dirname(path.join(base, file)), { recursive: true });
-    fs.writeFileSync(path.join(base, file), text);
-  }
-  const env = { ...process.env, ZOR_PASSWORD: password };
   const siteFile = path.join(root, `${folder}.site`);
   for (const files of [['index.html', 'a.html'], ['b.html', 'deep/c.html']]) {
-    const result = spawnSync(zorTool(), ['protect', '--quiet', '--no-backup', '--iterations', '100000',
-      '--site', siteFile, '--remember', remember, ...files.map((file) => path.join(base, file))],
-    { env, encoding: 'utf8' });
-    assert.equal(result.status, 0, `zor protect failed: ${result.stderr}`);
+    writePages(base, Object.fromEntries(files.map((file) => [file, pages[file]])));
+    const options = ['protect', '--quiet', '--no-backup', '--remember', remember];
+    if (!joined) options.push('--iterations', '100000', '--site', siteFile, ...files.map((file) => path.join(base, file)));
+    else if (files.includes('index.html')) options.push('--iterations', '100000', '-r', base);
+    else options.push('-r', base);
+    runZor(options, password);
   }
   const headers = Object.keys(pages).map((file) => fs.readFileSync(path.join(base, file), 'latin1')
-    .match(/zor-strong:\d:(\d+):([^:]+):/).slice(1).join(':'));
-  assert.equal(new Set(headers).size, 1, 'one salt and iteration count for the whole site');
-  const [iterations, salt] = headers[0].split(':');
-  // The share link's key, derived here as the page derives it from the password.
+    .match(/zor-strong:5:(\d+):([^:]+):[^:]*:[^:]*:[^:]*:([^:]+):/).slice(1).join(':'));
+  assert.equal(new Set(headers).size, 1, 'one salt, iteration count and key id for the whole site');
+  const [iterations, salt, keyId] = headers[0].split(':');
+  // What a version 4 link carried: the key the password derives, which opens no version 5 page.
   const key = crypto.pbkdf2Sync(Buffer.from(password, 'utf8'), Buffer.from(salt, 'base64'), Number(iterations), 32,
     'sha256').toString('base64url');
-  return { folder, name, password, key, entry: `${salt}:${iterations}` };
+  let secret = null;
+  if (link) {
+    const printed = runZor(['link', '--site', siteFile, '--label', 'share',
+      ...Object.keys(pages).map((file) => path.join(base, file))], password).trim().split('\n');
+    const secrets = printed.map((line) => line.match(/#zor-link=([A-Za-z0-9_-]{22})$/)[1]);
+    assert.equal(secrets.length, Object.keys(pages).length);
+    assert.equal(new Set(secrets).size, 1, 'one link for the whole site');
+    [secret] = secrets;
+  }
+  const cookie = `zor-kept-${Buffer.from(salt, 'base64').subarray(0, 8).toString('hex')}`;
+  return { folder, name, password, key, secret, keyId, cookie, entry: `site5:${salt}` };
 }
 
-const SITE = makeSite('site', 'site pass 1', 'session');
-const OTHER = makeSite('other', 'other pass 2', 'session');
+const SITE = makeSite('site', 'site pass 1', 'session', { link: true });
+const OTHER = makeSite('other', 'other pass 2', 'session', { link: true });
 const OFF = makeSite('off', 'off pass 3', 'off');
 const DAYS = makeSite('days', 'days pass 4', '30');
+const JOINED = makeSite('joined', 'joined pass 5', 'session', { joined: true });
+
+// A page of the site whose sealed text lost a bit on the way: its header is as written.
+{
+  const page = fs.readFileSync(path.join(root, SITE.folder, 'b.html'), 'latin1');
+  const at = page.indexOf('id="zor-sealed">') + 'id="zor-sealed">'.length + 10;
+  const other = page[at] === 'A' ? 'B' : 'A';
+  fs.writeFileSync(path.join(root, SITE.folder, 'changed.html'), page.slice(0, at) + other + page.slice(at + 1), 'latin1');
+}
+
+// A version 4 page, as an earlier release wrote it (engine/tests/fixtures/README.md), and the key
+// its #zor-key= link carries.
+const OLD = (() => {
+  const fixture = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'engine', 'tests', 'fixtures',
+    'strong-4.html');
+  const text = fs.readFileSync(fixture, 'latin1');
+  const [, iterations, salt] = text.match(/zor-strong:4:(\d+):([^:]+):/);
+  fs.mkdirSync(path.join(root, 'old'));
+  fs.copyFileSync(fixture, path.join(root, 'old', 'strong-4.html'));
+  const key = crypto.pbkdf2Sync(Buffer.from('kept: Grüße 7', 'utf8'), Buffer.from(salt, 'base64'), Number(iterations),
+    32, 'sha256').toString('base64url');
+  return { folder: 'old', key };
+})();
 
 let server;
 before(async () => {
@@ -157,7 +203,8 @@ function navigate(page, how) {
   }, how);
 }
 
-// Every entry of every IndexedDB database of the page's origin, keys described, not exported.
+// Every entry of every IndexedDB database of the page's origin: keys described, not exported, and
+// byte arrays by their length.
 function storedEntries(page) {
   return page.evaluate(async () => {
     const all = [];
@@ -182,6 +229,8 @@ function storedEntries(page) {
               let exported = false;
               await crypto.subtle.exportKey('raw', held).then(() => { exported = true; }, () => {});
               described[field] = { cryptoKey: true, extractable: held.extractable, exported, usages: held.usages };
+            } else if (held instanceof Uint8Array) {
+              described[field] = { bytes: held.length };
             } else {
               described[field] = held;
             }
@@ -222,6 +271,25 @@ function changeEntry(page, entry, change) {
 async function keptFor(page, site) {
   return (await storedEntries(page)).filter((stored) => stored.key === site.entry);
 }
+
+// Sets the site's cookie of the kept secret to `value` ('' removes it).
+function setKeptCookie(page, site, value) {
+  return page.evaluate(({ name, text }) => {
+    document.cookie = `${name}=${text}; path=/; SameSite=Strict${text ? '' : '; max-age=0'}`;
+  }, { name: site.cookie, text: value });
+}
+
+const message = (page) => page.evaluate(() => document.getElementById('zor-message').textContent);
+
+// What a kept entry is worth once it or its secret changed: an entry sealed before the site's key
+// changed (another key id) is left for the password to replace; one whose secret is gone or does
+// not open it is deleted. Either way the page asks, without a word.
+const KEPT_CHANGES = [
+  { name: 'of another key id is left for the password to replace', entry: "e.keyId = 'AAAAAAAAAAAAAAAAAAAAAA==';",
+    left: true },
+  { name: 'whose secret is not the one it was sealed under is deleted', cookie: 'A'.repeat(43), left: false },
+  { name: 'whose secret is gone is deleted', cookie: '', left: false },
+];
 
 forEachBrowser((browserName, browserTest) => {
   it('one password opens every page: links, a subfolder, reload, back and a new tab', async () => {
@@ -274,15 +342,45 @@ forEachBrowser((browserName, browserTest) => {
     assert.deepEqual(await databases(), []);
   });
 
-  it('a kept key that does not open the page is dropped without a word', async () => {
+  for (const change of KEPT_CHANGES) {
+    it(`a kept key ${change.name}`, async () => {
+      const test = browserTest();
+      const page = await test.newPage();
+      await visitAndUnlock(page, SITE, 'index.html', 'Site home');
+      if (change.entry) await changeEntry(page, SITE.entry, change.entry);
+      if (change.cookie !== undefined) await setKeptCookie(page, SITE, change.cookie);
+      const before = await keptFor(page, SITE);
+      await visit(page, SITE, 'a.html', 'prompt');
+      assert.equal(await message(page), '');
+      assert.deepEqual(await keptFor(page, SITE), change.left ? before : []);
+      await unlock(page, SITE);
+      await waitFor(page, 'Site A');
+      assert.deepEqual((await keptFor(page, SITE)).map((stored) => stored.value.keyId), [SITE.keyId]);
+      await visit(page, SITE, 'deep/c.html', 'Site C');
+    });
+  }
+
+  it('a changed page says so, to the kept key and to the password, and leaves the site open', async () => {
     const test = browserTest();
     const page = await test.newPage();
     await visitAndUnlock(page, SITE, 'index.html', 'Site home');
-    await changeEntry(page, SITE.entry,
-      "return crypto.subtle.generateKey({name:'AES-GCM',length:256},false,['decrypt']).then(k=>{e.key=k;});");
-    await visit(page, SITE, 'a.html', 'prompt');
-    assert.equal(await page.evaluate(() => document.getElementById('zor-message').textContent), '');
-    assert.deepEqual(await keptFor(page, SITE), []);
+    const before = await keptFor(page, SITE);
+    await visit(page, SITE, 'changed.html', 'prompt');
+    assert.equal(await message(page), ENGLISH.changed);
+    await unlockStrong(page, SITE.password);
+    await page.waitForFunction(() => !document.getElementById('zor-open').disabled, null, { timeout: WAIT_MS });
+    assert.equal(await message(page), ENGLISH.changed);
+    assert.deepEqual(await keptFor(page, SITE), before);
+    await visit(page, SITE, 'b.html', 'Site B');
+  });
+
+  it('pages a later run adds to the folder join its site: one password opens them all', async () => {
+    const test = browserTest();
+    const page = await test.newPage();
+    await visitAndUnlock(page, JOINED, 'a.html', 'Joined A');
+    await page.click('#to-c');
+    await waitFor(page, 'Joined C');
+    await visit(page, JOINED, 'b.html', 'Joined B');
   });
 
   it('#zor-forget forgets the site, from another page and from the content\'s own link', async () => {
@@ -292,6 +390,7 @@ forEachBrowser((browserName, browserTest) => {
     await visit(page, SITE, 'b.html#zor-forget', 'prompt');
     assert.equal(page.url(), url(SITE, 'b.html'));
     assert.deepEqual(await keptFor(page, SITE), []);
+    assert.equal((await page.evaluate(() => document.cookie)).includes(SITE.cookie), false);
     await visit(page, SITE, 'a.html', 'prompt');
 
     await visitAndUnlock(page, SITE, 'index.html', 'Site home');
@@ -301,10 +400,10 @@ forEachBrowser((browserName, browserTest) => {
     await visit(page, SITE, 'b.html', 'prompt');
   });
 
-  it('a share link opens the site without typing and leaves its key nowhere', async () => {
+  it('a link opens the site without typing and leaves its secret nowhere', async () => {
     const test = browserTest();
     const page = await test.newPage();
-    await page.goto(`${url(SITE, 'a.html')}#zor-key=${SITE.key}`);
+    await page.goto(`${url(SITE, 'a.html')}#zor-link=${SITE.secret}`);
     await waitFor(page, 'Site A');
     assert.equal(page.url(), url(SITE, 'a.html'));
     assert.equal(await page.evaluate(() => location.href), url(SITE, 'a.html'));
@@ -315,27 +414,47 @@ forEachBrowser((browserName, browserTest) => {
     assert.equal(await page.evaluate(() => location.href), url(SITE, 'a.html'));
     const tab = await test.newPage();
     await visit(tab, SITE, 'deep/c.html', 'Site C');
+    const everything = JSON.stringify({
+      entries: await storedEntries(tab),
+      stores: await tab.evaluate(() => ({ local: { ...localStorage }, session: { ...sessionStorage }, cookies: document.cookie })),
+    });
+    assert.equal(everything.includes(SITE.secret), false);
   });
 
-  it('a share link whose key does not open the page shows the prompt and says so; a right one followed there opens it', async () => {
+  it('a link that opens no slot of the page shows the prompt and says so; a right one followed there opens it', async () => {
     const test = browserTest();
     const page = await test.newPage();
-    const wrongKeys = [Buffer.alloc(32).toString('base64url'), OTHER.key, SITE.key.slice(1), `${SITE.key}A`, 'a+b/c='];
-    for (const key of wrongKeys) {
+    const wrongLinks = [
+      `#zor-link=${Buffer.alloc(16).toString('base64url')}`, `#zor-link=${OTHER.secret}`,
+      `#zor-link=${SITE.secret.slice(1)}`, `#zor-link=${SITE.secret}A`, '#zor-link=a+b/c=',
+      // What opened a page of version 4 opens nothing here.
+      `#zor-key=${SITE.key}`,
+    ];
+    for (const fragment of wrongLinks) {
       await page.goto('about:blank');
-      await page.goto(`${url(SITE, 'b.html')}#zor-key=${key}`);
+      await page.goto(`${url(SITE, 'b.html')}${fragment}`);
       await waitFor(page, 'prompt');
-      assert.equal(await page.evaluate(() => document.getElementById('zor-message').textContent), ENGLISH.link, key);
-      assert.equal(await page.evaluate(() => location.href), url(SITE, 'b.html'), key);
+      assert.equal(await message(page), ENGLISH.link, fragment);
+      assert.equal(await page.evaluate(() => location.href), url(SITE, 'b.html'), fragment);
     }
     assert.deepEqual(await keptFor(page, SITE), []);
     // A link followed from the prompt changes only the fragment: the page takes it all the same.
-    await page.goto(`${url(SITE, 'b.html')}#zor-key=${SITE.key}`);
+    await page.goto(`${url(SITE, 'b.html')}#zor-link=${SITE.secret}`);
     await waitFor(page, 'Site B');
     assert.equal(await page.evaluate(() => location.href), url(SITE, 'b.html'));
   });
 
-  it('the origin keeps non-extractable keys and never the password', async () => {
+  it('a page of version 4 still opens with its #zor-key= link', async () => {
+    const test = browserTest();
+    const page = await test.newPage();
+    await page.goto(`${url(OLD, 'strong-4.html')}#zor-key=${OLD.key}`);
+    // The original's title (engine/tests/fixtures/original.html), once the prompt has gone.
+    await page.waitForFunction(() => !document.getElementById('zor-unlock') && document.title === 'Kept page', null,
+      { timeout: WAIT_MS });
+    assert.equal(await page.evaluate(() => location.href), url(OLD, 'strong-4.html'));
+  });
+
+  it('the origin keeps the site key sealed under its cookie\'s secret, and never the password', async () => {
     const test = browserTest();
     const page = await test.newPage();
     await visitAndUnlock(page, SITE, 'index.html', 'Site home');
@@ -346,23 +465,25 @@ forEachBrowser((browserName, browserTest) => {
 
     const entries = await storedEntries(page);
     assert.deepEqual(entries.map((stored) => stored.key).sort(), [SITE.entry, DAYS.entry].sort());
-    for (const stored of entries) {
-      assert.deepEqual(stored.value.key, { cryptoKey: true, extractable: false, exported: false, usages: ['decrypt'] });
-      assert.match(stored.value.session, /^[0-9a-f]{32}$/);
+    for (const site of [SITE, DAYS]) {
+      const { value } = entries.find((stored) => stored.key === site.entry);
+      assert.deepEqual(Object.keys(value).sort(), ['expires', 'iv', 'keyId', 'sealed']);
+      assert.deepEqual([value.iv, value.sealed, value.keyId], [{ bytes: 12 }, { bytes: 48 }, site.keyId]);
     }
     const days = entries.find((stored) => stored.key === DAYS.entry).value.expires;
     const fromNow = days - Date.now();
     assert.ok(fromNow > 29 * 86_400_000 && fromNow <= 30 * 86_400_000, `expires in ${fromNow} ms`);
     assert.equal(entries.find((stored) => stored.key === SITE.entry).value.expires, 0);
 
-    const everything = JSON.stringify({
-      entries,
-      stores: await page.evaluate(() => ({
-        local: { ...localStorage },
-        session: { ...sessionStorage },
-        cookies: document.cookie,
-      })),
-    });
+    const stores = await page.evaluate(() => ({
+      local: { ...localStorage },
+      session: { ...sessionStorage },
+      cookies: document.cookie,
+    }));
+    for (const site of [SITE, DAYS]) {
+      assert.match(stores.cookies, new RegExp(`(^|; )${site.cookie}=[A-Za-z0-9_-]{43}($|;)`));
+    }
+    const everything = JSON.stringify({ entries, stores });
     for (const site of [SITE, DAYS]) {
       assert.equal(everything.includes(site.password), false);
       assert.equal(everything.includes(site.key), false);
@@ -405,10 +526,10 @@ forEachBrowser((browserName, browserTest) => {
     await waitFor(tab, browserName === 'firefox' ? 'Site B' : 'prompt');
   });
 
-  it('file://: a share link opens the folder and #zor-forget forgets it', async () => {
+  it('file://: a link opens the folder and #zor-forget forgets it', async () => {
     const test = browserTest();
     const page = await test.newPage();
-    await page.goto(`${fileUrl('b.html')}#zor-key=${SITE.key}`);
+    await page.goto(`${fileUrl('b.html')}#zor-link=${SITE.secret}`);
     await waitFor(page, 'Site B');
     assert.equal(await page.evaluate(() => location.href), fileUrl('b.html'));
     await page.goto(fileUrl('deep/c.html'));
@@ -423,7 +544,7 @@ forEachBrowser((browserName, browserTest) => {
 
 describe('a browser restarted on the same profile', () => {
   for (const browserName of BROWSERS) {
-    it(`${browserName}: "Remember me" opens the site after a restart until it expires; the session does not`,
+    it(`${browserName}: "Remember me" opens the site after a restart until it expires; the session and file:// do not`,
       async () => {
         const profile = fs.mkdtempSync(path.join(root, `profile-${browserName}-`));
         const run = async (steps) => {
@@ -436,7 +557,9 @@ describe('a browser restarted on the same profile', () => {
           }
           assert.deepEqual(test.errors, [], 'page errors or console errors');
         };
-        // A folder opened from disk remembers as well: both browsers keep its IndexedDB.
+        // A folder opened from disk keeps the sealed key in IndexedDB, but neither browser keeps
+        // its secret past a restart (Chromium holds it in the tab, Firefox keeps no cookie of
+        // file:// beyond the session), so it asks again there and the entry goes.
         const fromDisk = (file) => pathToFileURL(path.join(root, DAYS.folder, file)).href;
         await run(async (page) => {
           await page.goto(fromDisk('index.html'));
@@ -450,7 +573,8 @@ describe('a browser restarted on the same profile', () => {
         await run(async (page) => {
           await visit(page, DAYS, 'deep/c.html', 'Days C');
           await page.goto(fromDisk('b.html'));
-          await waitFor(page, 'Days B');
+          await waitFor(page, 'prompt');
+          assert.deepEqual(await keptFor(page, DAYS), []);
           await visit(page, SITE, 'a.html', 'prompt');
           // Expired: the entry is deleted and the prompt shows.
           await changeEntry(page, DAYS.entry, 'e.expires = Date.now() - 1000;');
@@ -467,7 +591,7 @@ describe('a German visitor', () => {
     it('sees the box and a wrong link\'s message in German', async () => {
       const test = browserTest();
       const page = await test.newPage();
-      await page.goto(`${url(DAYS, 'a.html')}#zor-key=${Buffer.alloc(32).toString('base64url')}`);
+      await page.goto(`${url(DAYS, 'a.html')}#zor-link=${Buffer.alloc(16).toString('base64url')}`);
       await waitFor(page, 'prompt');
       assert.deepEqual(await page.evaluate(() => ({
         message: document.getElementById('zor-message').textContent,
