@@ -133,7 +133,9 @@ TEST_F(CopyOutputsTest, EveryFileIsAPageOrASealedFileThatOpensToTheOriginal) {
               "site/notes.bak: left out (a backup)\n"
               "site/page.shtml: sealed into public/page.shtml\n"
               "site/page.xhtml: sealed into public/page.xhtml\n"
-              "site/robots.txt: sealed into public/robots.txt\n");
+              "site/robots.txt: sealed into public/robots.txt\n"
+              "public/zor-worker.js: written (opens the sealed files in the browser)\n"
+              "public/zor-sealed.js: written (opens the sealed files in the browser)\n");
     EXPECT_EQ(run.Err, QuickWarning + "zor: 2 pages protected, 10 files sealed, 0 public, 1 excluded, 0 refused\n");
     EXPECT_EQ(Tree("site"), site);
     OpenSiteKey(Read("public/index.html"));
