@@ -76,7 +76,7 @@ void WriteSiteWorker(const std::string& outputFolder, bool overwrite, TReport& r
                 return;
             }
             if (!overwrite && fs::IdentityOfName(target, existing, error) && !WrittenByUs(target)) {
-                report.Problem(shown.back(), "is not a file zor wrote; left as it is (--overwrite replaces it), and "
+                report.Problem(shown.back(), "not a file zor wrote; left as it is (--overwrite replaces it), and "
                                              "the sealed files do not open in a browser");
                 return;
             }
