@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // zor csp: the Content-Security-Policy a server may send with the strong pages: their scripts
-// by hash and nothing else, the worker of a copy's sealed files from the site, no form posted anywhere, no frame of another site, no base address.
+// by hash and nothing else, the worker of a copy's sealed files from the site, no form posted anywhere, no frame of
+// another site, no base address.
 #include <cstdio>
 #include <string>
 

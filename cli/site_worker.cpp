@@ -13,7 +13,8 @@ namespace zor::cli {
 namespace {
 
 // The first line of each script as written: how a later run knows the file for its own.
-constexpr std::string_view WrittenMark = "// Written by zor protect for the site's sealed files; its next run replaces it.\n";
+constexpr std::string_view WrittenMark =
+    "// Written by zor protect for the site's sealed files; its next run replaces it.\n";
 
 std::string_view ScriptOf(std::string_view name) {
     return name == SiteWorkerName ? SiteWorkerScript() : SealedReaderScript();
@@ -59,8 +60,8 @@ void WriteSiteWorker(const std::string& outputFolder, bool overwrite, TReport& r
     fs::TDescriptor folder;
     std::error_code error;
     if (!fs::OpenFolderBelow(outputFolder, {}, false, folder, error)) {
-        report.Problem(outputFolder, "the scripts that open the sealed files cannot be written (" +
-                                         ReasonText(error) + "); the sealed files do not open in a browser");
+        report.Problem(outputFolder, "the scripts that open the sealed files cannot be written (" + ReasonText(error) +
+                                         "); the sealed files do not open in a browser");
         return;
     }
     fs::TReplacementBatch batch;
@@ -76,8 +77,9 @@ void WriteSiteWorker(const std::string& outputFolder, bool overwrite, TReport& r
                 return;
             }
             if (!overwrite && fs::IdentityOfName(target, existing, error) && !WrittenByUs(target)) {
-                report.Problem(shown.back(), "not a file zor wrote; left as it is (--overwrite replaces it), and "
-                                             "the sealed files do not open in a browser");
+                report.Problem(shown.back(),
+                               "not a file zor wrote; left as it is (--overwrite replaces it), and "
+                               "the sealed files do not open in a browser");
                 return;
             }
             batch.Add(fs::PrepareReplacement(target, {}, [&](TBufferedWriter& out) {
