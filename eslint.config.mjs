@@ -25,6 +25,7 @@ const pageShared = {
   zorOpenKeys: 'writable',
   zorKeys: 'writable',
   zorShow: 'writable',
+  zorSiteFiles: 'writable',
 };
 
 // Code that Node runs also hands functions to the browser (page.evaluate, waitForFunction,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // zor csp: the Content-Security-Policy a server may send with the strong pages: their scripts
-// by hash and nothing else, no form posted anywhere, no frame of another site, no base address.
+// by hash and nothing else, the worker of a copy's sealed files from the site, no form posted anywhere, no frame of
+// another site, no base address.
 #include <cstdio>
 #include <string>
 
@@ -22,7 +23,8 @@ public:
     int Run() override {
         std::string policy = "script-src";
         for (const std::string& hash : StrongPageScriptHashes()) policy += " 'sha256-" + hash + "'";
-        policy += "; form-action 'none'; frame-ancestors 'none'; base-uri 'none'\n";
+        // The worker that opens a copy's sealed files is served from the site itself.
+        policy += "; worker-src 'self'; form-action 'none'; frame-ancestors 'none'; base-uri 'none'\n";
         static_cast<void>(std::fputs(policy.c_str(), stdout));
         return ExitAllDone;
     }

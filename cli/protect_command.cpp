@@ -72,6 +72,15 @@ constexpr std::size_t PagesPerCommit = 256;
 // How long a run waits for a folder another run works in before it leaves the file.
 constexpr int FolderLockWaitMilliseconds = 1000;
 
+// From a file `relative` ('/' between names) below a site's root back to the root: "../" per folder.
+std::string WayToRoot(std::string_view relative) {
+    std::string way;
+    for (const char c : relative) {
+        if (c == '/') way += "../";
+    }
+    return way;
+}
+
 // The refusal's text, and why where the engine knows it: "file not choose (permission denied)".
 std::string ProblemText(const ProtectOutcome& outcome) { return zor::ProblemText(outcome.Message, outcome.Cause); }
 
@@ -93,6 +102,8 @@ public:
         TReport report(Options.Quiet, files.size());
         if (!CompleteSettings(report, optionProblem)) return ExitWrongUsage;
         if (Copying() && !CanSealWhatIsSealed(files, report)) return Finish(report, ExitSomeFileFailed);
+        if (Copying() && Options.Recursive && !SiteScriptNamesFree(files, Rules, report))
+            return Finish(report, ExitSomeFileFailed);
         Password.RandomFormat = Choices.Settings.Format;
         TPasswordSource passwords(Password, TPromptKind::Twice);
         if (!Choices.SiteFile.empty()) {
@@ -112,6 +123,10 @@ public:
             }
             if (file.Backup) {
                 Tell(file.Path, "left out (a backup)", false, TFileOutcome::Excluded);
+                return true;
+            }
+            if (Copying() && Options.Recursive && IsWrittenSiteScript(file)) {
+                Tell(file.Path, "left out (zor's own script; the copy gets its own)", false, TFileOutcome::Excluded);
                 return true;
             }
             if (Copying() && Rules.Excludes(file.Relative)) {
@@ -156,6 +171,8 @@ public:
             if (Choices.OutputFolder.empty()) {
                 ProtectInPlace(file, place, settings, report, run);
             } else {
+                // A copy of a site: the page finds the worker of the site's sealed files at its root.
+                if (Options.Recursive) settings.SiteRoot = WayToRoot(file.Relative);
                 ProtectIntoFolder(file, place, settings, report, run, outputsUsed);
             }
             if (run.Waiting() >= PagesPerCommit) Commit(run, report);
@@ -264,7 +281,7 @@ private:
             }
             PruneOutputFolder(Choices.OutputFolder, kept, Options.Paths, report, Tally);
         }
-        if (SealedAny) WriteSiteWorker(Choices.OutputFolder, report);
+        if (SealedAny && EndingSignal() == 0) WriteSiteWorker(Choices.OutputFolder, Choices.Overwrite, report);
         WarnOfPublicText(PageText, PublicCopies, Choices.OutputFolder, report);
     }
 

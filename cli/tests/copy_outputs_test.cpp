@@ -15,6 +15,7 @@
 #include "zor/content_buffer.h"
 #include "zor/restore.h"
 #include "zor/sealed_file.h"
+#include "zor/site_worker_scripts.h"
 #include "zor/strong_key_cache.h"
 
 namespace zor::clitest {
@@ -133,7 +134,9 @@ TEST_F(CopyOutputsTest, EveryFileIsAPageOrASealedFileThatOpensToTheOriginal) {
               "site/notes.bak: left out (a backup)\n"
               "site/page.shtml: sealed into public/page.shtml\n"
               "site/page.xhtml: sealed into public/page.xhtml\n"
-              "site/robots.txt: sealed into public/robots.txt\n");
+              "site/robots.txt: sealed into public/robots.txt\n"
+              "public/zor-worker.js: written (opens the sealed files in the browser)\n"
+              "public/zor-sealed.js: written (opens the sealed files in the browser)\n");
     EXPECT_EQ(run.Err, QuickWarning + "zor: 2 pages protected, 10 files sealed, 0 public, 1 excluded, 0 refused\n");
     EXPECT_EQ(Tree("site"), site);
     OpenSiteKey(Read("public/index.html"));
@@ -149,6 +152,60 @@ TEST_F(CopyOutputsTest, EveryFileIsAPageOrASealedFileThatOpensToTheOriginal) {
         if (bytes == "(folder)") continue;
         for (const auto& [source, original] : site) EXPECT_NE(bytes, original) << name << " is " << source;
     }
+}
+
+// The copy's root carries the worker of its sealed files and its reader, as the program's own:
+// each page names its way there, every run writes them again, --prune leaves them, a file of the
+// user's in their place is left unless --overwrite, and a copy of a copy gets its own.
+TEST_F(CopyOutputsTest, TheCopyCarriesTheWorkerOfItsSealedFilesAtItsRoot) {
+    const auto written = [&](const std::string& name, std::string_view script) {
+        const std::string bytes = Read("public/" + name);
+        return bytes.find('\n') != std::string::npos && bytes.substr(bytes.find('\n') + 1) == script &&
+               bytes.starts_with("// Written by zor protect");
+    };
+    ASSERT_EQ(Protect({}).Status, 0);
+    EXPECT_TRUE(written("zor-worker.js", SiteWorkerScript()));
+    EXPECT_TRUE(written("zor-sealed.js", SealedReaderScript()));
+    EXPECT_NE(Read("public/index.html").find(" data-root=\"\">"), std::string::npos);
+    EXPECT_NE(Read("public/about/team.htm").find(" data-root=\"../\">"), std::string::npos);
+
+    TRun run = Protect({"--prune"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find("public/zor-worker.js: written"), std::string::npos) << run.Out;
+    EXPECT_TRUE(written("zor-worker.js", SiteWorkerScript()));
+    EXPECT_TRUE(written("zor-sealed.js", SealedReaderScript()));
+
+    Write("public/zor-sealed.js", "mine");
+    run = Protect({});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("public/zor-sealed.js: not a file zor wrote; left as it is (--overwrite replaces it)"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(Read("public/zor-sealed.js"), "mine");
+    ASSERT_EQ(Protect({"--overwrite"}).Status, 0);
+    EXPECT_TRUE(written("zor-sealed.js", SealedReaderScript()));
+
+    run = Protect({}, "again", "public");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find("public/zor-worker.js: left out (zor's own script"), std::string::npos) << run.Out;
+    EXPECT_EQ(Read("again/zor-worker.js"), Read("public/zor-worker.js"));
+}
+
+// A file of the site at its root under a name of the copy's scripts stops the run before anything
+// is written; one that is left out is no matter, nor one below the root.
+TEST_F(CopyOutputsTest, ASiteFileWhereTheWorkerGoesIsRefused) {
+    Write("site/zor-worker.js", "self.onfetch = null;\n");
+    Write("site/js/zor-sealed.js", "below the root\n");
+    TRun run = Protect({});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("site/zor-worker.js: a copy of the site writes its own zor-worker.js at its root"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(run.Err.find("site/js/zor-sealed.js"), std::string::npos) << run.Err;
+    EXPECT_FALSE(Exists("public"));
+    run = Protect({"--exclude", "zor-worker.js"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(Read("public/zor-worker.js"), "self.onfetch = null;\n");
 }
 
 struct TRulesCase {

@@ -16,8 +16,8 @@ using PolicyTest = CliTest;
 // The hashes the policy line allows, or a failure for a line of another form.
 ::testing::AssertionResult PolicyHashes(const std::string& line, std::set<std::string>& hashes) {
     static const std::regex form(
-        "^script-src(( '(sha256-[A-Za-z0-9+/]{43}=)')+); form-action 'none'; frame-ancestors 'none'; base-uri "
-        "'none'\n$");
+        "^script-src(( '(sha256-[A-Za-z0-9+/]{43}=)')+); worker-src 'self'; form-action 'none'; frame-ancestors "
+        "'none'; base-uri 'none'\n$");
     static const std::regex source("'sha256-([A-Za-z0-9+/]{43}=)'");
     std::smatch match;
     if (!std::regex_match(line, match, form)) return ::testing::AssertionFailure() << "not a policy: " << line;

@@ -443,6 +443,11 @@
   self.addEventListener('fetch', function (event) {
     var request = event.request;
     if (request.method !== 'GET' || !withinScope(request.url, self.registration.scope)) return;
-    event.respondWith(answer(event));
+    event.respondWith(answer(event).then(null, function (error) {
+      // A request the page gave up on (it went to another page) ends here: nobody reads the answer,
+      // and a rejection would be reported as the worker's fault.
+      if (request.signal && request.signal.aborted) return new Response(null, { status: 204 });
+      throw error;
+    }));
   });
 })();

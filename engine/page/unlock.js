@@ -607,12 +607,15 @@
         });
     }
 
-    // Opens the content with the site's key, keeps the key (unless `kept` already) and shows it.
+    // Opens the content with the site's key, keeps the key (unless `kept` already) and shows it
+    // once the site's other files can be opened too (zorSiteFiles takes the key's bytes at once,
+    // before they are wiped, and always resolves).
     function openWith(siteKey, chosen, kept) {
+      var files = window.zorSiteFiles ? zorSiteFiles(siteKey, fields[7], fields[3]) : Promise.resolve();
       return siteKeyOf(subtle, siteKey, !kept)
         .then(unseal)
         .then(function (plain) {
-          return (kept ? Promise.resolve() : keep(siteKey, chosen)).then(function () {
+          return Promise.all([kept ? Promise.resolve() : keep(siteKey, chosen), files]).then(function () {
             show(plain);
           });
         }, function (error) {

@@ -30,14 +30,14 @@ constexpr std::array PageFiles = {
     TPageFile{"localise.js", page_files::LocaliseScript},
     TPageFile{"unlock.js", page_files::UnlockScript},
     TPageFile{"show.js", page_files::ShowScript},
+    TPageFile{"sealed.js", page_files::SealedScript},
+    TPageFile{"site-files.js", page_files::SiteFilesScript},
 };
 
-// The scripts of a protected copy's sealed files: the program writes the reader and the worker
-// beside the site's pages, where its scan reads every file.
+// The worker of a protected copy's sealed files: the program writes it beside the site's pages,
+// where its scan reads every file.
 constexpr std::array SiteScripts = {
-    TPageFile{"sealed.js", page_files::SealedScript},
     TPageFile{"site-worker.js", page_files::SiteWorkerScript},
-    TPageFile{"site-files.js", page_files::SiteFilesScript},
 };
 
 std::size_t Occurrences(std::string_view text, std::string_view word) {

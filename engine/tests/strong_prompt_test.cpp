@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The strong page's options as its head element carries them for the page's fixed scripts: the
 // remember mode, the encoding the opened content is decoded with, the new window's features and
-// the framing, each as the settings and the content say.
+// the framing, each as the settings and the content say; a copy's page, its way to the copy's root.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,7 @@ struct TOptionsCase {
     bool AllowFraming = false;
     std::string_view Content = "<p>\xC3\xA9</p>";
     const char* Head = "";  // the head element's start tag, as the page carries it
+    std::optional<std::string> SiteRoot = std::nullopt;
 };
 
 class StrongPageOptions : public testing::TestWithParam<TOptionsCase> {};
@@ -46,6 +49,10 @@ const TOptionsCase OptionsCases[] = {
      R"(<head data-remember="session" data-encoding="utf-16le">)"},
     {"DeclaredEncoding", TRememberMode::Session, 30, false, false, R"(<meta charset="Shift_JIS"><p>x</p>)",
      R"(<head data-remember="session" data-encoding="shift_jis">)"},
+    {"AtTheCopysRoot", TRememberMode::Session, 30, false, false, "<p>\xC3\xA9</p>",
+     R"(<head data-remember="session" data-encoding="utf-8" data-root="">)", ""},
+    {"BelowTheCopysRoot", TRememberMode::Session, 30, false, true, "<p>\xC3\xA9</p>",
+     R"(<head data-remember="session" data-encoding="utf-8" data-framing="allow" data-root="../../">)", "../../"},
 };
 
 TEST_P(StrongPageOptions, StandInTheHeadElement) {
@@ -56,11 +63,21 @@ TEST_P(StrongPageOptions, StandInTheHeadElement) {
     settings.RememberDays = row.Days;
     settings.NewWindow = row.NewWindow;
     settings.AllowFraming = row.AllowFraming;
+    settings.SiteRoot = row.SiteRoot;
     const std::string page = StrongPageStart(settings, row.Content, DecideContentEncoding(row.Content));
     EXPECT_NE(page.find(std::string(row.Head) + "\r\n"), std::string::npos) << page.substr(0, 400);
     const bool utf16 = row.Content.starts_with("\xFF\xFE"sv);
     const std::string declared = row.Content.find("Shift_JIS") != std::string_view::npos ? "shift_jis" : "utf-8";
     EXPECT_NE(page.find("<meta charset=\"" + declared + "\">"), std::string::npos) << (utf16 ? "UTF-16" : "");
+}
+
+// The way to the root is only ever folders up: anything else is the program's fault, never written.
+TEST(StrongPageSiteRoot, IsOnlyEverFoldersUp) {
+    for (const char* root : {"..", "../..", "./", "a/", "/", "../\"><script>", "..\\"}) {
+        TProtectSettings settings;
+        settings.SiteRoot = root;
+        EXPECT_THROW(StrongPageStart(settings, "<p>x</p>", "utf-8"), std::invalid_argument) << root;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StrongPageOptions, testing::ValuesIn(OptionsCases),

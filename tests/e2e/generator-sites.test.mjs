@@ -3,7 +3,8 @@
 // served from 127.0.0.1 in Chromium and Firefox. The original: every request of every page loads,
 // the generator's own search finds a page by one of its words, pictures, font, PDF and feed are
 // there, the video plays and seeks. The copy `zor protect -r -o` writes of it: one password on the
-// first page, and a link from there opens the next page without asking again.
+// first page, a link from there opens the next page without asking again, and then all of that
+// works there as well, its files opened by the copy's service worker.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
@@ -13,7 +14,7 @@ import path from 'node:path';
 import { describe, it } from 'node:test';
 import { forEachBrowser } from './harness.mjs';
 import { buildSite, SITE_NAMES } from './sites/build.mjs';
-import { checkSiteFeatures, unlockAndFollow, visitAll } from './sites/checks.mjs';
+import { checkProtectedSiteFeatures, checkSiteFeatures, visitAll } from './sites/checks.mjs';
 import { serveFolder } from './static-server.mjs';
 
 const PASSWORD = 'tide-lamp-kite 47';
@@ -76,9 +77,9 @@ forEachBrowser((browserName, browserTest) => {
         await checkSiteFeatures(page, name, siteUrl);
       });
 
-      it('asks for the password once when protected: a link then opens the next page', async () => {
+      it('asks for the password once when protected: a link then opens the next page, and everything works', async () => {
         const page = await browserTest().newPage();
-        await unlockAndFollow(page, name, served[name].protected(), PASSWORD);
+        await checkProtectedSiteFeatures(page, name, served[name].protected(), PASSWORD);
       });
     });
   }

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// A site written by `zor protect -r -o OUT SITE`, opened from OUT as it would be published: once
-// unlocked, each page shows with the style sheet, image and script copied beside it.
+// A site written by `zor protect -r -o OUT SITE`, served from OUT over http as it would be
+// published: once unlocked, each page shows with the style sheet, image and script sealed beside
+// it, which the copy's service worker opens; the second page opens without asking again.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { it } from 'node:test';
-import { WAIT_MS, fileUrl, forEachBrowser, writeFile } from './harness.mjs';
+import { WAIT_MS, forEachBrowser, writeFile } from './harness.mjs';
+import { serveFolder } from './static-server.mjs';
 
 const PASSWORD = 'x3/Kp9-ZqR2mWv8/Lt4c';
 // A 1×1 PNG.
@@ -51,15 +53,19 @@ function publishedSite() {
   return output;
 }
 
+const served = serveFolder(publishedSite());
+
 forEachBrowser((browserName, browserTest) => {
   it('each page of the published copy shows with its style sheet, image and script', async () => {
     const test = browserTest();
-    const output = publishedSite();
     for (const name of ['index.html', 'sub/page.html']) {
       const page = await test.newPage();
-      await page.goto(fileUrl(path.join(output, name)));
-      await page.fill('#zor-password', PASSWORD);
-      await page.click('#zor-open');
+      await page.goto(served(name));
+      // The first page asks; the next opens with the key kept for the session.
+      if (name === 'index.html') {
+        await page.fill('#zor-password', PASSWORD);
+        await page.click('#zor-open');
+      }
       await page.waitForFunction(() => document.getElementById('s')?.textContent === 'script ran', null,
         { timeout: WAIT_MS });
       const shown = await page.evaluate(async () => {

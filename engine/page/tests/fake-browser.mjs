@@ -58,11 +58,11 @@ export function keyStore(entries = new Map()) {
 }
 
 // Loads unlock.js into a page holding `header` and the sealed `pieces`; `hash` the address's
-// fragment. What it does shows in the returned elements, `shown` (what zorShow got), the jar, the
+// fragment; `siteFiles` stands for the page's zorSiteFiles. What it does shows in the returned elements, `shown` (what zorShow got), the jar, the
 // store and the address.
 export function openPage({ header, pieces = [], hash = '', jar = cookieJar(), entries = new Map(),
   session = new Map(), attributes = { 'data-remember': 'session' }, frames = null, remember = false,
-  names = [], protocol = 'http:' } = {}) {
+  names = [], protocol = 'http:', siteFiles = undefined } = {}) {
   const shown = [];
   const address = { href: `${protocol}//127.0.0.1/site/page.html${hash}`, hash, protocol, reloaded: 0 };
   const location = {
@@ -141,6 +141,7 @@ export function openPage({ header, pieces = [], hash = '', jar = cookieJar(), en
     zorKeys: Promise.resolve(keyStore(entries)),
     zorOpenKeys: () => Promise.resolve(keyStore(entries)),
     addEventListener: () => {},
+    ...(siteFiles ? { zorSiteFiles: siteFiles } : {}),
     ...frames,
   };
   const script = loadScript('unlock.js', names, globals);

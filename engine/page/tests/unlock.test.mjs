@@ -369,6 +369,32 @@ describe('a page', () => {
     assert.equal(again.field.type, 'hidden', 'never a field to type into');
   });
 
+  test("shows the content only once the site's files can be opened, handing them the site's key", async () => {
+    const made = await makePage(options);
+    const handed = [];
+    let ready;
+    const siteFiles = (key, keyId, salt) => {
+      handed.push({ key: [...key], keyId, salt });
+      return new Promise((resolve) => (ready = resolve));
+    };
+    const page = await settled(openPage({ header: made.header, pieces: made.sealed, siteFiles }));
+    page.submit('pw');
+    await settled(page, () => handed.length > 0 && page.entries.size > 0);
+    await new Promise((done) => setTimeout(done, 50));
+    assert.deepEqual(page.shown, [], 'waits for the files');
+    assert.deepEqual(handed, [{ key: [...made.siteKey], keyId: b64(made.keyId), salt: b64(made.salt) }]);
+    ready('worker');
+    await settled(page);
+    assert.deepEqual(page.shown, [made.content]);
+
+    // A page opened with the kept key hands it as well.
+    const again = [];
+    const next = await settled(openPage({ header: made.header, pieces: made.sealed, jar: page.jar, entries: page.entries,
+      siteFiles: (key) => (again.push([...key]), Promise.resolve('none')) }));
+    assert.deepEqual(next.shown, [made.content]);
+    assert.deepEqual(again, [[...made.siteKey]]);
+  });
+
   test('says a wrong password is wrong and keeps nothing', async () => {
     const made = await makePage(options);
     const page = await settled(openPage({ header: made.header, pieces: made.sealed }));

@@ -119,6 +119,14 @@ std::string OtherLanguagesTable() {
     return table + "]";
 }
 
+// Whether `root` climbs folders and does nothing else: "", "../", "../../", ...
+bool IsWayUp(std::string_view root) {
+    for (; !root.empty(); root.remove_prefix(3)) {
+        if (!root.starts_with("../")) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string StrongPageStart(const TProtectSettings& settings, std::string_view content,
@@ -144,6 +152,11 @@ std::string StrongPageStart(const TProtectSettings& settings, std::string_view c
     filling.Keep("new-window", settings.NewWindow);
     filling.Set("window-features", HtmlText(WindowFeatures(settings)));
     filling.Keep("allow-framing", settings.AllowFraming);
+    if (settings.SiteRoot && !IsWayUp(*settings.SiteRoot)) {
+        throw std::invalid_argument("the way to the site's root is not one of ../ alone: " + *settings.SiteRoot);
+    }
+    filling.Keep("site-root", settings.SiteRoot.has_value());
+    filling.Set("root", HtmlText(settings.SiteRoot.value_or(std::string())));
     filling.Set("charset", std::string(PageDeclaredEncoding(encoding)));
     filling.Set("title", ownTitle ? HtmlText(settings.PromptTitle) : text(TPromptText::Title));
     filling.Keep("marked-title", !ownTitle);  // the owner's words are not the script's to replace
@@ -183,6 +196,9 @@ std::string StrongPageStart(const TProtectSettings& settings, std::string_view c
 std::string StrongPageFinish() {
     TFilling filling;
     filling.Set("localise", std::string(page_files::LocaliseScript));
+    // Every page carries the site's files' scripts: a policy's hashes stay the same for all.
+    filling.Set("sealed-reader", std::string(page_files::SealedScript));
+    filling.Set("site-files", std::string(page_files::SiteFilesScript));
     filling.Set("unlock", std::string(page_files::UnlockScript));
     filling.Set("show", std::string(page_files::ShowScript));
     std::string end;
