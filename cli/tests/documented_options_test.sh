@@ -130,11 +130,11 @@ same_set "zor(1)'s languages under --lang" "$languages" "$man_languages"
 if command -v zsh >/dev/null; then
     zsh -n "$source_dir/cli/completion/_zor" || fail "zsh cannot read its completion"
 fi
-# The page tool's options, less its own (input, output, what it prints), are the page options
-# it prints for the browser tests' harness, and each is zor protect's.
+# The page tool's options, less its own (input, output, a link slot beside the password, what it
+# prints), are the page options it prints for the browser tests' harness, and each is zor protect's.
 if [ -n "$testpage" ]; then
     page_options="$("$testpage" --help | awk '/^ +-/ { print $1 }' | tr ',' '\n' \
-        | grep -vxe -h -e --help -e --in -e --out -e '--print-.*' | sort -u)"
+        | grep -vxe -h -e --help -e --in -e --out -e --link -e '--print-.*' | sort -u)"
     [ -n "$page_options" ] || fail "no options read from $testpage --help"
     printed="$("$testpage" --print-options | sed -n 's/.*"name": "\([^"]*\)".*/\1/p' | sort -u)"
     same_set "the page tool's --print-options" "$page_options" "$printed"
