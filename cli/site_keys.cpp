@@ -119,18 +119,24 @@ bool CreateSiteFile(const std::string& path, const TSiteFile& site, bool& taken,
 }  // namespace
 
 TSiteFileRead ReadSiteFile(const std::string& path, TSiteFileOnDisk& file, std::string& problem) {
-    std::error_code error;
-    std::optional<fs::TFile> opened = fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error);
-    if (!opened) {
-        if (error == std::errc::no_such_file_or_directory) return TSiteFileRead::Missing;
-        problem = ProblemText("cannot read the site file " + path, error);
-        return TSiteFileRead::Refused;
-    }
     std::string text;
-    TRestoreOutcome refusal;
-    if (!ReadPageFromOpenFile(*opened, text, refusal, &file.Identity)) {
-        problem = ProblemText("cannot read the site file " + path, refusal.Cause);
-        return TSiteFileRead::Refused;
+    // A file replaced while it is read (another run making it durable) is read again under its name.
+    for (int attempt = 0;; ++attempt) {
+        std::error_code error;
+        std::optional<fs::TFile> opened = fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error);
+        if (!opened) {
+            if (error == std::errc::no_such_file_or_directory) return TSiteFileRead::Missing;
+            problem = ProblemText("cannot read the site file " + path, error);
+            return TSiteFileRead::Refused;
+        }
+        TRestoreOutcome refusal;
+        if (ReadPageFromOpenFile(*opened, text, refusal, &file.Identity)) break;
+        if (refusal.Message != TextChangedWhileRestored || attempt + 1 == SiteFileAttempts) {
+            problem = refusal.Message == TextChangedWhileRestored
+                          ? "the site file " + path + " kept changing while it was read"
+                          : ProblemText("cannot read the site file " + path, refusal.Cause);
+            return TSiteFileRead::Refused;
+        }
     }
     if (!ParseSiteFile(text, file.Site, problem)) {
         problem = path + " is not a site file (" + problem + ")";
