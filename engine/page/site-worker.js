@@ -447,6 +447,9 @@
       // A request the page gave up on (it went to another page) ends here: nobody reads the answer,
       // and a rejection would be reported as the worker's fault.
       if (request.signal && request.signal.aborted) return new Response(null, { status: 204 });
+      // The network itself failed (Firefox does not mark a request a navigation cut short as
+      // aborted): the page gets the failure it would have had without the worker.
+      if (error instanceof TypeError) return Response.error();
       throw error;
     }));
   });

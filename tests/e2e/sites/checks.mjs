@@ -61,6 +61,8 @@ export const SITES = {
     // The site's own script fetches the home page's JSON output on the first keystroke.
     search: async (page, siteUrl, word) => {
       await page.goto(`${siteUrl}index.html`);
+      // A protected page shows its content after its own load, and the content's script after that.
+      await page.waitForSelector('#search[data-ready]', { timeout: WAIT_MS });
       await page.fill('#search-input', word);
       await page.waitForFunction(() => document.querySelector('#search-results a'), null, { timeout: WAIT_MS });
       return page.evaluate(() => [...document.querySelectorAll('#search-results a')].map((link) => link.textContent));

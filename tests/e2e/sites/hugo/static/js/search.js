@@ -36,5 +36,8 @@
       return words.every((word) => text.includes(word));
     }));
   });
-  document.getElementById('search').addEventListener('submit', (event) => event.preventDefault());
+  const form = document.getElementById('search');
+  form.addEventListener('submit', (event) => event.preventDefault());
+  // Says that typing now searches: the page can show the field before this script has run.
+  form.dataset.ready = 'true';
 })();
