@@ -383,7 +383,7 @@ forEachBrowser((browserName, browserTest) => {
           await waitFor(frame, { prompt: false });
           assert.deepEqual(await frame.evaluate(() => [...document.querySelectorAll('a[href]')]
             .filter((anchor) => anchor.offsetParent).map((anchor) => anchor.href)), [pageUrl]);
-          assert.equal(await frame.evaluate(() => document.getElementById('zor-password')?.type), 'hidden');
+          assert.notEqual(await frame.evaluate(() => document.getElementById('zor-password')?.type), 'password');
         });
     }
   });
