@@ -24,6 +24,8 @@
 #include "zor/problem.h"
 #include "zor/protect_job.h"
 #include "zor/settings.h"
+#include "zor/site_access.h"
+#include "zor/strong_key_cache.h"
 #include "zor/strong_page_parser.h"
 #include "zor/strong_page_writer.h"
 
@@ -198,52 +200,56 @@ private:
             report.Refusal("zor: " + problem + "; nothing was written");
             return ExitSomeFileFailed;
         }
-        if (!created && IterationsOption->count() > 0 && Choices.Iterations != site.Iterations) {
-            report.Refusal("zor: the site file " + Choices.SiteFile + " keeps " + std::to_string(site.Iterations) +
+        if (!created && IterationsOption->count() > 0 && Choices.Iterations != site.Access.Iterations) {
+            report.Refusal("zor: the site file " + Choices.SiteFile + " keeps " +
+                           std::to_string(site.Access.Iterations) +
                            " iterations for its pages; leave out --iterations or give that number");
             return ExitWrongUsage;
         }
         if (created)
             report.Note(Choices.SiteFile + ": a new site file; protect every page of this site with --site " +
                         Choices.SiteFile);
-        Choices.Iterations = site.Iterations;
+        Choices.Iterations = site.Access.Iterations;
         Site = site;
         return ExitAllDone;
     }
 
-    // One derivation for the whole run: every page shares the salt and key, each draws its nonce.
+    // One derivation for the whole run: every page shares the site key, each draws its nonce.
     void UseStrongKey(TPasswordSource& passwords, TProtectSettings& settings, const std::vector<TFileItem>& files,
                       TReport& report) {
-        if (!StrongKey) {
+        if (!StrongSite) {
             std::string typed, problem;
             // Obtained already, so this cannot fail; an empty password is left to the job to refuse.
             if (!passwords.GetTyped(typed, problem) || typed.empty()) return;
-            StrongKey =
-                Site ? DeriveStrongKey(typed, Site->Iterations, Site->Salt) : KeyJoiningFolder(typed, files, report);
+            StrongSite = Site ? NewSite(DeriveStrongKey(typed, Site->Access.Iterations, Site->Access.Salt), "password")
+                              : SiteJoiningFolder(typed, files, report);
         }
-        settings.StrongKey = StrongKey;
+        settings.StrongSite = StrongSite;
     }
 
     // Without a site file, pages written where strong pages stand already join their site when
-    // the password opens them (their salt and iterations: one unlock opens all), and are said to
-    // form a site of their own when it does not.
-    TStrongKey KeyJoiningFolder(const std::string& typed, const std::vector<TFileItem>& files, TReport& report) const {
+    // the password opens them (their salt and iterations, and a version 5 page's site key and
+    // slots: one unlock opens all), and are said to form a site of their own when it does not.
+    TSiteKeys SiteJoiningFolder(const std::string& typed, const std::vector<TFileItem>& files, TReport& report) const {
         const std::optional<TSitePage> found = FindSitePage(files, Choices.OutputFolder);
-        if (!found) return DeriveStrongKey(typed, Choices.Iterations);
+        if (!found) return NewSite(DeriveStrongKey(typed, Choices.Iterations), "password");
         const TStrongPage& page = found->Page;
         if (IterationsOption->count() == 0 || Choices.Iterations == page.Iterations) {
-            TStrongKey key = DeriveStrongKey(typed, page.Iterations, page.Salt);
+            TStrongKeyCache keys;
             auto plain = std::make_unique<TContentBuffer>();
             std::size_t length = 0;
-            if (OpenStrongPage(page, key, *plain, length)) {
+            TSiteKeys joined;
+            if (OpenStrongPage(page, typed, keys, *plain, length, &joined.SiteKey) == TStrongOpening::Opened) {
                 report.Note("the pages join the site of " + found->Path +
                             ", which opens with the same password: one unlock opens them all");
-                return key;
+                if (page.Version < 5) return NewSite(keys.KeyFor(typed, page.Iterations, page.Salt), "password");
+                joined.Access = AccessOf(page);
+                return joined;
             }
         }
         report.Note(found->Path +
                     " opens with another password or iteration count: these pages form a site of their own");
-        return DeriveStrongKey(typed, Choices.Iterations);
+        return NewSite(DeriveStrongKey(typed, Choices.Iterations), "password");
     }
 
     // A done page is told once it stands at its name.
@@ -406,7 +412,7 @@ private:
     bool BackupsKept = false;  // a page was written in place beside its NAME.BAK
     CLI::Option* IterationsOption = nullptr;
     std::optional<TSiteFile> Site;
-    std::optional<TStrongKey> StrongKey;
+    std::optional<TSiteKeys> StrongSite;
 };
 
 }  // namespace

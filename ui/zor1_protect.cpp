@@ -17,6 +17,7 @@
 #include "zor/password.h"
 #include "zor/password_strength.h"
 #include "zor/protect_job.h"
+#include "zor/site_access.h"
 #include "zor/strong_page_writer.h"
 #include "zor1.h"
 #include "zor_threads.h"
@@ -105,7 +106,7 @@ void TZor::goClick() {
             (RandomSource ? RandomSource : zor::TRandomSource(zor::StrongRandomBytes))(salt.data(), salt.size());
             RunWhileWorking(DerivingKeyText(),
                             [&] { strongKey = zor::DeriveStrongKey(typed, zor::StrongDefaultIterations, salt); });
-            settings.StrongKey = strongKey;
+            settings.StrongSite = zor::NewSite(*strongKey, "password");
         }
         outcome = zor::ProtectFile(toolkit::NativePath(path), settings, chosenDate);
     } catch (const std::exception& error) {

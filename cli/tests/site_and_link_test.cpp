@@ -29,7 +29,7 @@ TEST_F(SiteTest, ASiteFileGivesRunsOneSaltAndIsMadeOnFirstUse) {
     std::string problem;
     const std::string text = Read("site.zor");
     ASSERT_TRUE(ParseSiteFile(text, site, problem)) << problem;
-    EXPECT_EQ(site.Iterations, 100000U);
+    EXPECT_EQ(site.Access.Iterations, 100000U);
     EXPECT_EQ(text.find(GoodPassword), std::string::npos);
 
     // A later run takes the file's salt and count, without being told the count again.
@@ -38,7 +38,7 @@ TEST_F(SiteTest, ASiteFileGivesRunsOneSaltAndIsMadeOnFirstUse) {
     EXPECT_EQ(second.Err.find("a new site file"), std::string::npos) << second.Err;
     for (const char* name : {"site/a.html", "site/b.html"}) {
         const TStrongPage page = ParsedStrong(Read(name));
-        EXPECT_EQ(page.Salt, site.Salt) << name;
+        EXPECT_EQ(page.Salt, site.Access.Salt) << name;
         EXPECT_EQ(page.Iterations, 100000U) << name;
     }
     EXPECT_EQ(Read("site.zor"), text);

@@ -22,6 +22,7 @@
 #include "zor/page_writer.h"
 #include "zor/restore.h"
 #include "zor/settings.h"
+#include "zor/site_access.h"
 #include "zor/strong_key.h"
 
 namespace {
@@ -34,6 +35,12 @@ const zor::TStrongKey& Key() {
     return key;
 }
 
+// One site for the whole run: its slot opens with the password.
+const zor::TSiteKeys& Site() {
+    static const zor::TSiteKeys site = zor::NewSite(Key(), "password");
+    return site;
+}
+
 // A page written from a content, then edited: bytes overwritten, a piece cut out, the end cut off.
 std::string EditedPage(FuzzedDataProvider& input, bool& edited) {
     zor::TProtectSettings settings;
@@ -42,7 +49,7 @@ std::string EditedPage(FuzzedDataProvider& input, bool& edited) {
     settings.Password = settings.OnlyCrypt ? std::string() : std::string(Password);
     if (kind == 2) {
         settings.Format = zor::TPageFormat::Strong;
-        settings.StrongKey = Key();
+        settings.StrongSite = Site();
     }
     settings.NewWindow = input.ConsumeBool();
     const int edits = input.ConsumeIntegralInRange(0, 4);

@@ -17,6 +17,7 @@
 #include "zor/page_parser.h"
 #include "zor/page_writer.h"
 #include "zor/restore.h"
+#include "zor/site_access.h"
 #include "zor/strong_key.h"
 
 namespace {
@@ -27,6 +28,12 @@ constexpr std::string_view Password = "pw";
 const zor::TStrongKey& Key() {
     static const zor::TStrongKey key = zor::DeriveStrongKey(Password, 1, zor::TStrongSalt{});
     return key;
+}
+
+// One site for the whole run: its slot opens with the password.
+const zor::TSiteKeys& Site() {
+    static const zor::TSiteKeys site = zor::NewSite(Key(), "password");
+    return site;
 }
 
 void CheckForeign(std::string page) {
@@ -56,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zor::TProtectSettings settings;
     settings.Password = std::string(Password);
     settings.Format = zor::TPageFormat::Strong;
-    settings.StrongKey = Key();
+    settings.StrongSite = Site();
     settings.NewWindow = input.ConsumeBool();
     settings.Fullscreen = input.ConsumeBool();
     settings.InsertComments = input.ConsumeBool();

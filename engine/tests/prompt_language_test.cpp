@@ -25,7 +25,7 @@ struct TStrongSettings {
     TStrongSettings() : Key(DeriveStrongKey("pw", TestIterations)) {
         Settings.Password = "pw";
         Settings.Format = TPageFormat::Strong;
-        Settings.StrongKey = Key;
+        Settings.StrongSite = NewSite(Key, "password");
     }
     TStrongKey Key;
     TProtectSettings Settings;

@@ -21,7 +21,7 @@ std::string StrongPageOf(std::string_view password) {
     TProtectSettings settings;
     settings.Password = std::string(password);
     settings.Format = TPageFormat::Strong;
-    settings.StrongKey = DeriveStrongKey(password, TestIterations);
+    settings.StrongSite = NewSite(DeriveStrongKey(password, TestIterations), "password");
     return ProtectToString(SamplePage, settings);
 }
 
@@ -79,9 +79,9 @@ TEST(SiteFile, WrittenTextReadsBack) {
     TSiteFile read;
     std::string problem;
     ASSERT_TRUE(ParseSiteFile(SiteFileText(site), read, problem)) << problem;
-    EXPECT_EQ(read.Salt, site.Salt);
-    EXPECT_EQ(read.Iterations, 700000U);
-    EXPECT_NE(NewSiteFile(700000).Salt, site.Salt);
+    EXPECT_EQ(read.Access.Salt, site.Access.Salt);
+    EXPECT_EQ(read.Access.Iterations, 700000U);
+    EXPECT_NE(NewSiteFile(700000).Access.Salt, site.Access.Salt);
 }
 
 TEST(SiteFile, OnlyAWholeSiteFileIsTaken) {

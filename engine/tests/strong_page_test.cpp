@@ -38,7 +38,7 @@ struct TStrongSettings {
         : Key(DeriveStrongKey(password, iterations)) {
         Settings.Password = std::string(password);
         Settings.Format = TPageFormat::Strong;
-        Settings.StrongKey = Key;
+        Settings.StrongSite = NewSite(Key, "password");
     }
     TStrongKey Key;
     TProtectSettings Settings;
@@ -679,7 +679,7 @@ TEST(StrongJob, RefusesAsTheClassicJobDoes) {
 
     TProtectSettings noPassword = strong.Settings;
     noPassword.Password.clear();
-    noPassword.StrongKey.reset();
+    noPassword.StrongSite.reset();
     WriteFile(path, SamplePage);
     EXPECT_EQ(ProtectFile(path, noPassword, date).Message, TextEnterPassword);
     EXPECT_EQ(ReadFile(path), SamplePage);

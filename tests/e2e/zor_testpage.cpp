@@ -37,6 +37,7 @@
 #include "zor/password.h"
 #include "zor/prompt_language.h"
 #include "zor/settings.h"
+#include "zor/site_access.h"
 #include "zor/strong_page_parser.h"
 
 namespace {
@@ -156,7 +157,8 @@ int WriteTestPage(int argc, char** argv) {
                 return 2;
             }
             settings.Password = zor::PasswordBytesFromUtf8(password);
-            if (!choices.Classic) settings.StrongKey = zor::DeriveStrongKey(password, choices.Iterations);
+            if (!choices.Classic)
+                settings.StrongSite = zor::NewSite(zor::DeriveStrongKey(password, choices.Iterations), "password");
         }
         WriteBytes(outputPath, zor::ProtectToString(ReadBytes(inputPath), settings));
     } catch (const std::exception& error) {

@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(s.TimerUrl, std::string(zor::PublisherHomePage));
         QVERIFY(s.MakeBak);
         QVERIFY(s.Format == zor::TPageFormat::Strong);  // "strong encryption" is ticked at start
-        QVERIFY(!s.StrongKey);
+        QVERIFY(!s.StrongSite);
     }
 
     void strongEncryptionChoosesTheStrongPage() {

@@ -10,6 +10,7 @@
 #include "window_fixture.h"
 #include "zor/page_writer.h"
 #include "zor/share_link.h"
+#include "zor/site_access.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +27,7 @@ QByteArray StrongPage(zor::TStrongKey& key) {
     settings.Password = Password;
     settings.Format = zor::TPageFormat::Strong;
     key = zor::DeriveStrongKey(Password, TestIterations);
-    settings.StrongKey = key;
+    settings.StrongSite = zor::NewSite(key, "password");
     return QByteArray::fromStdString(zor::ProtectToString(OrdinaryPage.toStdString(), settings));
 }
 

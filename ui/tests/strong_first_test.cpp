@@ -12,6 +12,7 @@
 #include "window_fixture.h"
 #include "zor/password_strength.h"
 #include "zor/random_password.h"
+#include "zor/site_access.h"
 #include "zor/strong_key.h"
 
 using namespace Qt::StringLiterals;
@@ -149,7 +150,7 @@ private slots:
         zor::TProtectSettings settings;
         settings.Password = "secret";
         settings.Format = zor::TPageFormat::Strong;
-        settings.StrongKey = key;
+        settings.StrongSite = zor::NewSite(key, "password");
         settings.MakeBak = false;
         std::uint32_t date = 0;
         QVERIFY(zor::ProtectFile(Fixture.Path.toStdString(), settings, date).Kind == zor::TOutcomeKind::Done);

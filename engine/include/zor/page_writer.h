@@ -31,7 +31,7 @@ std::string WindowFeatures(const TProtectSettings& settings);
 
 // The page around the `length` bytes of the file in `content`, as the protection job writes it:
 // draws a key and mixes the password into it, appends the add-ons to the content, enciphers it
-// in place and writes the whole page (the strong page, sealed under settings.StrongKey, when
+// in place and writes the whole page (the strong page, sealed under settings.StrongSite, when
 // the settings ask for it). False when the add-ons do not fit behind the file's bytes; what was
 // written then is no page. Does not flush.
 bool WriteProtectedPage(TBufferedWriter& out, TContentBuffer& content, std::size_t length,

@@ -7,17 +7,19 @@
 #include <string>
 
 #include "zor/publisher.h"
+#include "zor/site_access.h"
 #include "zor/strong_key.h"
 
 namespace zor {
 
-// Classic: the enciphered hex page every version writes. Strong: AES-256-GCM under a key
-// derived from the password (see strong_page.h); "only crypt" pages are always classic.
+// Classic: the enciphered hex page every version writes. Strong: AES-256-GCM under the site's
+// key, which the password opens (see strong_page.h and site_access.h); "only crypt" pages are
+// always classic.
 enum class TPageFormat { Classic, Strong };
 
-// What a strong page's script keeps of a right password (always the derived key, never the
-// password): nothing (Off), for the browser session (Session), or also for RememberDays days
-// when the visitor ticks "Remember me" (Days).
+// What a strong page's script keeps of a right password (a key, never the password): nothing
+// (Off), for the browser session (Session), or also for RememberDays days when the visitor ticks
+// "Remember me" (Days).
 enum class TRememberMode { Off, Session, Days };
 inline constexpr std::uint32_t MinRememberDays = 1;
 inline constexpr std::uint32_t MaxRememberDays = 365;
@@ -47,7 +49,8 @@ struct TProtectSettings {
     bool MakeBak = true;
     bool KeepDateTime = false;
     TPageFormat Format = TPageFormat::Classic;
-    std::optional<TStrongKey> StrongKey;  // Strong: the key the front end derived once for its run
+    // Strong: the site the pages are sealed for (its site key and slots), made or opened once per run.
+    std::optional<TSiteKeys> StrongSite;
     // Strong: the prompt's language, a tag FindPromptLanguage knows; empty: the content's own
     // language (its <html lang>), else the visitor's browser's.
     std::string PromptLanguage;
@@ -59,6 +62,8 @@ struct TProtectSettings {
     bool CreditLine = true;
     TRememberMode Remember = TRememberMode::Session;
     std::uint32_t RememberDays = 30;  // Days: MinRememberDays to MaxRememberDays
+    // Strong: the prompt shows inside a frame of another origin too (else only a link to the page).
+    bool AllowFraming = false;
 };
 
 }  // namespace zor

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Share links: a strong page's address with its derived key in the fragment,
-// "ADDRESS#zor-key=KEY", KEY the 32 key bytes in base64url without padding. The page takes the
-// key out of the address before it shows anything and keeps it as a typed password's key.
+// "ADDRESS#zor-key=KEY", KEY the 32 key bytes in base64url without padding (pages of versions 1
+// to 4); or, for version 5, with a link slot's secret, "ADDRESS#zor-link=SECRET", SECRET its 16
+// bytes in base64url without padding. The page takes either out of the address before it shows
+// anything.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "zor/site_access.h"
 #include "zor/strong_crypto.h"
 #include "zor/strong_key_cache.h"
 
@@ -22,6 +26,17 @@ std::string JoinedAddress(std::string_view base, std::string_view relativePath);
 
 std::string ShareLink(std::string_view pageAddress, const TStrongKeyBytes& key);
 
+inline constexpr std::string_view LinkFragmentStart = "zor-link=";
+
+// "zor-link=" and the secret in base64url without padding (22 characters).
+std::string LinkFragment(const TLinkSecret& secret);
+std::string LinkSlotShareLink(std::string_view pageAddress, const TLinkSecret& secret);
+
+// Adds a link slot for a fresh secret to the site (its pages then need sealing again with the new
+// access) and returns the link's fragment, LinkFragment of the secret, which is kept nowhere else.
+// Throws as AddSlot does.
+std::string AddLinkSlot(TSiteKeys& site, std::string label, std::int64_t expires = 0);
+
 struct TShareLinkOutcome {
     bool Done = false;
     std::string Key;      // Done: the fragment's key
@@ -30,7 +45,8 @@ struct TShareLinkOutcome {
 
 // The key of a share link for `page` (the file's text) if `passwordUtf8` opens it: the page is
 // read as a strong page, the key derived (through `keys`, once per salt) and tried on the
-// sealed content. A page that is not strong, or that the password does not open, gets no link.
+// sealed content. A page that is not strong, of version 5 (its links are link slots), or that
+// the password does not open, gets no link.
 TShareLinkOutcome ShareLinkKeyFor(std::string_view page, std::string_view passwordUtf8, TStrongKeyCache& keys);
 
 }  // namespace zor

@@ -10,13 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "zor/site_access.h"
 #include "zor/strong_key.h"
 
 namespace zor {
 
 struct TSiteFile {
-    TStrongSalt Salt{};
-    std::uint32_t Iterations = StrongDefaultIterations;
+    // Salt and iterations; key id and slots (with their labels) from files written with slots.
+    TSiteAccess Access;
 };
 
 // Longer than any site file this program writes; a longer file is no site file.

@@ -1,24 +1,30 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The strong page: the content and its add-ons sealed with AES-256-GCM under a key derived from
-// the password with PBKDF2-HMAC-SHA256, opened in the browser with WebCrypto. The page carries a
-// header "zor-strong:4:ITERATIONS:SALT:NONCE:REMEMBER:LENGTH" (Base64 salt and nonce; REMEMBER
-// "off", "session" or a number of days; LENGTH the original's bytes at the start of the sealed
-// content) whose exact bytes are the associated data, so none of its fields can be changed
-// unnoticed. Version 3 has version 2's fields and carries the sealed text in a data block
-// rather than a string literal; version 4 carries it in data blocks of 64 K characters one after
-// the other. Pages of versions 1 ("zor-strong:1:ITERATIONS:SALT:NONCE"), 2 and 3 are still read.
+// The strong page: the content and its add-ons sealed with AES-256-GCM, opened in the browser
+// with WebCrypto. The page carries a header whose exact bytes are the associated data, so none of
+// its fields can be changed unnoticed. Version 5, which every new page is written in:
+//   zor-strong:5:ITERATIONS:SALT:NONCE:REMEMBER:LENGTH:KEYID:SLOTS
+// the content sealed under the site's key (zor/site_access.h), which the key slots SLOTS wrap;
+// KEYID names that key's generation; the header and the sealed text stand in data blocks of
+// their own. Versions 1 to 4 seal under the key derived from the password with
+// PBKDF2-HMAC-SHA256 and are still read: "zor-strong:4:ITERATIONS:SALT:NONCE:REMEMBER:LENGTH"
+// (Base64 salt and nonce; REMEMBER "off", "session" or a number of days; LENGTH the original's
+// bytes at the start of the sealed content) in a string literal, the sealed text in data blocks
+// of 64 K characters one after the other; version 3 in one data block; versions 1
+// ("zor-strong:1:ITERATIONS:SALT:NONCE") and 2 in a string literal.
 // Written by zor/strong_page_writer.h, read by zor/strong_page_parser.h.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "zor/settings.h"
+#include "zor/site_access.h"
 #include "zor/strong_crypto.h"
 
 namespace zor {
 
 // The version every new page is written in; FirstStrongPageVersion's pages are still read.
-inline constexpr std::uint32_t StrongPageVersion = 4;
+inline constexpr std::uint32_t StrongPageVersion = 5;
 inline constexpr std::uint32_t FirstStrongPageVersion = 1;
 
 // A strong page's fields: what the parser reads, and what the writer makes the header of.
@@ -32,7 +38,20 @@ struct TStrongPage {
     TRememberMode Remember = TRememberMode::Off;
     std::uint32_t RememberDays = 0;
     std::uint32_t Length = 0;
+    // Version 5: the site key's generation and the slots that wrap it (labels empty).
+    TSiteKeyId KeyId{};
+    std::vector<TKeySlot> Slots;
     std::string Sealed;  // ciphertext followed by the 16-byte tag
 };
+
+// A version 5 page's access: its site (salt and iterations), key id and slots.
+inline TSiteAccess AccessOf(const TStrongPage& page) {
+    TSiteAccess access;
+    access.Iterations = page.Iterations;
+    access.Salt = page.Salt;
+    access.KeyId = page.KeyId;
+    access.Slots = page.Slots;
+    return access;
+}
 
 }  // namespace zor

@@ -14,6 +14,8 @@
 
 namespace zor {
 
+class TStrongKeyCache;
+
 // Reads a REMEMBER field as RememberField writes it (days 1 to 365, no sign, no leading zero);
 // false, with mode and days untouched, for anything else.
 bool ReadRememberChoice(std::string_view text, TRememberMode& mode, std::uint32_t& days);
@@ -23,14 +25,39 @@ bool ReadRememberChoice(std::string_view text, TRememberMode& mode, std::uint32_
 // Only the header and the sealed text count, never the prompt or the script around them.
 bool IsStrongPageText(std::string_view page);
 
+// Where a parsed page's header and sealed text stand: [HeaderStart, HeaderEnd) is exactly the
+// header, [SealedStart, SealedEnd) the sealed text with the breaks between its pieces.
+struct TStrongPagePlaces {
+    std::size_t HeaderStart = 0;
+    std::size_t HeaderEnd = 0;
+    std::size_t SealedStart = 0;
+    std::size_t SealedEnd = 0;
+};
+
 // Reads a strong page written by this program: exactly one header, read strictly, directly
 // followed by exactly one sealed text, and no classic page's content beside them; line ends
-// CR LF as written or LF. False with a message for anything else.
-bool ParseStrongPage(std::string_view page, TStrongPage& parsed, std::string& message);
+// CR LF as written or LF. False with a message for anything else. `places`, when given, gets
+// where the header and the sealed text stand.
+bool ParseStrongPage(std::string_view page, TStrongPage& parsed, std::string& message,
+                     TStrongPagePlaces* places = nullptr);
 
-// Opens the sealed content with the key; `length` gets the sealed content's length (the original
-// and its add-ons). False when the tag does not match: a wrong password, or a page changed anywhere.
+// Opens the sealed content with the key (for versions 1 to 4 the password's derived key, for
+// version 5 the site key); `length` gets the sealed content's length (the original and its
+// add-ons). False when the tag does not match: a wrong key, or a page changed anywhere.
 bool OpenStrongPage(const TStrongPage& page, const TStrongKey& key, TContentBuffer& plain, std::size_t& length);
+bool OpenStrongPage(const TStrongPage& page, const TStrongKeyBytes& key, TContentBuffer& plain, std::size_t& length);
+
+enum class TStrongOpening {
+    Opened,
+    WrongPassword,  // the password opens no slot (versions 1 to 4: or the page has been changed)
+    Changed,        // version 5: the password opens a slot, and the content does not open
+};
+
+// Opens a page of any version with a password: one derivation through `keys`, then for version 5
+// the site key out of the first password slot that opens and the content with it. `siteKey`, when
+// given, gets a version 5 page's site key once the content opened.
+TStrongOpening OpenStrongPage(const TStrongPage& page, std::string_view passwordUtf8, TStrongKeyCache& keys,
+                              TContentBuffer& plain, std::size_t& length, TStrongKeyBytes* siteKey = nullptr);
 
 enum class TStrongScan { NotStrong, Strong, Damaged };
 

@@ -111,19 +111,27 @@ std::string BackupName(const std::string& target, int number) {
     return target + "." + std::to_string(number) + ".BAK";
 }
 
-// The strong page: the key derived again from the page's salt and iterations, the content opened.
+// The strong page: the key derived again from the page's salt and iterations, the content opened
+// with it (version 5: with the site key out of the password's slot).
 TRestoreOutcome RestoreFromStrongPage(std::string_view page, std::string_view password, std::string& original,
                                       TStrongKeyCache& keys) {
     TStrongPage parsed;
     std::string message;
     if (!ParseStrongPage(page, parsed, message)) return Outcome(TRestoreKind::NotAPage, message);
-    const TStrongKey key = keys.KeyFor(password, parsed.Iterations, parsed.Salt);
     auto buffer = std::make_unique<TContentBuffer>();
     std::size_t n = 0;
-    if (!OpenStrongPage(parsed, key, *buffer, n)) {
-        // A wrong password and a changed page fail the same tag; neither can be told apart.
-        return Outcome(TRestoreKind::WrongPassword,
-                       "wrong password, or the page has been changed: its content does not open");
+    switch (OpenStrongPage(parsed, password, keys, *buffer, n)) {
+        case TStrongOpening::Opened:
+            break;
+        case TStrongOpening::WrongPassword:
+            if (parsed.Version >= 5)
+                return Outcome(TRestoreKind::WrongPassword, "wrong password: it opens no key slot of the page");
+            // A wrong password and a changed page fail the same tag; neither can be told apart.
+            return Outcome(TRestoreKind::WrongPassword,
+                           "wrong password, or the page has been changed: its content does not open");
+        case TStrongOpening::Changed:
+            return Outcome(TRestoreKind::NotAPage,
+                           "the page has been changed: the password is right, but its content does not open");
     }
     const std::string_view content(reinterpret_cast<const char*>(buffer->data()), n);
     // From version 2 the header says where the original ends (its add-ons may lack the trailer).

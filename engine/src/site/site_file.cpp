@@ -46,11 +46,11 @@ bool ParseSiteFile(std::string_view text, TSiteFile& site, std::string& problem)
         const std::string_view value = line.substr(equals + 1);
         if (key == SaltKey && !haveSalt) {
             std::string bytes;
-            if (!Base64Decode(value, bytes) || bytes.size() != site.Salt.size()) {
+            if (!Base64Decode(value, bytes) || bytes.size() != site.Access.Salt.size()) {
                 problem = where + ": the salt is not Base64 of 16 bytes";
                 return false;
             }
-            std::copy(bytes.begin(), bytes.end(), site.Salt.begin());
+            std::copy(bytes.begin(), bytes.end(), site.Access.Salt.begin());
             haveSalt = true;
         } else if (key == IterationsKey && !haveIterations) {
             std::uint32_t n = 0;
@@ -61,7 +61,7 @@ bool ParseSiteFile(std::string_view text, TSiteFile& site, std::string& problem)
                           " to " + std::to_string(StrongMaximumIterations);
                 return false;
             }
-            site.Iterations = n;
+            site.Access.Iterations = n;
             haveIterations = true;
         } else {
             problem = where + ": " + std::string(key) +
@@ -81,15 +81,15 @@ std::string SiteFileText(const TSiteFile& site) {
         "# Zor-html site: the salt and iteration count this site's strong pages share, so that one\n"
         "# unlock opens them all. No secret; keep it beside the site's sources and use it with\n"
         "# zor protect --site for every run that protects pages of this site.\n";
-    text += std::string(SaltKey) + "=" + Base64Encode(site.Salt.data(), site.Salt.size()) + "\n";
-    text += std::string(IterationsKey) + "=" + std::to_string(site.Iterations) + "\n";
+    text += std::string(SaltKey) + "=" + Base64Encode(site.Access.Salt.data(), site.Access.Salt.size()) + "\n";
+    text += std::string(IterationsKey) + "=" + std::to_string(site.Access.Iterations) + "\n";
     return text;
 }
 
 TSiteFile NewSiteFile(std::uint32_t iterations) {
     TSiteFile site;
-    StrongRandomBytes(site.Salt.data(), site.Salt.size());
-    site.Iterations = iterations;
+    StrongRandomBytes(site.Access.Salt.data(), site.Access.Salt.size());
+    site.Access.Iterations = iterations;
     return site;
 }
 

@@ -2,7 +2,10 @@
 // Share links: the address of a strong page with its key in the fragment.
 #include "zor/share_link.h"
 
+#include <openssl/crypto.h>
+
 #include <memory>
+#include <utility>
 
 #include "zor/content_buffer.h"
 #include "zor/strong_key_cache.h"
@@ -59,12 +62,41 @@ std::string ShareLink(std::string_view pageAddress, const TStrongKeyBytes& key) 
     return std::string(pageAddress) + "#zor-key=" + ShareLinkKey(key);
 }
 
+std::string LinkFragment(const TLinkSecret& secret) {
+    std::string text = Base64Encode(secret.data(), secret.size());
+    for (char& c : text) {
+        if (c == '+') c = '-';
+        if (c == '/') c = '_';
+    }
+    while (!text.empty() && text.back() == '=') text.pop_back();
+    return std::string(LinkFragmentStart) + text;
+}
+
+std::string LinkSlotShareLink(std::string_view pageAddress, const TLinkSecret& secret) {
+    return std::string(pageAddress) + "#" + LinkFragment(secret);
+}
+
+std::string AddLinkSlot(TSiteKeys& site, std::string label, std::int64_t expires) {
+    TLinkSecret secret = NewLinkSecret();
+    TStrongKeyBytes slotKey = LinkSlotKey(secret, site.Access.Salt);
+    AddSlot(site, TSlotKind::Link, slotKey, std::move(label), expires);
+    OPENSSL_cleanse(slotKey.data(), slotKey.size());
+    std::string fragment = LinkFragment(secret);
+    OPENSSL_cleanse(secret.data(), secret.size());
+    return fragment;
+}
+
 TShareLinkOutcome ShareLinkKeyFor(std::string_view page, std::string_view passwordUtf8, TStrongKeyCache& keys) {
     TShareLinkOutcome outcome;
     TStrongPage parsed;
     std::string message;
     if (!ParseStrongPage(page, parsed, message)) {
         outcome.Problem = IsStrongPageText(page) ? message : "not a strong page: a share link opens strong pages only";
+        return outcome;
+    }
+    if (parsed.Version >= 5) {
+        outcome.Problem =
+            "the page opens through its own link slots, not a key in the link: make its link with zor link --site";
         return outcome;
     }
     const TStrongKey key = keys.KeyFor(passwordUtf8, parsed.Iterations, parsed.Salt);

@@ -5,11 +5,17 @@
 // never looked at, so a page written by a release with other wording still opens.
 #include "zor/strong_page_parser.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <vector>
 
 #include "classic/page_text.h"
 #include "strong/strong_page_text.h"
+#include "zor/site_access.h"
+#include "zor/strong_key_cache.h"
 #include "zor/strong_page_writer.h"
 
 namespace zor {
@@ -18,14 +24,26 @@ namespace {
 
 using namespace strong_text;
 
-// Longer than any header this program writes (about 95 characters).
+// Longer than any header of versions 1 to 4 (about 95 characters).
 constexpr std::size_t MaxHeaderLength = 160;
+// Version 5: the fields before the slots, and each slot at its longest with its comma.
+constexpr std::size_t MaxSlotLength = 1 + 1 + 12 + 1 + Base64Length(sizeof(TSlotPoint)) + 1 +
+                                      Base64Length(sizeof(TSlotSealed)) + 1 + Base64Length(sizeof(TSlotPoint)) + 1 +
+                                      Base64Length(sizeof(TSlotSealed));
+constexpr std::size_t MaxHeaderLength5 =
+    MaxHeaderLength + Base64Length(sizeof(TSiteKeyId)) + 1 + MaxKeySlots * (MaxSlotLength + 1);
 constexpr std::size_t MaxSealedText = Base64Length(ContentBufferSize + sizeof(TStrongTag));
 // The tag alone (an empty content) is the least a sealed text holds.
 constexpr std::size_t MinSealedText = Base64Length(sizeof(TStrongTag));
 
 bool IsBase64Character(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+// What a version 5 header is written in, and the zero byte that stands for a scan's gap.
+bool IsHeaderCharacter(char c) {
+    return IsBase64Character(c) || c == '=' || c == '-' || c == HeaderSeparator || c == SlotSeparator ||
+           c == SlotFieldSeparator || c == '\0';
 }
 
 bool ReadNumber(std::string_view text, std::uint32_t& value) {
@@ -61,10 +79,53 @@ bool TakeLineEnd(std::string_view text, std::size_t& at) {
     return false;
 }
 
-// The header's fields: "zor-strong:1:ITERATIONS:SALT:NONCE" or
-// "zor-strong:2:ITERATIONS:SALT:NONCE:REMEMBER:LENGTH" (3 the same), in exactly the spelling this program writes.
+// "0", or a number of 1 to 12 digits without a leading zero.
+bool ReadExpiry(std::string_view text, std::int64_t& value) {
+    if (text.empty() || text.size() > 12 || (text.size() > 1 && text.front() == '0')) return false;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= 0;
+}
+
+// "KIND.EXPIRES.PUBLIC.PRIVATE.EPHEMERAL.WRAPPED"
+bool ReadSlot(std::string_view text, TKeySlot& slot) {
+    std::string_view fields[6];
+    for (std::size_t k = 0; k < std::size(fields); ++k) {
+        const std::size_t dot = text.find(SlotFieldSeparator);
+        if ((dot == std::string_view::npos) != (k + 1 == std::size(fields))) return false;
+        fields[k] = text.substr(0, dot);
+        text.remove_prefix(dot == std::string_view::npos ? text.size() : dot + 1);
+    }
+    if (fields[0] == PasswordSlotKind) {
+        slot.Kind = TSlotKind::Password;
+    } else if (fields[0] == LinkSlotKind) {
+        slot.Kind = TSlotKind::Link;
+    } else {
+        return false;
+    }
+    if (!ReadExpiry(fields[1], slot.Expires) || (slot.Kind == TSlotKind::Password && slot.Expires != 0)) return false;
+    return ReadBytes(fields[2], slot.Public) && ReadBytes(fields[3], slot.Private) &&
+           ReadBytes(fields[4], slot.Ephemeral) && ReadBytes(fields[5], slot.Wrapped);
+}
+
+// 1 to MaxKeySlots slots joined by commas.
+bool ReadSlots(std::string_view text, std::vector<TKeySlot>& slots) {
+    slots.clear();
+    for (;;) {
+        if (slots.size() == MaxKeySlots) return false;
+        const std::size_t comma = text.find(SlotSeparator);
+        TKeySlot& slot = slots.emplace_back();
+        if (!ReadSlot(text.substr(0, comma), slot)) return false;
+        if (comma == std::string_view::npos) return true;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+// The header's fields: "zor-strong:1:ITERATIONS:SALT:NONCE",
+// "zor-strong:2:ITERATIONS:SALT:NONCE:REMEMBER:LENGTH" (3 and 4 the same), or
+// "zor-strong:5:ITERATIONS:SALT:NONCE:REMEMBER:LENGTH:KEYID:SLOTS", in exactly the spelling this
+// program writes.
 bool ReadHeader(std::string_view header, TStrongPage& parsed, std::string& message) {
-    std::string_view fields[8];
+    std::string_view fields[10];
     std::size_t count = 0;
     for (std::size_t from = 0; count < std::size(fields); ++count) {
         const std::size_t colon = header.find(HeaderSeparator, from);
@@ -75,19 +136,18 @@ bool ReadHeader(std::string_view header, TStrongPage& parsed, std::string& messa
         }
         from = colon + 1;
     }
-    if (header.size() > MaxHeaderLength || count < 2 || fields[0] != HeaderMagic) {
+    const auto damaged = [&message] {
         message = "the strong page's header is not of this program (the page is damaged)";
         return false;
-    }
+    };
+    if (header.size() > MaxHeaderLength5 || count < 2 || fields[0] != HeaderMagic) return damaged();
     if (!ReadNumber(fields[1], parsed.Version) || parsed.Version < FirstStrongPageVersion ||
         parsed.Version > StrongPageVersion) {
         message = "the strong page is of a version this program does not know";
         return false;
     }
-    if (count != (parsed.Version == 1 ? 5U : 7U)) {
-        message = "the strong page's header is not of this program (the page is damaged)";
-        return false;
-    }
+    if (parsed.Version < 5 && header.size() > MaxHeaderLength) return damaged();
+    if (count != (parsed.Version == 1 ? 5U : parsed.Version < 5 ? 7U : 9U)) return damaged();
     if (!ReadNumber(fields[2], parsed.Iterations) || parsed.Iterations == 0 ||
         parsed.Iterations > StrongMaximumIterations) {
         message = "the strong page's iteration count is out of range (the page is damaged)";
@@ -102,8 +162,19 @@ bool ReadHeader(std::string_view header, TStrongPage& parsed, std::string& messa
             message = "the strong page's remember field is damaged";
             return false;
         }
-        if (!ReadNumber(fields[6], parsed.Length) || parsed.Length > ContentBufferSize) {
+        // Version 5 leaves the bound to the sealed text's size.
+        if (!ReadNumber(fields[6], parsed.Length) || (parsed.Version < 5 && parsed.Length > ContentBufferSize)) {
             message = "the strong page's content length is out of range (the page is damaged)";
+            return false;
+        }
+    }
+    if (parsed.Version >= 5) {
+        if (!ReadBytes(fields[7], parsed.KeyId)) {
+            message = "the strong page's key id is damaged";
+            return false;
+        }
+        if (!ReadSlots(fields[8], parsed.Slots)) {
+            message = "the strong page's key slots are damaged";
             return false;
         }
     }
@@ -117,12 +188,15 @@ bool ReadHeader(std::string_view header, TStrongPage& parsed, std::string& messa
 }
 
 // Where the page's header and sealed text stand: a header line directly followed by the line
-// that opens the sealed text, or by the end of its script and the sealed text's data block.
-// Without such a pair the text is no strong page at all.
+// that opens the sealed text, or by the end of its script and the sealed text's data block; or
+// (version 5) the header's data block directly followed by the sealed text's. Without such a
+// pair the text is no strong page at all.
 struct TFrame {
     std::string_view Header;
+    std::size_t HeaderStart = 0;
     std::size_t SealedStart = 0;  // the first character of the sealed text
     bool Block = false;           // in a data block (version 3 on), else in a string literal
+    bool HeaderBlock = false;     // the header in a data block (version 5)
 };
 
 bool TakeText(std::string_view text, std::size_t& at, std::string_view word) {
@@ -131,7 +205,7 @@ bool TakeText(std::string_view text, std::size_t& at, std::string_view word) {
     return true;
 }
 
-bool FindFrame(std::string_view text, TFrame& frame) {
+bool FindScriptFrame(std::string_view text, TFrame& frame) {
     for (std::size_t start = text.find(HeaderLineStart); start != std::string_view::npos;
          start = text.find(HeaderLineStart, start + 1)) {
         const std::size_t headerStart = start + HeaderLineStart.size();
@@ -149,10 +223,34 @@ bool FindFrame(std::string_view text, TFrame& frame) {
             continue;
         }
         frame.Header = text.substr(headerStart, quote - headerStart);
+        frame.HeaderStart = headerStart;
         frame.SealedStart = at;
         return true;
     }
     return false;
+}
+
+bool FindBlockFrame(std::string_view text, TFrame& frame) {
+    for (std::size_t start = text.find(HeaderBlockStart); start != std::string_view::npos;
+         start = text.find(HeaderBlockStart, start + 1)) {
+        const std::size_t headerStart = start + HeaderBlockStart.size();
+        const std::size_t end = text.find('<', headerStart);
+        if (end == std::string_view::npos) return false;
+        std::size_t at = end;
+        if (!TakeText(text, at, HeaderScriptEnd) || !TakeLineEnd(text, at) || !TakeText(text, at, SealedBlockTag))
+            continue;
+        frame.Header = text.substr(headerStart, end - headerStart);
+        frame.HeaderStart = headerStart;
+        frame.SealedStart = at;
+        frame.Block = true;
+        frame.HeaderBlock = true;
+        return true;
+    }
+    return false;
+}
+
+bool FindFrame(std::string_view text, TFrame& frame) {
+    return FindScriptFrame(text, frame) || FindBlockFrame(text, frame);
 }
 
 // Where a sealed text carried in pieces goes on after the '<' at `at`: just after the break
@@ -206,7 +304,9 @@ bool JoinPieces(std::string_view region, std::string& joined, bool endsAtGap = f
 bool ReadAroundSealed(std::string_view text, const TFrame& frame, TStrongPage& parsed, std::size_t& sealedEnd,
                       std::string& message, std::size_t gapAt = std::string_view::npos) {
     // A page that shows one content and restores to another is worse than one that opens neither.
-    if (Occurrences(text, HeaderLineStart) != 1 || Occurrences(text, SealedVariable) != (frame.Block ? 0U : 1U) ||
+    if (Occurrences(text, HeaderLineStart) != (frame.HeaderBlock ? 0U : 1U) ||
+        Occurrences(text, HeaderBlockId) != (frame.HeaderBlock ? 1U : 0U) ||
+        Occurrences(text, SealedVariable) != (frame.Block ? 0U : 1U) ||
         Occurrences(text, SealedBlockId) != (frame.Block ? 1U : 0U)) {
         message = "the page holds more than one strong header or sealed content (the page is damaged)";
         return false;
@@ -215,8 +315,19 @@ bool ReadAroundSealed(std::string_view text, const TFrame& frame, TStrongPage& p
         message = "the page holds a classic page's content beside its strong header (the page is damaged)";
         return false;
     }
-    if (!ReadHeader(frame.Header, parsed, message)) return false;
-    if (frame.Block != (parsed.Version >= 3)) {
+    const bool headerAtGap = gapAt != std::string_view::npos && gapAt >= frame.HeaderStart &&
+                             gapAt < frame.HeaderStart + frame.Header.size();
+    if (frame.HeaderBlock && headerAtGap) {
+        // The scan of a large file left out the middle of a long header: only its characters are judged.
+        if (!std::all_of(frame.Header.begin(), frame.Header.end(), IsHeaderCharacter)) {
+            message = "the strong page's header is not of this program (the page is damaged)";
+            return false;
+        }
+        parsed.Version = 5;
+    } else if (!ReadHeader(frame.Header, parsed, message)) {
+        return false;
+    }
+    if (frame.Block != (parsed.Version >= 3) || frame.HeaderBlock != (parsed.Version >= 5)) {
         message = "the strong page's sealed content is not carried as its version carries it (the page is damaged)";
         return false;
     }
@@ -232,6 +343,13 @@ bool ReadAroundSealed(std::string_view text, const TFrame& frame, TStrongPage& p
         return false;
     }
     std::size_t at = sealedEnd;
+    if (frame.HeaderBlock) {
+        if (!TakeText(text, at, SealedBlockClose) || !TakeLineEnd(text, at)) {
+            message = "the page's sealed content is not followed by \"</script>\" (the page is damaged)";
+            return false;
+        }
+        return true;
+    }
     if (frame.Block) {
         if (!TakeText(text, at, SealedBlockClose) || !TakeLineEnd(text, at) || !TakeText(text, at, ScriptTag) ||
             !TakeLineEnd(text, at)) {
@@ -272,7 +390,7 @@ bool IsStrongPageText(std::string_view page) {
     return FindFrame(page, frame);
 }
 
-bool ParseStrongPage(std::string_view page, TStrongPage& parsed, std::string& message) {
+bool ParseStrongPage(std::string_view page, TStrongPage& parsed, std::string& message, TStrongPagePlaces* places) {
     parsed = TStrongPage{};
     message.clear();
     TFrame frame;
@@ -300,19 +418,43 @@ bool ParseStrongPage(std::string_view page, TStrongPage& parsed, std::string& me
         message = "the page's sealed content is shorter than its header says (the page is damaged)";
         return false;
     }
+    if (places) {
+        places->HeaderStart = frame.HeaderStart;
+        places->HeaderEnd = frame.HeaderStart + frame.Header.size();
+        places->SealedStart = frame.SealedStart;
+        places->SealedEnd = end;
+    }
     return true;
 }
 
 bool OpenStrongPage(const TStrongPage& page, const TStrongKey& key, TContentBuffer& plain, std::size_t& length) {
+    return OpenStrongPage(page, key.Key, plain, length);
+}
+
+bool OpenStrongPage(const TStrongPage& page, const TStrongKeyBytes& key, TContentBuffer& plain, std::size_t& length) {
     length = 0;
     if (page.Sealed.size() < sizeof(TStrongTag) || page.Sealed.size() - sizeof(TStrongTag) > plain.size()) return false;
     const std::size_t n = page.Sealed.size() - sizeof(TStrongTag);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(page.Sealed.data());
     TStrongTag tag{};
     std::copy(bytes + n, bytes + n + tag.size(), tag.begin());
-    if (!AesGcmOpen(key.Key, page.Nonce, page.Header, bytes, n, tag, plain.data())) return false;
+    if (!AesGcmOpen(key, page.Nonce, page.Header, bytes, n, tag, plain.data())) return false;
     length = n;
     return true;
+}
+
+TStrongOpening OpenStrongPage(const TStrongPage& page, std::string_view passwordUtf8, TStrongKeyCache& keys,
+                              TContentBuffer& plain, std::size_t& length, TStrongKeyBytes* siteKey) {
+    length = 0;
+    const TStrongKey key = keys.KeyFor(passwordUtf8, page.Iterations, page.Salt);
+    if (page.Version < 5)
+        return OpenStrongPage(page, key, plain, length) ? TStrongOpening::Opened : TStrongOpening::WrongPassword;
+    std::optional<TStrongKeyBytes> opened = OpenSiteKey(AccessOf(page), TSlotKind::Password, key.Key);
+    if (!opened) return TStrongOpening::WrongPassword;
+    const bool open = OpenStrongPage(page, *opened, plain, length);
+    if (open && siteKey) *siteKey = *opened;
+    OPENSSL_cleanse(opened->data(), opened->size());
+    return open ? TStrongOpening::Opened : TStrongOpening::Changed;
 }
 
 TStrongScan ScanStrongPage(std::string_view text, std::size_t gapAt) {

@@ -36,4 +36,16 @@ inline constexpr std::string_view SealedBlockId = "id=\"zor-sealed\"";
 inline constexpr std::string_view SealedBlockClose = "</script>";
 inline constexpr std::string_view ScriptTag = "<script>";
 
+// Version 5: the header in a data block of its own directly before the sealed text's blocks, and
+// no script between them and the page's fixed scripts. The header holds no '<' either.
+inline constexpr std::string_view HeaderBlockStart = "<script type=\"text/plain\" id=\"zor-header\">";
+inline constexpr std::string_view HeaderBlockEnd = "</script>\r\n<script type=\"text/plain\" id=\"zor-sealed\">";
+inline constexpr std::string_view SealedBlockEnd5 = "</script>\r\n";
+inline constexpr std::string_view HeaderBlockId = "id=\"zor-header\"";
+// The header's key slots: "KIND.EXPIRES.PUBLIC.PRIVATE.EPHEMERAL.WRAPPED", joined by commas.
+inline constexpr char SlotSeparator = ',';
+inline constexpr char SlotFieldSeparator = '.';
+inline constexpr std::string_view PasswordSlotKind = "p";
+inline constexpr std::string_view LinkSlotKind = "l";
+
 }  // namespace zor::strong_text

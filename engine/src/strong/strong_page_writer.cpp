@@ -6,6 +6,7 @@
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "classic/output_statement.h"
 #include "classic/page_text.h"
@@ -20,10 +21,41 @@ namespace zor {
 
 namespace {
 
+template <std::size_t N>
+std::string Base64Of(const std::array<std::uint8_t, N>& bytes) {
+    return Base64Encode(bytes.data(), bytes.size());
+}
+
+void AppendSlots(std::string& header, const std::vector<TKeySlot>& slots) {
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        const TKeySlot& slot = slots[k];
+        if (k > 0) header += strong_text::SlotSeparator;
+        header += slot.Kind == TSlotKind::Password ? strong_text::PasswordSlotKind : strong_text::LinkSlotKind;
+        for (const std::string& field : {std::to_string(slot.Expires), Base64Of(slot.Public), Base64Of(slot.Private),
+                                         Base64Of(slot.Ephemeral), Base64Of(slot.Wrapped)}) {
+            header += strong_text::SlotFieldSeparator;
+            header += field;
+        }
+    }
+}
+
+// What a page's header can carry: one slot at least and no more than a page may hold, a
+// password's never expiring.
+void CheckSlots(const TSiteAccess& access) {
+    if (access.Slots.empty() || access.Slots.size() > MaxKeySlots)
+        throw std::invalid_argument("a strong page carries 1 to " + std::to_string(MaxKeySlots) + " key slots");
+    for (const TKeySlot& slot : access.Slots) {
+        if (slot.Expires < 0 || slot.Expires > MaxSlotExpiry || (slot.Kind == TSlotKind::Password && slot.Expires != 0))
+            throw std::invalid_argument("a key slot's expiry is out of range");
+    }
+}
+
+}  // namespace
+
 // Base64 in pieces of whole 3-byte groups (64 K characters), each in a data block of its own:
 // browsers build one text node of a large block bit by bit, copying it over and over (Firefox
 // takes some 25 ms more for the largest page in one block than in pieces).
-void WriteSealed(TBufferedWriter& out, const std::uint8_t* ciphertext, std::size_t n, const TStrongTag& tag) {
+void WriteSealedText(TBufferedWriter& out, const std::uint8_t* ciphertext, std::size_t n, const TStrongTag& tag) {
     constexpr std::size_t Piece = std::size_t{3} * 16 * 1024;
     std::size_t done = 0;
     while (n - done >= 3) {
@@ -39,8 +71,6 @@ void WriteSealed(TBufferedWriter& out, const std::uint8_t* ciphertext, std::size
     std::copy(tag.begin(), tag.end(), rest.begin() + static_cast<std::ptrdiff_t>(left));
     out.Write(Base64Encode(rest.data(), left + tag.size()));
 }
-
-}  // namespace
 
 bool UsesStrongPage(const TProtectSettings& settings) {
     return settings.Format == TPageFormat::Strong && !settings.OnlyCrypt;
@@ -72,13 +102,19 @@ std::string StrongHeader(const TStrongPage& page) {
         field(header, RememberField(page.Remember, page.RememberDays));
         field(header, std::to_string(page.Length));
     }
+    if (page.Version >= 5) {
+        field(header, Base64Of(page.KeyId));
+        header += strong_text::HeaderSeparator;
+        AppendSlots(header, page.Slots);
+    }
     return header;
 }
 
 bool WriteStrongPage(TBufferedWriter& out, TContentBuffer& buffer, std::size_t fileLength,
                      const TProtectSettings& settings) {
-    if (!settings.StrongKey) throw std::invalid_argument("a strong page needs its derived key");
-    const TStrongKey& key = *settings.StrongKey;
+    if (!settings.StrongSite) throw std::invalid_argument("a strong page needs its site's key");
+    const TSiteKeys& site = *settings.StrongSite;
+    CheckSlots(site.Access);
     // The same encoding decision and the same add-ons, appended the same way, as on the classic page.
     const std::string encoding =
         DecideContentEncoding(std::string_view(reinterpret_cast<const char*>(buffer.data()), fileLength));
@@ -96,8 +132,10 @@ bool WriteStrongPage(TBufferedWriter& out, TContentBuffer& buffer, std::size_t f
     }
     TStrongPage fields;
     fields.Version = StrongPageVersion;
-    fields.Iterations = key.Iterations;
-    fields.Salt = key.Salt;
+    fields.Iterations = site.Access.Iterations;
+    fields.Salt = site.Access.Salt;
+    fields.KeyId = site.Access.KeyId;
+    fields.Slots = site.Access.Slots;
     StrongRandomBytes(fields.Nonce.data(), fields.Nonce.size());
     fields.Remember = settings.Remember;
     fields.RememberDays = settings.Remember == TRememberMode::Days ? settings.RememberDays : 0;
@@ -105,14 +143,14 @@ bool WriteStrongPage(TBufferedWriter& out, TContentBuffer& buffer, std::size_t f
     fields.Length = static_cast<std::uint32_t>(fileLength);
     const std::string header = StrongHeader(fields);
     TStrongTag tag{};
-    AesGcmSeal(key.Key, fields.Nonce, header, buffer.data(), n, buffer.data(), tag);
+    AesGcmSeal(site.SiteKey, fields.Nonce, header, buffer.data(), n, buffer.data(), tag);
 
     out.Write(prompt);
-    out.Write(strong_text::HeaderLineStart);
+    out.Write(strong_text::HeaderBlockStart);
     out.Write(header);
-    out.Write(strong_text::SealedBlockStart);
-    WriteSealed(out, buffer.data(), n, tag);
-    out.Write(strong_text::SealedBlockEnd);
+    out.Write(strong_text::HeaderBlockEnd);
+    WriteSealedText(out, buffer.data(), n, tag);
+    out.Write(strong_text::SealedBlockEnd5);
     std::string output;
     if (settings.NewWindow) {  // the classic page's own statements: same window, same fallback
         output += page_text::NewWindowStart;
