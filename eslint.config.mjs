@@ -19,16 +19,12 @@ const faults = {
   'no-new-func': 'error',
 };
 
-// The globals the page's scripts share on purpose. The program writes the first three into the
-// page (its texts, its header and, up to version 2, its sealed text); the page's own scripts
-// define the others and use them from one script to the next.
+// The globals the page's scripts share on purpose: each defined in one script and used in the
+// next. Everything the program writes per page stands in data blocks and attributes.
 const pageShared = {
-  zorTexts: 'readonly',
-  zorStrong: 'readonly',
-  zorSealed: 'readonly',
   zorOpenKeys: 'writable',
   zorKeys: 'writable',
-  zorWrite: 'writable',
+  zorShow: 'writable',
 };
 
 // Code that Node runs also hands functions to the browser (page.evaluate, waitForFunction,

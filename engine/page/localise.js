@@ -1,23 +1,27 @@
 // SPDX-License-Identifier: MIT
 // Puts the prompt into the first of the visitor's languages the page carries, else leaves it in
-// the page's own (English, which the table leaves out). zorTexts is Base64 of UTF-8 rows
-// "tag US dir US text US text ..." (texts in KEYS' order) separated by RS; only a page left to
-// the visitor's browser carries it and this script.
+// the page's own (English, which the table leaves out). The table stands in the data block
+// zor-texts, JSON: an array of rows [tag, dir, text, text, ...] (texts in KEYS' order); only a
+// page left to the visitor's browser carries it.
 (function () {
-  var KEYS = ['title', 'password', 'open', 'opening', 'wrong', 'remember', 'link', 'insecure'];
+  var KEYS = ['title', 'password', 'open', 'opening', 'wrong', 'remember', 'link', 'insecure', 'changed', 'expired',
+    'framed'];
 
   // "pt-BR" and "pt" are one language.
   function languageOf(tag) {
     return String(tag).toLowerCase().split('-')[0];
   }
 
-  // The table's rows, each split into its fields.
-  function readTable(base64) {
-    var binary = atob(base64), bytes = new Uint8Array(binary.length), rows, i;
-    for (i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-    rows = new TextDecoder().decode(bytes).split('\u001e');
-    for (i = 0; i < rows.length; i++) rows[i] = rows[i].split('\u001f');
-    return rows;
+  // The table's rows, or [] where the page carries none (or one that is not a table).
+  function readTable(block) {
+    var rows;
+    if (!block || !window.JSON) return [];
+    try {
+      rows = JSON.parse(block.textContent);
+    } catch (x) {
+      return [];
+    }
+    return Object.prototype.toString.call(rows) === '[object Array]' ? rows : [];
   }
 
   // The row of the first wanted language carried, null where the page's own comes first.
@@ -34,9 +38,8 @@
   // not) and the form's data-* texts, which the unlocking reads.
   function localise() {
     var root = document.documentElement, form, row, elements, j, k;
-    if (!zorTexts || typeof TextDecoder === 'undefined' || typeof atob === 'undefined') return;
     form = document.getElementById('zor-unlock');
-    row = chooseRow(readTable(zorTexts), navigator.languages && navigator.languages.length
+    row = chooseRow(readTable(document.getElementById('zor-texts')), navigator.languages && navigator.languages.length
       ? navigator.languages : [navigator.language || ''], root.lang);
     if (!row) return;
     root.lang = row[0];

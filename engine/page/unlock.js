@@ -1,55 +1,107 @@
 // SPDX-License-Identifier: MIT
-// The unlocking. A right password derives the key with PBKDF2 and opens the content with AES-GCM
-// (the header as associated data); zorWrite, which holds the classic page's output statement,
-// then shows it. What the page keeps is that key, as a non-extractable CryptoKey in IndexedDB
-// under the site's salt and iteration count, never the password: for the browser session (an id
-// in a session cookie, or in the tab's sessionStorage where the browser keeps no cookie) or, with
-// "Remember me" ticked on a page that offers it, until an expiry. On load a kept key that opens
-// the page shows it without a derivation; one that does not is dropped. A share link (#zor-key=
-// and the raw key in base64url) and #zor-forget leave the address before anything is shown;
-// followed within the page (a fragment only), they load it again. Enter and the button both
-// submit the form; the submission is always cancelled.
+// The unlocking. The page's content is sealed with the site's key (AES-GCM, the header as
+// associated data), and the header carries that key wrapped for each way in, its key slots: a
+// password slot opens with the key PBKDF2 derives from the password, a link slot with the key
+// HKDF derives from a link's secret (#zor-link=). A slot key opens the slot's private P-256 key;
+// ECDH with the ephemeral key stored beside it and HKDF give the key that unwraps the site's key.
+// No slot opens: a wrong password. A slot opens and the rest does not: the page has been changed.
 //
-// The program writes zorStrong (the header) before this script, and up to version 2 zorSealed
-// (the sealed text); from version 3 the sealed text stands in data blocks just before it.
+// What the page keeps is the site's key sealed under a secret of 32 random bytes, in IndexedDB
+// under the site's salt, and that secret in a cookie of the site's own (in the tab's
+// sessionStorage where the browser keeps no cookie): for the browser session or, with "Remember
+// me" ticked on a page that offers it, for the page's number of days. Neither is of use without
+// the other, and the entry names the generation of the key (the key id), so that a page sealed
+// after the key changed asks again. #zor-forget deletes both. A link's fragment and #zor-forget
+// leave the address before anything is shown; followed within the page, they load it again. A
+// page inside a frame of another site shows no prompt unless written to allow that. Enter and the
+// button both submit the form; the submission is always cancelled.
+//
+// The program writes the header and the sealed text in data blocks before this script; the
+// page's options are attributes of the html element.
 (function () {
-  // The texts the header check counts in the page: the header's and the sealed text's starts, in
-  // either way of carrying it. They are put together from parts, so that this script never spells
-  // one out: the program itself looks for them, and each must be in the page exactly as often as
-  // the page's version carries it.
+  // The texts the header check counts in the page: the earlier versions' script variables (never
+  // in this version) and the data blocks of the header and the sealed text (once each). They are
+  // put together from parts, so that this script never spells one out: the program itself looks
+  // for them, and each must be in the page exactly as often as the page's version carries it.
   var PREFIX = 'var zor';
-  var COUNTED = [PREFIX + 'Strong = "', PREFIX + 'Sealed = "', 'id="zor' + '-sealed"'];
-  var SESSION_NAME = 'zor-session';
-  var LINK_START = '#zor-key=';
+  var ID = 'id="zor';
+  var COUNTED = [PREFIX + 'Strong = "', PREFIX + 'Sealed = "', ID + '-header"', ID + '-sealed"'];
+  var COUNTS = [0, 0, 1, 1];
+  var LINK_START = '#zor-link=';
+  var KEY_LINK_START = '#zor-key=';
   var FORGET = '#zor-forget';
   var DAY = 864e5;
+  var MAX_SLOTS = 1000;
+  // The associated data and HKDF infos the program seals with.
+  var SLOT_DATA = 'zor-html slot:';
+  var SITE_KEY_DATA = 'zor-html site key:';
+  var LINK_INFO = 'zor-html link slot';
+  var KEPT_DATA = 'zor-html kept key';
+  var KEPT_COOKIE = 'zor-kept-';
+  var KEPT_ENTRY = 'site5:';
+  // Base64 of 16 bytes; of a P-256 point (65 bytes); of a sealed key (60 bytes).
+  var SIXTEEN = /^[A-Za-z0-9+/]{21}[AQgw]==$/;
+  var POINT = /^[A-Za-z0-9+/]{86}[AEIMQUYcgkosw048]=$/;
+  var SEALED = /^[A-Za-z0-9+/]{80}$/;
+  // Why a slot that opened gives no key, or the key no content.
+  var CHANGED = 'changed';
+
+  // The key slots of a header's last field, each {kind, expires, publicKey, privateKey, ephemeral,
+  // wrapped} (the last four in Base64), or null where any is not as the program writes it.
+  function slotsOf(text) {
+    var parts = String(text).split(',');
+    var slots = [];
+    var fields;
+    var i;
+    if (parts.length > MAX_SLOTS) return null;
+    for (i = 0; i < parts.length; i++) {
+      fields = parts[i].split('.');
+      if (
+        fields.length !== 6 ||
+        !/^[pl]$/.test(fields[0]) ||
+        !/^(0|[1-9][0-9]{0,11})$/.test(fields[1]) ||
+        (fields[0] === 'p' && fields[1] !== '0') ||
+        !POINT.test(fields[2]) ||
+        !SEALED.test(fields[3]) ||
+        !POINT.test(fields[4]) ||
+        !SEALED.test(fields[5])
+      ) {
+        return null;
+      }
+      slots.push({
+        kind: fields[0],
+        expires: Number(fields[1]),
+        publicKey: fields[2],
+        privateKey: fields[3],
+        ephemeral: fields[4],
+        wrapped: fields[5],
+      });
+    }
+    return slots;
+  }
 
   // Whether the header's fields are as this program writes them and the counted texts (`counts`,
-  // in COUNTED's order) stand in the page as often as the header's version carries them. A header
-  // not as written (an iteration count that would derive for hours above all), a second header or
-  // sealed text, or one carried as another version carries it, is refused before anything else.
-  // Each field is a string: the comparisons with numbers are of numbers.
+  // in COUNTED's order) stand in the page as often as this version carries them. A header not as
+  // written (an iteration count that would derive for hours above all), a second header or sealed
+  // text, or one of an earlier version (whose pages carry their own script), is refused before
+  // anything else. Each field is a string: the comparisons with numbers are of numbers.
   function isSoundHeader(fields, counts) {
-    var version = fields[1];
-    var fieldsOfVersion =
-      (version === '1' && fields.length === 5) ||
-      (/^[234]$/.test(version) &&
-        fields.length === 7 &&
-        /^(off|session|[1-9][0-9]{0,2})$/.test(fields[5]) &&
-        !(Number(fields[5]) > 365) &&
-        /^(0|[1-9][0-9]{0,6})$/.test(fields[6]) &&
-        Number(fields[6]) <= 655360);
-    var literal = Number(version) < 3;
+    var i;
+    for (i = 0; i < COUNTS.length; i++) if (counts[i] !== COUNTS[i]) return false;
     return (
+      fields.length === 9 &&
       fields[0] === 'zor-strong' &&
-      fieldsOfVersion &&
+      fields[1] === '5' &&
       /^[1-9][0-9]{0,7}$/.test(fields[2]) &&
       Number(fields[2]) <= 10000000 &&
-      /^[A-Za-z0-9+/]{21}[AQgw]==$/.test(fields[3]) &&
+      SIXTEEN.test(fields[3]) &&
       /^[A-Za-z0-9+/]{16}$/.test(fields[4]) &&
-      counts[0] === 1 &&
-      counts[1] === (literal ? 1 : 0) &&
-      counts[2] === (literal ? 0 : 1)
+      /^(off|session|[1-9][0-9]{0,2})$/.test(fields[5]) &&
+      !(Number(fields[5]) > 365) &&
+      /^(0|[1-9][0-9]{0,9})$/.test(fields[6]) &&
+      Number(fields[6]) <= 4294967295 &&
+      SIXTEEN.test(fields[7]) &&
+      slotsOf(fields[8]) !== null
     );
   }
 
@@ -80,62 +132,276 @@
     return bytes.subarray(0, written);
   }
 
-  // The session id in a cookie's text, or ''.
-  function sessionInCookie(cookieText) {
-    var match = /(?:^|;\s*)zor-session=([0-9a-f]{32})(?:;|$)/.exec(cookieText);
+  // Bytes in base64url without padding.
+  function base64Url(bytes) {
+    var binary = '';
+    var i;
+    for (i = 0; i < bytes.length; i++) binary += String.fromCharCode(bytes[i]);
+    return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+
+  // The 16-byte secret of a link's fragment after #zor-link= (base64url, 22 characters), or null
+  // for a text that cannot be one.
+  function linkSecretBytes(text) {
+    if (!/^[A-Za-z0-9_-]{21}[AQgw]$/.test(text)) return null;
+    return base64Bytes(text.replace(/-/g, '+').replace(/_/g, '/') + '==');
+  }
+
+  // Whether a link slot that opened has expired: its time (Unix seconds) is past; 0 never expires.
+  function linkExpired(expires, now) {
+    return expires !== 0 && now > expires * 1000;
+  }
+
+  // Whether a fragment asks the page to load again: a link or the forgetting, followed within the page.
+  function reloads(hash) {
+    return hash === FORGET || hash.indexOf(LINK_START) === 0 || hash.indexOf(KEY_LINK_START) === 0;
+  }
+
+  // Whether `win` stands in a frame of another origin: one of the frames above it cannot be read.
+  function framedElsewhere(win) {
+    var frame = win;
+    try {
+      for (; frame !== win.top; frame = frame.parent) {
+        if (frame.parent.location.origin !== win.location.origin) return true;
+      }
+    } catch (x) {
+      return true;
+    }
+    return false;
+  }
+
+  // The name of the cookie that holds the secret of a site's kept key: from its salt (Base64).
+  function keptCookieName(salt) {
+    var bytes = base64Bytes(salt);
+    var name = KEPT_COOKIE;
+    var i;
+    for (i = 0; i < 8; i++) name += (bytes[i] < 16 ? '0' : '') + bytes[i].toString(16);
+    return name;
+  }
+
+  // The kept secret in a cookie's text, or ''.
+  function keptSecretIn(cookieText, name) {
+    var match = new RegExp('(?:^|;\\s*)' + name + '=([A-Za-z0-9_-]{43})(?:;|$)').exec(cookieText);
     return match ? match[1] : '';
   }
 
-  // A new session id: 16 random bytes in lowercase hexadecimal.
-  function newSessionId(random) {
-    var bytes = new Uint8Array(16);
-    var id = '';
-    var i;
-    random.getRandomValues(bytes);
-    for (i = 0; i < bytes.length; i++) id += (bytes[i] < 16 ? '0' : '') + bytes[i].toString(16);
-    return id;
+  // What a kept entry is worth on a page of key id `keyId`: 'none' (no entry), 'gone' (its secret
+  // is gone, or it has expired: it is deleted), 'rotated' (sealed before the key changed: the
+  // page asks and leaves it, a password that opens replaces it) or 'open'.
+  function keptVerdict(entry, secret, keyId, now) {
+    if (!entry || !entry.iv || !entry.sealed) return 'none';
+    if (!secret || (entry.expires && entry.expires <= now)) return 'gone';
+    return entry.keyId === keyId ? 'open' : 'rotated';
   }
 
-  // The raw key of a share link's fragment after #zor-key= (base64url of 32 bytes) as standard
-  // Base64, or null for one that cannot be a key.
-  function linkKeyBase64(text) {
-    if (!/^[A-Za-z0-9_-]{43}$/.test(text)) return null;
-    return text.replace(/-/g, '+').replace(/_/g, '/') + '=';
+  // The AES-GCM key a password slot opens with (PBKDF2 of the password).
+  function passwordSlotKey(subtle, password, salt, iterations) {
+    return subtle.importKey('raw', new TextEncoder().encode(password), 'PBKDF2', false, ['deriveKey'])
+      .then(function (material) {
+        return subtle.deriveKey(
+          { name: 'PBKDF2', salt: salt, iterations: iterations, hash: 'SHA-256' },
+          material,
+          { name: 'AES-GCM', length: 256 },
+          false,
+          ['decrypt']
+        );
+      });
   }
 
-  // Whether a fragment asks the page to load again: a share link or the forgetting, followed
-  // within the page.
-  function reloads(hash) {
-    return hash === FORGET || hash.indexOf(LINK_START) === 0;
+  // The AES-GCM key a link slot opens with (HKDF of the link's secret, wiped here).
+  function linkSlotKey(subtle, secret, salt) {
+    return subtle.importKey('raw', secret, 'HKDF', false, ['deriveKey']).then(function (material) {
+      secret.fill(0);
+      return subtle.deriveKey(
+        { name: 'HKDF', hash: 'SHA-256', salt: salt, info: new TextEncoder().encode(LINK_INFO) },
+        material,
+        { name: 'AES-GCM', length: 256 },
+        false,
+        ['decrypt']
+      );
+    });
   }
 
-  // Asks for the password, opens with a kept key or a share link, and keeps the key that opened.
+  // Opens iv(12) || sealed || tag(16) with an AES-GCM key.
+  function openSealed(subtle, key, bytes, data) {
+    return subtle.decrypt(
+      { name: 'AES-GCM', iv: bytes.subarray(0, 12), additionalData: new TextEncoder().encode(data), tagLength: 128 },
+      key,
+      bytes.subarray(12)
+    );
+  }
+
+  function wrongKey() {
+    return null;
+  }
+
+  function changed() {
+    throw new Error(CHANGED);
+  }
+
+  // The site's key (32 bytes) from `slot` with `slotKey`: null where the slot key does not open its
+  // private key; an error CHANGED where that opens and the rest does not.
+  function openSlot(subtle, slot, slotKey, salt, keyId) {
+    var publicBytes = base64Bytes(slot.publicKey);
+    return openSealed(subtle, slotKey, base64Bytes(slot.privateKey), SLOT_DATA + slot.publicKey).then(function (d) {
+      var scalar = new Uint8Array(d);
+      var jwk = {
+        kty: 'EC',
+        crv: 'P-256',
+        x: base64Url(publicBytes.subarray(1, 33)),
+        y: base64Url(publicBytes.subarray(33, 65)),
+        d: base64Url(scalar),
+        ext: false,
+      };
+      var ecdh = { name: 'ECDH', namedCurve: 'P-256' };
+      scalar.fill(0);
+      return Promise.all([
+        subtle.importKey('jwk', jwk, ecdh, false, ['deriveBits']),
+        subtle.importKey('raw', base64Bytes(slot.ephemeral), ecdh, false, []),
+      ])
+        .then(function (keys) {
+          jwk.d = '';
+          return subtle.deriveBits({ name: 'ECDH', public: keys[1] }, keys[0], 256);
+        })
+        .then(function (shared) {
+          var z = new Uint8Array(shared);
+          return subtle.importKey('raw', z, 'HKDF', false, ['deriveKey']).then(function (material) {
+            z.fill(0);
+            return subtle.deriveKey(
+              {
+                name: 'HKDF',
+                hash: 'SHA-256',
+                salt: salt,
+                info: new TextEncoder().encode(SITE_KEY_DATA + slot.ephemeral + ':' + slot.publicKey),
+              },
+              material,
+              { name: 'AES-GCM', length: 256 },
+              false,
+              ['decrypt']
+            );
+          });
+        })
+        .then(function (wrappingKey) {
+          return openSealed(subtle, wrappingKey, base64Bytes(slot.wrapped), SITE_KEY_DATA + keyId);
+        })
+        .then(function (siteKey) {
+          return new Uint8Array(siteKey);
+        }, changed);
+    }, wrongKey);
+  }
+
+  // The site's key from the first of the slots of `kind` that `slotKey` opens, as {key, slot}; null
+  // where none opens; an error CHANGED where one opens and gives no key.
+  function openSiteKey(subtle, slots, kind, slotKey, salt, keyId) {
+    var i = 0;
+    function next() {
+      var slot;
+      while (i < slots.length && slots[i].kind !== kind) i++;
+      if (i >= slots.length) return Promise.resolve(null);
+      slot = slots[i++];
+      return openSlot(subtle, slot, slotKey, salt, keyId).then(function (key) {
+        return key ? { key: key, slot: slot } : next();
+      });
+    }
+    return next();
+  }
+
+  // The site's key as a CryptoKey that only opens; the bytes are wiped unless `keep`.
+  function siteKeyOf(subtle, bytes, keep) {
+    return subtle.importKey('raw', bytes, { name: 'AES-GCM' }, false, ['decrypt']).then(function (key) {
+      if (!keep) bytes.fill(0);
+      return key;
+    });
+  }
+
+  // A kept entry for the site's key: sealed under a new secret, which comes back in base64url.
+  function sealKept(subtle, random, siteKey, keyId, expires) {
+    var secret = random.getRandomValues(new Uint8Array(32));
+    var iv = random.getRandomValues(new Uint8Array(12));
+    var text = base64Url(secret);
+    return subtle.importKey('raw', secret, { name: 'AES-GCM' }, false, ['encrypt'])
+      .then(function (key) {
+        secret.fill(0);
+        return subtle.encrypt(
+          { name: 'AES-GCM', iv: iv, additionalData: new TextEncoder().encode(KEPT_DATA), tagLength: 128 },
+          key,
+          siteKey
+        );
+      })
+      .then(function (sealed) {
+        return { secret: text, entry: { iv: iv, sealed: new Uint8Array(sealed), keyId: keyId, expires: expires } };
+      });
+  }
+
+  // The site's key (32 bytes) from a kept entry and its secret (base64url of 32 bytes).
+  function openKept(subtle, entry, secret) {
+    var bytes = base64Bytes(secret.replace(/-/g, '+').replace(/_/g, '/') + '=');
+    return subtle.importKey('raw', bytes, { name: 'AES-GCM' }, false, ['decrypt']).then(function (key) {
+      bytes.fill(0);
+      return subtle
+        .decrypt(
+          { name: 'AES-GCM', iv: entry.iv, additionalData: new TextEncoder().encode(KEPT_DATA), tagLength: 128 },
+          key,
+          entry.sealed
+        )
+        .then(function (siteKey) {
+          return new Uint8Array(siteKey);
+        });
+    });
+  }
+
+  // Asks for the password, opens with a kept key or a link, and keeps the key that opened.
   function unlock() {
+    var root = document.documentElement;
     var form = document.getElementById('zor-unlock');
     var field = document.getElementById('zor-password');
     var button = document.getElementById('zor-open');
     var message = document.getElementById('zor-message');
     var subtle = window.crypto && window.crypto.subtle;
     var caption = button.textContent;
+    var hash = location.hash;
+    var address = location.href;
+    var header;
     var fields;
-    var encoder;
     var ok;
+    var slots;
+    var salt;
     var sealedBytes = null;
     var mode;
-    var site;
-    var hash;
+    var cookieName;
+    var entryName;
 
+    // Takes the fragment out of the address without a new entry in the history.
+    function cleanAddress() {
+      var here = location.href.split('#')[0];
+      try {
+        history.replaceState(history.state, '', here);
+      } catch (x) {
+        location.replace('#');
+      }
+    }
+
+    if (reloads(hash)) cleanAddress();
+    if (framedElsewhere(window) && root.getAttribute('data-framing') !== 'allow') {
+      document.getElementById('zor-framed-open').href = address;
+      document.getElementById('zor-framed').hidden = false;
+      return;
+    }
     if (!subtle || typeof TextEncoder === 'undefined' || typeof Promise === 'undefined') {
       document.getElementById('zor-insecure').hidden = false;
       return;
     }
-    fields = zorStrong.split(':');
-    encoder = new TextEncoder();
+    header = document.getElementById('zor-header');
+    header = header ? header.textContent : '';
+    fields = header.split(':');
     ok = isSoundHeader(fields, countsInPage(COUNTED));
-    // Version 1 keeps no key; the store's entry is the site's: salt and iteration count.
-    mode = ok && fields[1] !== '1' ? fields[5] : 'off';
-    site = fields[3] + ':' + fields[2];
-    hash = location.hash;
+    mode = ok ? fields[5] : 'off';
+    if (ok) {
+      slots = slotsOf(fields[8]);
+      salt = base64Bytes(fields[3]);
+      cookieName = keptCookieName(fields[3]);
+      entryName = KEPT_ENTRY + fields[3];
+    }
 
     // The button while the key is derived, and after.
     function working(on) {
@@ -145,8 +411,8 @@
     }
 
     // Shows the prompt, with a message where there is one. Only now does the field become a
-    // password field: a page that opens with a kept key or a share link never has a field a
-    // visitor could type into, and the browser's password manager stays out of the way.
+    // password field: a page that opens with a kept key or a link never has a field a visitor
+    // could type into, and the browser's password manager stays out of the way.
     function ask(text) {
       field.type = 'password';
       form.hidden = false;
@@ -162,12 +428,22 @@
       field.select();
     }
 
+    function askAgain() {
+      ask();
+    }
+
+    // Said where no password can help: the page is not as the program wrote it.
+    function refused() {
+      working(false);
+      ask(form.getAttribute('data-changed'));
+    }
+
     // Shows the content. The typed password leaves the field first: an opened window could read
     // it through window.opener.
     function show(plain) {
       field.value = '';
       sealedBytes = null;
-      zorWrite(plain);
+      zorShow(plain);
       setTimeout(listen, 0);
     }
 
@@ -177,7 +453,7 @@
       });
     }
 
-    // The data blocks of the sealed text (version 3 on), in order.
+    // The data blocks of the sealed text, in order.
     function sealedBlocks() {
       var element = document.getElementById('zor-sealed');
       var blocks = [];
@@ -209,43 +485,36 @@
 
     // The sealed text's bytes, decoded once.
     function cipherBytes() {
+      var blocks;
+      var texts = [];
+      var i;
       if (!sealedBytes) {
-        sealedBytes = Number(fields[1]) < 3 ? base64Bytes(zorSealed) : joinedBase64Bytes(blockTexts());
+        blocks = sealedBlocks();
+        for (i = 0; i < blocks.length; i++) texts.push(blocks[i].textContent);
+        sealedBytes = joinedBase64Bytes(texts);
       }
       return sealedBytes;
     }
 
-    function blockTexts() {
-      var blocks = sealedBlocks();
-      var texts = [];
-      var i;
-      for (i = 0; i < blocks.length; i++) texts.push(blocks[i].textContent);
-      return texts;
-    }
-
-    // Decodes the sealed text while the browser opens the store or imports a link's key.
+    // Decodes the sealed text while the browser opens the store or derives a key.
     function decodeEarly() {
       try {
         cipherBytes();
       } catch (x) {}
     }
 
+    // The content, opened with the site's key; an error CHANGED where it does not open.
     function unseal(key) {
-      return subtle.decrypt(
-        { name: 'AES-GCM', iv: base64Bytes(fields[4]), additionalData: encoder.encode(zorStrong), tagLength: 128 },
-        key,
-        cipherBytes()
-      );
-    }
-
-    // Takes the fragment out of the address without a new entry in the history.
-    function cleanAddress() {
-      var here = location.href.split('#')[0];
-      try {
-        history.replaceState(history.state, '', here);
-      } catch (x) {
-        location.replace('#');
-      }
+      return subtle
+        .decrypt(
+          { name: 'AES-GCM', iv: base64Bytes(fields[4]), additionalData: new TextEncoder().encode(header),
+            tagLength: 128 },
+          key,
+          cipherBytes()
+        )
+        .then(function (plain) {
+          return new Uint8Array(plain);
+        }, changed);
     }
 
     // Runs `job` on the store of keys in a transaction of its own (`how`: readonly or readwrite);
@@ -273,132 +542,138 @@
       });
     }
 
-    function sessionCookie() {
+    // The kept secret, from its cookie, else from the tab's sessionStorage.
+    function keptSecret() {
+      var secret = '';
       try {
-        return sessionInCookie(document.cookie);
-      } catch (x) {
-        return '';
-      }
+        secret = keptSecretIn(document.cookie, cookieName);
+      } catch (x) {}
+      try {
+        secret = secret || keptSecretIn(cookieName + '=' + (sessionStorage.getItem(cookieName) || ''), cookieName);
+      } catch (x) {}
+      return secret;
     }
 
-    // The browser session's id, from its cookie, else from the tab's sessionStorage; with `make`,
-    // a new one where there is none, in a cookie where the browser keeps one, else in sessionStorage.
-    function session(make) {
-      var id = sessionCookie();
+    // Keeps the secret in a cookie for `days` (0: the browser session), else in sessionStorage.
+    function keepSecret(secret, days) {
+      var cookie = cookieName + '=' + secret + '; path=/; SameSite=Strict';
+      if (location.protocol === 'https:') cookie += '; Secure';
+      if (days) cookie += '; max-age=' + days * 86400;
       try {
-        id = id || sessionStorage.getItem(SESSION_NAME) || '';
+        document.cookie = cookie;
       } catch (x) {}
-      if (id || !make) return id;
-      id = newSessionId(crypto);
       try {
-        document.cookie = SESSION_NAME + '=' + id + '; path=/; SameSite=Strict';
+        if (keptSecret() === secret) sessionStorage.removeItem(cookieName);
+        else sessionStorage.setItem(cookieName, secret);
       } catch (x) {}
-      if (sessionCookie() !== id) {
-        try {
-          sessionStorage.setItem(SESSION_NAME, id);
-        } catch (x) {}
-      }
-      return id;
+    }
+
+    function forgetEntry() {
+      return store('readwrite', function (keys) {
+        keys['delete'](entryName);
+      });
     }
 
     function forget() {
-      return store('readwrite', function (keys) {
-        keys['delete'](site);
-      });
+      var cookie = cookieName + '=; path=/; SameSite=Strict; max-age=0';
+      try {
+        document.cookie = location.protocol === 'https:' ? cookie + '; Secure' : cookie;
+      } catch (x) {}
+      try {
+        sessionStorage.removeItem(cookieName);
+      } catch (x) {}
+      return forgetEntry();
     }
 
-    // The kept key that may open the page: one of this session's, or a remembered one on a page
-    // that remembers for days; an expired one is forgotten.
-    function kept() {
-      return store('readonly', function (keys) {
-        return keys.get(site);
-      }).then(function (entry) {
-        if (!entry || !entry.key) return null;
-        if (entry.expires && entry.expires <= Date.now()) {
-          return forget().then(function () {
-            return null;
-          });
-        }
-        return (entry.session && entry.session === session(false)) || (entry.expires && /^[0-9]+$/.test(mode))
-          ? entry.key
-          : null;
-      });
-    }
-
-    // Keeps the key that opened the page, as the page's remember mode says; a store that fails
-    // only keeps nothing.
-    function keep(key) {
+    // Keeps the site's key as the page's remember mode says, for days only where the visitor ticked
+    // the box (`chosen`); a store that fails only keeps nothing. Wipes the key's bytes.
+    function keep(siteKey, chosen) {
       var box = document.getElementById('zor-remember');
-      var entry;
-      if (mode === 'off') return Promise.resolve();
-      entry = { key: key, session: session(true), expires: 0 };
-      if (box && box.checked && /^[0-9]+$/.test(mode)) entry.expires = Date.now() + Number(mode) * DAY;
-      return store('readwrite', function (keys) {
-        keys.put(entry, site);
-      }).then(null, function () {});
-    }
-
-    function unlockWith(key) {
-      return unseal(key).then(function (plain) {
-        return keep(key).then(function () {
-          show(new Uint8Array(plain));
+      var days = chosen && box && box.checked && /^[0-9]+$/.test(mode) ? Number(mode) : 0;
+      if (mode === 'off') {
+        siteKey.fill(0);
+        return Promise.resolve();
+      }
+      return sealKept(subtle, window.crypto, siteKey, fields[7], days ? Date.now() + days * DAY : 0)
+        .then(function (kept) {
+          siteKey.fill(0);
+          return store('readwrite', function (keys) {
+            keys.put(kept.entry, entryName);
+          }).then(function () {
+            keepSecret(kept.secret, days);
+          });
+        })
+        .then(null, function () {
+          siteKey.fill(0);
         });
-      });
     }
 
-    // Opens with a share link's key; one that does not open the page shows the prompt and says so.
+    // Opens the content with the site's key, keeps the key (unless `kept` already) and shows it.
+    function openWith(siteKey, chosen, kept) {
+      return siteKeyOf(subtle, siteKey, !kept)
+        .then(unseal)
+        .then(function (plain) {
+          return (kept ? Promise.resolve() : keep(siteKey, chosen)).then(function () {
+            show(plain);
+          });
+        }, function (error) {
+          siteKey.fill(0);
+          throw error;
+        });
+    }
+
+    // Opens with a link's secret; one that opens no slot shows the prompt and says so, one whose
+    // slot has expired says that.
     function fromLink(text) {
+      var secret = linkSecretBytes(text);
       var told = function () {
         ask(form.getAttribute('data-link'));
       };
-      var key = linkKeyBase64(text);
-      var importing;
-      if (key === null) {
+      if (secret === null) {
         told();
         return;
       }
-      importing = subtle.importKey('raw', base64Bytes(key), { name: 'AES-GCM' }, false, ['decrypt']);
       decodeEarly();
-      importing.then(unlockWith).then(null, told);
-    }
-
-    // A page that keeps keys for the session only has none to look for while the session has no
-    // id: it asks at once.
-    function fromKeptKey() {
-      var waiting = kept();
-      decodeEarly();
-      waiting
-        .then(function (key) {
-          if (!key) {
-            ask();
-            return;
-          }
-          return unseal(key).then(
-            function (plain) {
-              show(new Uint8Array(plain));
-            },
-            function () {
-              return forget().then(function () {
-                ask();
-              });
-            }
-          );
+      linkSlotKey(subtle, secret, salt)
+        .then(function (slotKey) {
+          return openSiteKey(subtle, slots, 'l', slotKey, salt, fields[7]);
         })
-        .then(null, function () {
-          ask();
+        .then(function (opened) {
+          if (!opened) return told();
+          if (linkExpired(opened.slot.expires, Date.now())) {
+            opened.key.fill(0);
+            return ask(form.getAttribute('data-expired'));
+          }
+          return openWith(opened.key, false, false);
+        })
+        .then(null, function (error) {
+          if (error && error.message === CHANGED) refused();
+          else told();
         });
     }
 
-    function derive(password) {
-      return subtle.importKey('raw', encoder.encode(password), 'PBKDF2', false, ['deriveKey']).then(function (material) {
-        return subtle.deriveKey(
-          { name: 'PBKDF2', salt: base64Bytes(fields[3]), iterations: parseInt(fields[2], 10), hash: 'SHA-256' },
-          material,
-          { name: 'AES-GCM', length: 256 },
-          false,
-          ['decrypt']
-        );
+    // Opens with the kept key where its entry and secret are there and of this key id.
+    function fromKeptKey() {
+      var secret = keptSecret();
+      var waiting = store('readonly', function (keys) {
+        return keys.get(entryName);
       });
+      decodeEarly();
+      waiting
+        .then(function (entry) {
+          var verdict = keptVerdict(entry, secret, fields[7], Date.now());
+          if (verdict === 'gone') return forgetEntry().then(askAgain, askAgain);
+          if (verdict !== 'open') return ask();
+          return openKept(subtle, entry, secret).then(
+            function (siteKey) {
+              return openWith(siteKey, false, true).then(null, refused);
+            },
+            function () {
+              return forgetEntry().then(askAgain, askAgain);
+            }
+          );
+        })
+        .then(null, askAgain);
     }
 
     function submitted(event) {
@@ -408,40 +683,31 @@
       field.removeAttribute('aria-invalid');
       working(true);
       if (!ok) {
-        wrong();
+        refused();
         return;
       }
-      derive(field.value)
-        .then(function (key) {
-          return unseal(key).then(function (plain) {
-            return keep(key).then(function () {
-              return plain;
-            });
-          });
+      passwordSlotKey(subtle, field.value, salt, parseInt(fields[2], 10))
+        .then(function (slotKey) {
+          return openSiteKey(subtle, slots, 'p', slotKey, salt, fields[7]);
         })
-        .then(function (plain) {
-          show(new Uint8Array(plain));
-        }, wrong);
+        .then(function (opened) {
+          if (!opened) return wrong();
+          return openWith(opened.key, true, false);
+        })
+        .then(null, function (error) {
+          if (error && error.message === CHANGED) refused();
+          else wrong();
+        });
     }
 
     listen();
-    if (!ok) ask();
-    else if (hash === FORGET) {
-      cleanAddress();
-      forget().then(
-        function () {
-          ask();
-        },
-        function () {
-          ask();
-        }
-      );
-    } else if (hash.indexOf(LINK_START) === 0) {
-      cleanAddress();
-      fromLink(hash.slice(LINK_START.length));
-    } else if (mode === 'off' || (mode === 'session' && !session(false))) ask();
-    else fromKeptKey();
     form.addEventListener('submit', submitted);
+    if (!ok) ask();
+    else if (hash === FORGET) forget().then(askAgain, askAgain);
+    else if (hash.indexOf(LINK_START) === 0) fromLink(hash.slice(LINK_START.length));
+    else if (hash.indexOf(KEY_LINK_START) === 0) ask(form.getAttribute('data-link'));
+    else if (mode === 'off') ask();
+    else fromKeptKey();
   }
 
   unlock();

@@ -24,6 +24,9 @@ export function loadScript(name, names, globals = {}) {
   const body = source.slice(start + opening.length, source.length - closing.length);
   const context = vm.createContext({ atob, TextDecoder, TextEncoder, ...globals });
   context.window ??= context;
+  // A page in a window of its own, unless the fakes put frames above it.
+  context.top ??= context;
+  context.parent ??= context;
   const exported = names.map((n) => `${n}: ${n}`).join(', ');
   return vm.runInContext(`(function () {\n${body}\nreturn { ${exported} };\n})();`, context, { filename: name });
 }
