@@ -17,8 +17,6 @@ const root = fs.mkdtempSync(path.join(os.tmpdir(), 'zor-access-'));
 process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
 
 const ENGLISH = promptTexts().en;
-const EXPIRED = 'This link has expired';
-const CHANGED = 'This page has been changed; it cannot be opened';
 const DAY_MS = 86_400_000;
 
 // Runs zor in the folder the servers serve (the links' --base is its address); it must succeed.
@@ -127,6 +125,7 @@ function view(target) {
 // { prompt, message, seen (a text the visitor sees) } in any part.
 async function waitFor(target, expected) {
   const wanted = typeof expected === 'string' ? { content: expected } : expected;
+  assert.ok(Object.values(wanted).every((value) => value !== undefined), `a text the prompt lacks: ${JSON.stringify(wanted)}`);
   const matches = (seen) => seen && Object.entries(wanted).every(([field, value]) => {
     if (field === 'seen') return (seen.seen || '').includes(value);
     return seen[field] === value;
@@ -270,7 +269,7 @@ forEachBrowser((browserName, browserTest) => {
       }
       window.Date = MovedDate;
     }, 3 * DAY_MS);
-    await visit(later, link, { prompt: true, message: EXPIRED });
+    await visit(later, link, { prompt: true, message: ENGLISH.expired });
     await later.close();
     const now = await test.newPage();
     await visit(now, link, site.title('index.html'));
@@ -299,13 +298,13 @@ forEachBrowser((browserName, browserTest) => {
     const page = await browserTest().newPage();
     await visit(page, servers.plain.url(site.file('index.html')), PROMPT);
     await unlock(page, site.password, site.title('index.html'));
-    await visit(page, servers.plain.url(site.file('a.html')), { seen: CHANGED });
+    await visit(page, servers.plain.url(site.file('a.html')), { prompt: true, message: ENGLISH.changed });
     await visit(page, servers.plain.url(site.file('deep/b.html')), site.title('deep/b.html'));
 
     await forget(page, servers.plain, site);
     await visit(page, servers.plain.url(site.file('a.html')), PROMPT);
     await unlockStrong(page, site.password);
-    await waitFor(page, { seen: CHANGED });
+    await waitFor(page, { prompt: true, message: ENGLISH.changed });
   });
 
   describe('under a Content-Security-Policy', () => {
@@ -380,7 +379,7 @@ forEachBrowser((browserName, browserTest) => {
           // The page has made up its mind once it shows the link.
           await frame.waitForFunction(() => [...document.querySelectorAll('a[href]')].some((a) => a.offsetParent),
             null, { timeout: WAIT_MS });
-          await waitFor(frame, { prompt: false });
+          await waitFor(frame, { prompt: false, seen: ENGLISH.framed });
           assert.deepEqual(await frame.evaluate(() => [...document.querySelectorAll('a[href]')]
             .filter((anchor) => anchor.offsetParent).map((anchor) => anchor.href)), [pageUrl]);
           assert.notEqual(await frame.evaluate(() => document.getElementById('zor-password')?.type), 'password');
