@@ -13,11 +13,6 @@ namespace {
 
 using DamagedPagesTest = CliTest;
 
-std::string Between(const std::string& text, const std::string& start, const std::string& end) {
-    const std::size_t from = text.find(start);
-    return text.substr(from, text.find(end, from + start.size()) + end.size() - from);
-}
-
 TEST_F(DamagedPagesTest, CheckAndRestoreRefuseEachWithTheSameMessage) {
     Write("a.html", SamplePage);
     Write("b.html", "<p>another page</p>");
@@ -29,10 +24,12 @@ TEST_F(DamagedPagesTest, CheckAndRestoreRefuseEachWithTheSameMessage) {
     const std::string other = Read("b.html");
     const std::string classic = Read("c.html");
 
-    const std::string pair = Between(strong, "var zorStrong = \"", "\";\r\n");
-    // The header's line and the sealed text's data block, up to the unlocking script.
-    const std::string otherPair = Between(other, "var zorStrong = \"", "</script>\r\n<script>\r\n");
+    // The header's data block and the sealed text's, up to the unlocking script.
+    const std::string headerTag = "<script type=\"text/plain\" id=\"zor-header\">";
     const std::string blockTag = "<script type=\"text/plain\" id=\"zor-sealed\">";
+    const std::size_t otherStart = other.find(headerTag);
+    const std::string otherPair =
+        other.substr(otherStart, other.find("</script>\r\n", other.find(blockTag)) + 11 - otherStart);
     const std::size_t sealedStart = strong.find(blockTag) + blockTag.size();
     const std::size_t sealedEnd = strong.find('<', sealedStart);
     const auto withSealed = [&](const std::string& sealed) {
@@ -41,7 +38,7 @@ TEST_F(DamagedPagesTest, CheckAndRestoreRefuseEachWithTheSameMessage) {
     const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
         return text.replace(text.find(from), from.size(), to);
     };
-    const std::size_t script = strong.find("var zorStrong");
+    const std::size_t script = strong.find(headerTag);
     const std::pair<const char*, std::string> damaged[] = {
         {"two pairs", strong.substr(0, script) + otherPair + strong.substr(script)},
         {"two pairs, the second after the page", strong + "<script>" + otherPair + "</script>"},

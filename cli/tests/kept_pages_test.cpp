@@ -35,10 +35,9 @@ TEST_F(KeptPagesTest, AreStatedSkippedByProtectAndRestored) {
         const char* Format;
     };
     const TKept kept[] = {
-        {"strong.html", "kept: Grüße 7", "stated (strong)"},
-        {"strong-2.html", "kept: Grüße 7", "stated (strong)"},
-        {"strong-3.html", "kept: Grüße 7", "stated (strong)"},
-        {"classic.html", "Kept-Classic-7", "stated (classic)"},
+        {"strong.html", "kept: Grüße 7", "stated (strong)"},   {"strong-2.html", "kept: Grüße 7", "stated (strong)"},
+        {"strong-3.html", "kept: Grüße 7", "stated (strong)"}, {"strong-4.html", "kept: Grüße 7", "stated (strong)"},
+        {"strong-5.html", "kept: Grüße 7", "stated (strong)"}, {"classic.html", "Kept-Classic-7", "stated (classic)"},
     };
     const std::pair<const char*, std::function<std::string(const std::string&)>> changes[] = {
         {"LF line ends", [](const std::string& page) { return Replaced(page, "\r\n", "\n"); }},

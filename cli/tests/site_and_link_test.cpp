@@ -2,6 +2,9 @@
 // One site across runs (--site, and strong pages already in the folder) and zor link.
 #include <sys/stat.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "cli_fixture.h"
 #include "strong_test_support.h"
 #include "zor/share_link.h"
@@ -15,6 +18,18 @@ using SiteTest = CliTest;
 using LinkTest = CliTest;
 
 const std::string OtherPassword = "Zq8/vT3-mK6wPn2/Rb9e";
+
+// A page of header version 4 that an earlier release wrote: links with the key are for such pages.
+const std::string KeptPassword =
+    "kept: Gr\xC3\xBC\xC3\x9F"
+    "e 7";
+
+std::string KeptVersion4Page() {
+    std::ifstream in(FsPath(std::string(ZOR_TEST_FIXTURES) + "/strong-4.html"), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
+}
 
 TEST_F(SiteTest, ASiteFileGivesRunsOneSaltAndIsMadeOnFirstUse) {
     Write("site/a.html", SamplePage);
@@ -126,32 +141,32 @@ TEST_F(LinkTest, EachPageThePasswordOpensGetsOneLine) {
 #ifdef _WIN32
     GTEST_SKIP() << "POSIX only: permission bits";
 #else
-    Write("site/index.html", SamplePage);
-    Write("site/a b/page.html", SamplePage);
-    ASSERT_EQ(ZorWithPassword(Args({"protect", "--no-backup", "-r"}, Args(Quick, {"site"})), GoodPassword).Status, 0);
+    Write("site/index.html", KeptVersion4Page());
+    Write("site/a b/page.html", KeptVersion4Page());
     const TStrongPage page = ParsedStrong(Read("site/index.html"));
-    const std::string key = ShareLinkKey(DeriveStrongKey(GoodPassword, page.Iterations, page.Salt).Key);
+    const std::string key = ShareLinkKey(DeriveStrongKey(KeptPassword, page.Iterations, page.Salt).Key);
     // The pages are only read: a read-only one gives its link as well.
     ASSERT_EQ(::chmod(PathOf("site/a b/page.html").c_str(), 0444), 0);
 
     const TRun based = ZorWithPassword(
-        {"link", "--base", "https://example.org/docs", "site/index.html", "site/a b/page.html"}, GoodPassword);
+        {"link", "--base", "https://example.org/docs", "site/index.html", "site/a b/page.html"}, KeptPassword);
     ASSERT_EQ(based.Status, 0) << based.Err;
     EXPECT_EQ(based.Out, "https://example.org/docs/site/index.html#zor-key=" + key +
                              "\nhttps://example.org/docs/site/a%20b/page.html#zor-key=" + key + "\n");
     EXPECT_EQ(based.Err, "");
 
-    const TRun local = ZorWithPassword({"link", "site/index.html"}, GoodPassword);
+    const TRun local = ZorWithPassword({"link", "site/index.html"}, KeptPassword);
     ASSERT_EQ(local.Status, 0) << local.Err;
     EXPECT_EQ(local.Out, FileAddress((Folder / "site/index.html").string()) + "#zor-key=" + key + "\n");
 #endif
 }
 
 TEST_F(LinkTest, NoLinkForAWrongPasswordOrAPageThatIsNotStrong) {
-    Write("strong.html", SamplePage);
+    Write("strong.html", KeptVersion4Page());
+    Write("slots.html", SamplePage);
     Write("classic.html", SamplePage);
     Write("plain.html", SamplePage);
-    ASSERT_EQ(ZorWithPassword(Args({"protect", "--no-backup"}, Args(Quick, {"strong.html"})), GoodPassword).Status, 0);
+    ASSERT_EQ(ZorWithPassword(Args({"protect", "--no-backup"}, Args(Quick, {"slots.html"})), KeptPassword).Status, 0);
     ASSERT_EQ(ZorWithPassword({"protect", "--no-backup", "--classic", "classic.html"}, GoodPassword).Status, 0);
     struct TCase {
         std::vector<std::string> Args;
@@ -160,6 +175,10 @@ TEST_F(LinkTest, NoLinkForAWrongPasswordOrAPageThatIsNotStrong) {
     };
     const TCase cases[] = {
         {{"strong.html"}, OtherPassword, "strong.html: the password does not open the page; no link\n"},
+        {{"slots.html"},
+         KeptPassword,
+         "slots.html: the page opens through its own link slots, not a key in the link: make its link with zor "
+         "link --site; no link\n"},
         {{"classic.html"},
          GoodPassword,
          "classic.html: not a strong page: a share link opens strong pages only; no link\n"},
@@ -178,7 +197,7 @@ TEST_F(LinkTest, NoLinkForAWrongPasswordOrAPageThatIsNotStrong) {
         EXPECT_EQ(run.Err, c.Err);
     }
     // The pages a password opens still get their line beside one it does not.
-    const TRun mixed = ZorWithPassword({"link", "strong.html", "plain.html"}, GoodPassword);
+    const TRun mixed = ZorWithPassword({"link", "strong.html", "plain.html"}, KeptPassword);
     EXPECT_EQ(mixed.Status, 1);
     EXPECT_NE(mixed.Out.find("strong.html#zor-key="), std::string::npos);
 }

@@ -6,6 +6,7 @@
 #include "cli_fixture.h"
 #include "strong_test_support.h"
 #include "zor/restore.h"
+#include "zor/strong_key_cache.h"
 #include "zor/strong_page_parser.h"
 
 namespace zor::clitest {
@@ -117,7 +118,7 @@ TEST_F(StrongTest, ADamagedStrongPageIsToldWithoutAskingForAPassword) {
     Write("page.html", SamplePage);
     ASSERT_EQ(ZorWithPassword(Args({"protect", "--no-backup"}, Args(Quick, {"page.html"})), "pw").Status, 0);
     std::string page = Read("page.html");
-    page.erase(page.find("\";\r\n</script>") - 16, 1);  // inside the header's nonce
+    page.erase(page.find("</script>\r\n<script type=\"text/plain\" id=\"zor-sealed\">") - 16, 1);  // in the header
     Write("page.html", page);
     const TRun run = Zor({"restore", "page.html"});  // no password source at all
     EXPECT_EQ(run.Status, 1);
@@ -201,10 +202,10 @@ TEST_F(StrongTest, RememberAndCreditAreWrittenIntoThePageAndStillRestore) {
         EXPECT_EQ(parsed.RememberDays, test.Days);
         EXPECT_EQ(parsed.Length, SamplePage.size());
         std::string original;
-        const TStrongKey key = DeriveStrongKey("pw", parsed.Iterations, parsed.Salt);
+        TStrongKeyCache keys;
         auto plain = std::make_unique<TContentBuffer>();
         std::size_t n = 0;
-        ASSERT_TRUE(OpenStrongPage(parsed, key, *plain, n));
+        ASSERT_EQ(OpenStrongPage(parsed, "pw", keys, *plain, n), TStrongOpening::Opened);
         const std::string sealed(plain->begin(), plain->begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_EQ(sealed.find("powered by Zor-html") != std::string::npos, test.Credit);
         ASSERT_EQ(ZorWithPassword({"restore", "--no-backup", "page.html"}, "pw").Status, 0);

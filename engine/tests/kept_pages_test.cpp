@@ -9,7 +9,9 @@
 
 #include "file_test_support.h"
 #include "zor/detector.h"
+#include "zor/page_parser.h"
 #include "zor/restore.h"
+#include "zor/strong_page_parser.h"
 
 namespace zor {
 namespace {
@@ -24,14 +26,18 @@ struct TKeptPage {
     const char* File;
     const char* Password;
     TDetectedFormat Format;
+    std::uint32_t Version;  // a strong page's header version; 0 for the classic page
 };
 
-// The passwords the fixtures were written with (fixtures/README.md).
+// Every format a release has written, with the passwords the fixtures were written with
+// (fixtures/README.md).
 constexpr TKeptPage KeptPages[] = {
-    {"strong.html", "kept: Grüße 7", TDetectedFormat::Strong},
-    {"strong-2.html", "kept: Grüße 7", TDetectedFormat::Strong},
-    {"strong-3.html", "kept: Grüße 7", TDetectedFormat::Strong},
-    {"classic.html", "Kept-Classic-7", TDetectedFormat::Classic},
+    {"strong.html", "kept: Grüße 7", TDetectedFormat::Strong, 1},
+    {"strong-2.html", "kept: Grüße 7", TDetectedFormat::Strong, 2},
+    {"strong-3.html", "kept: Grüße 7", TDetectedFormat::Strong, 3},
+    {"strong-4.html", "kept: Grüße 7", TDetectedFormat::Strong, 4},
+    {"strong-5.html", "kept: Grüße 7", TDetectedFormat::Strong, 5},
+    {"classic.html", "Kept-Classic-7", TDetectedFormat::Classic, 0},
 };
 
 std::string Replaced(std::string text, std::string_view from, std::string_view to) {
@@ -70,6 +76,14 @@ TEST(KeptPages, AreRecognisedAndRestoredByteForByte) {
             std::string scanned = page;
             EXPECT_EQ(DetectProtectedPage(reinterpret_cast<std::uint8_t*>(scanned.data()), scanned.size(), {}),
                       kept.Format);
+            TStrongPage parsed;
+            std::string message;
+            EXPECT_EQ(ParseStrongPage(page, parsed, message), kept.Version > 0) << message;
+            EXPECT_EQ(parsed.Version, kept.Version);
+            if (kept.Version == 0) {
+                TParsedPage classic;
+                EXPECT_TRUE(ParseProtectedPage(page, classic, message)) << message;
+            }
             std::string restored;
             const TRestoreOutcome outcome = RestoreFromPage(page, kept.Password, restored);
             ASSERT_EQ(outcome.Kind, TRestoreKind::Restored) << outcome.Message;

@@ -274,7 +274,8 @@ TEST(PromptLanguages, OwnWordsOfAnyKindLeaveThePageWhole) {
             EXPECT_EQ(Count(page, "<script"), 4u)
                 << "the key store's, the header's, the sealed block and the unlocking";
             EXPECT_EQ(Count(page, "</script>"), 4u);
-            EXPECT_EQ(Count(page, "var zorStrong = \""), 1u);
+            EXPECT_EQ(Count(page, "id=\"zor-header\""), 1u);
+            EXPECT_EQ(Count(page, "var zorStrong = \""), 0u);
             EXPECT_EQ(Count(page, HtmlText(text)), 5u) << "title, heading, two lines, button";
             EXPECT_NE(page.find("<p id=\"zor-instructions\">" + HtmlText(text) + "<br>" + HtmlText(text) + "</p>"),
                       std::string::npos);

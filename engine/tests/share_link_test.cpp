@@ -4,6 +4,7 @@
 
 #include <numeric>
 
+#include "file_test_support.h"
 #include "zor/page_writer.h"
 #include "zor/settings.h"
 #include "zor/share_link.h"
@@ -13,6 +14,8 @@
 
 namespace zor {
 namespace {
+
+using testing::ReadFile;
 
 constexpr std::uint32_t TestIterations = 1000;
 const std::string SamplePage = "<html><body><p>Hello</p></body></html>";
@@ -51,19 +54,27 @@ TEST(ShareLink, AddressesAreEscapedAndJoined) {
     EXPECT_EQ(ShareLink("file:///p.html", key), "file:///p.html#zor-key=" + ShareLinkKey(key));
 }
 
-TEST(ShareLink, OnlyAStrongPageThePasswordOpensGetsALink) {
-    const std::string page = StrongPageOf("right horse battery");
+// Pages of versions 1 to 4 get a link with their key; a version 5 page opens through link slots.
+TEST(ShareLink, OnlyAStrongPageOfVersions1To4ThePasswordOpensGetsALink) {
+    const std::string page = ReadFile(std::string(ZOR_TEST_FIXTURES) + "/strong-4.html");
+    const std::string password =
+        "kept: Gr\xC3\xBC\xC3\x9F"
+        "e 7";
     TStrongKeyCache keys;
-    const TShareLinkOutcome right = ShareLinkKeyFor(page, "right horse battery", keys);
+    const TShareLinkOutcome right = ShareLinkKeyFor(page, password, keys);
     ASSERT_TRUE(right.Done) << right.Problem;
     TStrongPage parsed;
     std::string message;
     ASSERT_TRUE(ParseStrongPage(page, parsed, message));
-    EXPECT_EQ(right.Key, ShareLinkKey(DeriveStrongKey("right horse battery", parsed.Iterations, parsed.Salt).Key));
+    EXPECT_EQ(right.Key, ShareLinkKey(DeriveStrongKey(password, parsed.Iterations, parsed.Salt).Key));
 
     const TShareLinkOutcome wrong = ShareLinkKeyFor(page, "wrong horse battery", keys);
     EXPECT_FALSE(wrong.Done);
     EXPECT_EQ(wrong.Problem, "the password does not open the page");
+
+    const TShareLinkOutcome slots = ShareLinkKeyFor(StrongPageOf("right horse battery"), "right horse battery", keys);
+    EXPECT_FALSE(slots.Done);
+    EXPECT_NE(slots.Problem.find("zor link --site"), std::string::npos) << slots.Problem;
 
     TProtectSettings classic;
     classic.Password = "pw";

@@ -17,9 +17,11 @@
 #include "zor/prompt_language.h"
 #include "zor/protect_job.h"
 #include "zor/restore.h"
+#include "zor/site_access.h"
 #include "zor/strong_key_cache.h"
 #include "zor/strong_page_parser.h"
 #include "zor/strong_page_writer.h"
+#include "zor/text_writer.h"
 
 namespace zor {
 namespace {
@@ -40,7 +42,8 @@ struct TStrongSettings {
         Settings.Format = TPageFormat::Strong;
         Settings.StrongSite = NewSite(Key, "password");
     }
-    TStrongKey Key;
+    const TStrongKeyBytes& SiteKey() const { return Settings.StrongSite->SiteKey; }
+    TStrongKey Key;  // the password's: its slot's key, and what versions 1 to 4 seal under
     TProtectSettings Settings;
 };
 
@@ -67,11 +70,16 @@ TDetectedFormat Detected(std::string text) {
 }
 
 // Where the sealed text stands: in its data blocks (version 3 on; one block in 3, pieces from 4)
-// or its string literal.
+// or its string literal; the header in a data block of its own (5) or a string literal.
 constexpr std::string_view BlockTag = "<script type=\"text/plain\" id=\"zor-sealed\">";
 constexpr std::string_view PieceBreak = "</script><script type=\"text/plain\">";
 constexpr std::string_view BlockEnd = "</script>\r\n<script>\r\n";
 constexpr std::string_view Literal = "var zorSealed = \"";
+constexpr std::string_view HeaderBlock = "<script type=\"text/plain\" id=\"zor-header\">";
+constexpr std::string_view HeaderLine = "var zorStrong = \"";
+constexpr std::string_view BlockEnd5 = "</script>\r\n";
+
+bool HasHeaderBlock(const std::string& page) { return page.find(HeaderBlock) != std::string::npos; }
 
 std::size_t SealedStart(const std::string& page) {
     const std::size_t block = page.find(BlockTag);
@@ -80,7 +88,15 @@ std::size_t SealedStart(const std::string& page) {
 
 std::size_t SealedEnd(const std::string& page) {
     const std::size_t start = SealedStart(page);
+    if (HasHeaderBlock(page)) return page.find(BlockEnd5, start);
     return page.find(BlockTag) != std::string::npos ? page.find(BlockEnd, start) : page.find('"', start);
+}
+
+// Just after what closes the sealed text.
+std::size_t AfterSealed(const std::string& page) {
+    const std::size_t end = SealedEnd(page);
+    if (HasHeaderBlock(page)) return end + BlockEnd5.size();
+    return end + (page[end] == '<' ? BlockEnd.size() : 4);
 }
 
 std::size_t Occurrences(std::string_view text, std::string_view word) {
@@ -89,11 +105,45 @@ std::size_t Occurrences(std::string_view text, std::string_view word) {
     return count;
 }
 
-// The header's line and the sealed text with what closes it.
+// The header's line or block and the sealed text with what closes it.
 std::string PairOf(const std::string& page) {
-    const std::size_t start = page.find("var zorStrong");
-    const std::size_t end = SealedEnd(page) + (page[SealedEnd(page)] == '<' ? BlockEnd.size() : 4);
-    return page.substr(start, end - start);
+    const std::size_t start = HasHeaderBlock(page) ? page.find(HeaderBlock) : page.find(HeaderLine);
+    return page.substr(start, AfterSealed(page) - start);
+}
+
+// The page as an earlier version wrote it, from the page this one writes: the header in a
+// string literal of the script before the sealed text's data blocks (4), one data block (3) or
+// a string literal (1 and 2); sealed under the password's key; version 1 with a header without
+// the remember and length fields, and the trailer as the one mark of the original's end.
+std::string AsOlderVersion(const std::string& page, const TStrongSettings& strong, std::uint32_t version) {
+    const TStrongPage parsed = Parsed(page);
+    auto plain = std::make_unique<TContentBuffer>();
+    std::size_t n = 0;
+    EXPECT_TRUE(OpenStrongPage(parsed, strong.SiteKey(), *plain, n));
+    TStrongPage old = parsed;
+    old.Version = version;
+    old.Slots.clear();
+    const std::string header = StrongHeader(old);
+    std::string sealed(n + sizeof(TStrongTag), '\0');
+    TStrongTag tag{};
+    AesGcmSeal(strong.Key.Key, old.Nonce, header, plain->data(), n, reinterpret_cast<std::uint8_t*>(sealed.data()),
+               tag);
+    std::copy(tag.begin(), tag.end(), sealed.begin() + static_cast<std::ptrdiff_t>(n));
+    std::string text = Base64Encode(reinterpret_cast<const std::uint8_t*>(sealed.data()), sealed.size());
+    if (version == 4) {
+        TStringSink pieces;
+        TBufferedWriter out(pieces);
+        WriteSealedText(out, reinterpret_cast<const std::uint8_t*>(sealed.data()), n, tag);
+        out.Flush();
+        text = pieces.Text;
+    }
+    if (version >= 3) {
+        text = "\";\r\n</script>\r\n" + std::string(BlockTag) + text + std::string(BlockEnd);
+    } else {
+        text = "\";\r\n" + std::string(Literal) + text + "\";\r\n";
+    }
+    const std::size_t start = page.find(HeaderBlock);
+    return page.substr(0, start) + std::string(HeaderLine) + header + text + page.substr(AfterSealed(page));
 }
 
 TEST(StrongPage, RoundTripsRandomContentsAndPasswords) {
@@ -126,7 +176,7 @@ TEST(StrongPage, SealsTheContentWithTheAddOnsTheClassicPageAppends) {
     const TStrongPage page = Parsed(ProtectToString(SamplePage, settings));
     auto plain = std::make_unique<TContentBuffer>();
     std::size_t n = 0;
-    ASSERT_TRUE(OpenStrongPage(page, strong.Key, *plain, n));
+    ASSERT_TRUE(OpenStrongPage(page, strong.SiteKey(), *plain, n));
 
     auto expected = std::make_unique<TContentBuffer>();
     std::copy(SamplePage.begin(), SamplePage.end(), expected->begin());
@@ -204,10 +254,14 @@ TEST(StrongPage, AHeaderNotSpelledAsWrittenIsRefused) {
         {iterations, ":99999999999:"},              // beyond 32 bits
         {iterations, ":10000001:"},                 // beyond the most a page may ask
         {"zor-strong:", "zor-strong::"},            // a field too many
-        {"zor-strong:4:", "zor-strong:"},           // a field too few
-        {"zor-strong:4:", "zor-strong:1:"},         // version 1 with version 4's fields
-        {"zor-strong:4:", "zor-strong:2:"},         // version 2 with a data block
-        {"zor-strong:4:", "zor-strong:5:"},         // a version to come
+        {"zor-strong:5:", "zor-strong:"},           // a field too few
+        {"zor-strong:5:", "zor-strong:1:"},         // version 1 with version 5's fields
+        {"zor-strong:5:", "zor-strong:4:"},         // version 4 with version 5's fields
+        {"zor-strong:5:", "zor-strong:6:"},         // a version to come
+        {":p.0.", ":p.1."},                         // a password slot that expires
+        {":p.0.", ":l.00."},                        // an expiry with a leading zero
+        {":p.0.", ":x.0."},                         // a slot of no kind
+        {":p.0.", ":p..0."},                        // a slot field too many
         {":session:", ":Session:"},                 // remember: one spelling
         {":session:", ":0:"},                       // remember: no days
         {":session:", ":366:"},                     // remember: beyond a year
@@ -230,14 +284,11 @@ TEST(StrongPage, AHeaderNotSpelledAsWrittenIsRefused) {
     }
 }
 
-std::string AsOlderVersion(const std::string& page, const TStrongKey& key, std::uint32_t version);
-
 TEST(StrongPage, EveryTruncationIsRefusedWithAMessage) {
     TStrongSettings strong("pw");
     const std::string page = ProtectToString("<p>x</p>", strong.Settings);
-    for (const std::string& written : {page, AsOlderVersion(page, strong.Key, 2)}) {
-        const std::size_t sealedEnd = SealedEnd(written);
-        const std::size_t last = sealedEnd + (written[sealedEnd] == '<' ? BlockEnd.size() : 4) - 1;
+    for (const std::string& written : {page, AsOlderVersion(page, strong, 4), AsOlderVersion(page, strong, 2)}) {
+        const std::size_t last = AfterSealed(written) - 1;
         for (std::size_t length = 0; length <= last; ++length) {
             std::string original;
             const TRestoreOutcome outcome = Restore(written.substr(0, length), "pw", original);
@@ -258,35 +309,6 @@ TEST(StrongPage, OneKeyForABatchSharesTheSaltAndDrawsANonceForEachPage) {
     EXPECT_NE(second.Sealed, first.Sealed);
     // A new derivation draws a new salt.
     EXPECT_NE(DeriveStrongKey("pw", TestIterations).Salt, strong.Key.Salt);
-}
-
-// The page as an earlier version wrote it: the sealed text in one data block (3) or a string
-// literal (1 and 2); version 1 with a header without the remember and length fields, and the
-// trailer as the one mark of the original's end.
-std::string AsOlderVersion(const std::string& page, const TStrongKey& key, std::uint32_t version) {
-    const TStrongPage parsed = Parsed(page);
-    auto plain = std::make_unique<TContentBuffer>();
-    std::size_t n = 0;
-    EXPECT_TRUE(OpenStrongPage(parsed, key, *plain, n));
-    TStrongPage old = parsed;
-    old.Version = version;
-    const std::string header = StrongHeader(old);
-    std::string sealed(n + sizeof(TStrongTag), '\0');
-    TStrongTag tag{};
-    AesGcmSeal(key.Key, old.Nonce, header, plain->data(), n, reinterpret_cast<std::uint8_t*>(sealed.data()), tag);
-    std::copy(tag.begin(), tag.end(), sealed.begin() + static_cast<std::ptrdiff_t>(n));
-    std::string text = page;
-    const std::size_t sealedStart = SealedStart(page);
-    text.replace(sealedStart, SealedEnd(page) - sealedStart,
-                 Base64Encode(reinterpret_cast<const std::uint8_t*>(sealed.data()), sealed.size()));
-    text.replace(text.find(parsed.Header), parsed.Header.size(), header);
-    const std::size_t block = text.find(BlockTag);
-    if (block != std::string::npos && version < 3) {
-        const std::size_t blockStart = text.rfind("</script>", block);
-        text.replace(text.find(BlockEnd, block), BlockEnd.size(), "\";\r\n");
-        text.replace(blockStart, block + BlockTag.size() - blockStart, Literal);
-    }
-    return text;
 }
 
 TEST(StrongPage, EveryVersionIsParsedDetectedAndRestoredByteForByte) {
@@ -312,28 +334,36 @@ TEST(StrongPage, EveryVersionIsParsedDetectedAndRestoredByteForByte) {
         std::string HeaderEnd;
     };
     const TCase cases[] = {
-        {"version 1", AsOlderVersion(ProtectToString(content, credited.Settings), credited.Key, 1), 1,
-         TRememberMode::Off, 0, ""},
-        {"version 2, credit, session", AsOlderVersion(ProtectToString(content, credited.Settings), credited.Key, 2), 2,
+        {"version 1", AsOlderVersion(ProtectToString(content, credited.Settings), credited, 1), 1, TRememberMode::Off,
+         0, ""},
+        {"version 2, credit, session", AsOlderVersion(ProtectToString(content, credited.Settings), credited, 2), 2,
          TRememberMode::Session, 0, ":session:" + std::to_string(content.size())},
-        {"version 2, no credit, a year", AsOlderVersion(ProtectToString(content, bare.Settings), bare.Key, 2), 2,
+        {"version 2, no credit, a year", AsOlderVersion(ProtectToString(content, bare.Settings), bare, 2), 2,
          TRememberMode::Days, 365, ":365:" + std::to_string(content.size())},
-        {"version 2, no credit, off", AsOlderVersion(ProtectToString(content, off.Settings), off.Key, 2), 2,
+        {"version 2, no credit, off", AsOlderVersion(ProtectToString(content, off.Settings), off, 2), 2,
          TRememberMode::Off, 0, ":off:" + std::to_string(content.size())},
-        {"version 3, credit, session", AsOlderVersion(ProtectToString(content, credited.Settings), credited.Key, 3), 3,
+        {"version 3, credit, session", AsOlderVersion(ProtectToString(content, credited.Settings), credited, 3), 3,
          TRememberMode::Session, 0, ":session:" + std::to_string(content.size())},
-        {"version 3, no credit, off", AsOlderVersion(ProtectToString(content, off.Settings), off.Key, 3), 3,
+        {"version 3, no credit, off", AsOlderVersion(ProtectToString(content, off.Settings), off, 3), 3,
          TRememberMode::Off, 0, ":off:" + std::to_string(content.size())},
-        {"version 3, large", AsOlderVersion(ProtectToString(large, credited.Settings), credited.Key, 3), 3,
+        {"version 3, large", AsOlderVersion(ProtectToString(large, credited.Settings), credited, 3), 3,
          TRememberMode::Session, 0, ":session:" + std::to_string(large.size())},
-        {"version 4, credit, session", ProtectToString(content, credited.Settings), 4, TRememberMode::Session, 0,
-         ":session:" + std::to_string(content.size())},
-        {"version 4, no credit, a year", ProtectToString(content, bare.Settings), 4, TRememberMode::Days, 365,
-         ":365:" + std::to_string(content.size())},
-        {"version 4, no credit, off", ProtectToString(content, off.Settings), 4, TRememberMode::Off, 0,
-         ":off:" + std::to_string(content.size())},
-        {"version 4, large", ProtectToString(large, credited.Settings), 4, TRememberMode::Session, 0,
-         ":session:" + std::to_string(large.size())},
+        {"version 4, credit, session", AsOlderVersion(ProtectToString(content, credited.Settings), credited, 4), 4,
+         TRememberMode::Session, 0, ":session:" + std::to_string(content.size())},
+        {"version 4, no credit, a year", AsOlderVersion(ProtectToString(content, bare.Settings), bare, 4), 4,
+         TRememberMode::Days, 365, ":365:" + std::to_string(content.size())},
+        {"version 4, no credit, off", AsOlderVersion(ProtectToString(content, off.Settings), off, 4), 4,
+         TRememberMode::Off, 0, ":off:" + std::to_string(content.size())},
+        {"version 4, large", AsOlderVersion(ProtectToString(large, credited.Settings), credited, 4), 4,
+         TRememberMode::Session, 0, ":session:" + std::to_string(large.size())},
+        {"version 5, credit, session", ProtectToString(content, credited.Settings), 5, TRememberMode::Session, 0,
+         ":session:" + std::to_string(content.size()) + ":"},
+        {"version 5, no credit, a year", ProtectToString(content, bare.Settings), 5, TRememberMode::Days, 365,
+         ":365:" + std::to_string(content.size()) + ":"},
+        {"version 5, no credit, off", ProtectToString(content, off.Settings), 5, TRememberMode::Off, 0,
+         ":off:" + std::to_string(content.size()) + ":"},
+        {"version 5, large", ProtectToString(large, credited.Settings), 5, TRememberMode::Session, 0,
+         ":session:" + std::to_string(large.size()) + ":"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -344,16 +374,24 @@ TEST(StrongPage, EveryVersionIsParsedDetectedAndRestoredByteForByte) {
         EXPECT_EQ(parsed.RememberDays, c.Days);
         EXPECT_EQ(parsed.Length, c.Version == 1 ? 0U : original.size());
         EXPECT_EQ(parsed.Header.substr(0, 13), "zor-strong:" + std::to_string(c.Version) + ":");
-        if (!c.HeaderEnd.empty()) {
+        if (!c.HeaderEnd.empty() && c.Version < 5) {
             EXPECT_TRUE(parsed.Header.ends_with(c.HeaderEnd)) << parsed.Header;
         }
-        EXPECT_EQ(std::count(parsed.Header.begin(), parsed.Header.end(), ':'), c.Version == 1 ? 4 : 6);
+        if (c.Version >= 5) {
+            EXPECT_NE(parsed.Header.find(c.HeaderEnd), std::string::npos) << parsed.Header;
+            EXPECT_EQ(parsed.Slots.size(), 1U);
+        }
+        EXPECT_EQ(std::count(parsed.Header.begin(), parsed.Header.end(), ':'), c.Version == 1  ? 4
+                                                                               : c.Version < 5 ? 6
+                                                                                               : 8);
         EXPECT_EQ(Detected(c.Page), TDetectedFormat::Strong);
         EXPECT_EQ(Restored(c.Page, "pw"), original);
-        // Each version carries its sealed text in its own way, and only so.
+        // Each version carries its header and sealed text in its own way, and only so.
         const bool block = c.Page.find(BlockTag) != std::string::npos;
         EXPECT_EQ(block, c.Version >= 3);
         EXPECT_EQ(c.Page.find(Literal) != std::string::npos, !block);
+        EXPECT_EQ(HasHeaderBlock(c.Page), c.Version >= 5);
+        EXPECT_EQ(c.Page.find(HeaderLine) != std::string::npos, c.Version < 5);
         EXPECT_EQ(Occurrences(c.Page, PieceBreak), c.Version >= 4 && &original == &large ? 4U : 0U);
     }
 }
@@ -374,7 +412,7 @@ TEST(StrongPage, WithoutTheCreditLineTheAddOnsFollowTheOriginalAndRestoreCutsThe
         const TStrongPage parsed = Parsed(page);
         auto plain = std::make_unique<TContentBuffer>();
         std::size_t n = 0;
-        ASSERT_TRUE(OpenStrongPage(parsed, strong.Key, *plain, n));
+        ASSERT_TRUE(OpenStrongPage(parsed, strong.SiteKey(), *plain, n));
         const std::string sealed(plain->begin(), plain->begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_EQ(sealed.find("powered by Zor-html") != std::string::npos, credit);
         EXPECT_EQ(sealed.size(), content.size() + AddOnsLength(settings));
@@ -462,24 +500,32 @@ TEST(StrongPage, HoldsNoClassicMarkerAndTheDetectorTellsTheFormatsApart) {
 }
 
 TEST(StrongPage, IsRecognisedByItsHeaderAndSealedTextAlone) {
-    const std::string page = ProtectToString(SamplePage, TStrongSettings("pw").Settings);
-    const std::string header = Parsed(page).Header;
-    const std::string pair = PairOf(page);
-    // The prompt and the unlocking script may read otherwise in another release, or be gone.
-    const std::string bare = "<script>\r\n" + pair + "</script>";
-    EXPECT_EQ(Detected(bare), TDetectedFormat::Strong);
-    EXPECT_EQ(Restored(bare, "pw"), SamplePage);
-    std::string script = page;
-    script.replace(page.find("(function(){"), 12, "(function(){var reworded=1;");
-    EXPECT_EQ(Detected(script), TDetectedFormat::Strong);
-    EXPECT_EQ(Restored(script, "pw"), SamplePage);
+    TStrongSettings strong("pw");
+    const std::string written = ProtectToString(SamplePage, strong.Settings);
+    for (const std::string& page : {written, AsOlderVersion(written, strong, 4)}) {
+        SCOPED_TRACE(Parsed(page).Version);
+        const std::string header = Parsed(page).Header;
+        const std::string pair = PairOf(page);
+        // The prompt and the unlocking script may read otherwise in another release, or be gone.
+        const std::string bare = "<script>\r\n" + pair + "</script>";
+        EXPECT_EQ(Detected(bare), TDetectedFormat::Strong);
+        EXPECT_EQ(Restored(bare, "pw"), SamplePage);
+        std::string reworded = page;
+        reworded.insert(AfterSealed(page), "<!-- reworded -->");
+        reworded.replace(reworded.find("<main>"), 6, "<main class=\"reworded\">");
+        EXPECT_EQ(Detected(reworded), TDetectedFormat::Strong);
+        EXPECT_EQ(Restored(reworded, "pw"), SamplePage);
 
-    // A text that mentions a header without the sealed text behind it is no page.
-    const std::string article = "<p>A strong page starts its script with <code>var zorStrong = \"" + header +
-                                "\";</code> and then " + std::string(page.substr(page.find("(function(){"), 200)) +
-                                "</p>";
-    EXPECT_EQ(Detected(article), TDetectedFormat::None);
-    EXPECT_FALSE(IsStrongPageText(article));
+        // A text that mentions a header without the sealed text behind it is no page.
+        for (const std::string& article :
+             {"<p>A strong page starts its script with <code>var zorStrong = \"" + header + "\";</code> and then " +
+                  page.substr(AfterSealed(page), 200) + "</p>",
+              "<p>A strong page holds <code>" + std::string(HeaderBlock) + header + "</script></code> and then " +
+                  page.substr(AfterSealed(page), 200) + "</p>"}) {
+            EXPECT_EQ(Detected(article), TDetectedFormat::None);
+            EXPECT_FALSE(IsStrongPageText(article));
+        }
+    }
 }
 
 // Pages with a header and sealed text that a restore must refuse: the detector calls them
@@ -488,18 +534,24 @@ TEST(StrongPage, DamagedPagesAreToldApartAndRefusedAlike) {
     TStrongSettings strong("pw");
     const std::string written = ProtectToString(SamplePage, strong.Settings);
     const std::string writtenOther = ProtectToString("<p>other</p>", strong.Settings);
-    for (const std::uint32_t version : {3U, 2U}) {
+    for (const std::uint32_t version : {5U, 3U, 2U}) {
         SCOPED_TRACE(version);
         const bool block = version >= 3;
-        const std::string page = block ? written : AsOlderVersion(written, strong.Key, version);
-        const std::string other = block ? writtenOther : AsOlderVersion(writtenOther, strong.Key, version);
+        const bool headerBlock = version >= 5;
+        const std::string page = headerBlock ? written : AsOlderVersion(written, strong, version);
+        const std::string other = headerBlock ? writtenOther : AsOlderVersion(writtenOther, strong, version);
         const auto pairOf = PairOf;
         const std::size_t sealedStart = SealedStart(page);
         const std::size_t sealedEnd = SealedEnd(page);
-        const std::size_t afterSealed = sealedEnd + (block ? BlockEnd.size() : 4);
-        const std::string secondSealed = block ? std::string("<script type=\"text/plain\" id=\"zor-sealed\">") +
-                                                     page.substr(sealedStart, 24) + "</script>\r\n"
-                                               : "var zorSealed = \"" + page.substr(sealedStart, 24) + "\";\r\n";
+        const std::size_t afterSealed = AfterSealed(page);
+        const std::size_t pairStart = page.find(headerBlock ? HeaderBlock : HeaderLine);
+        const std::string secondSealed = block ? std::string(BlockTag) + page.substr(sealedStart, 24) + "</script>\r\n"
+                                               : std::string(Literal) + page.substr(sealedStart, 24) + "\";\r\n";
+        const std::string secondHeader = headerBlock ? std::string(HeaderBlock) + Parsed(other).Header + "</script>\r\n"
+                                                     : std::string(HeaderLine) + Parsed(other).Header + "\";\r\n";
+        const std::string changedEnd = headerBlock ? "</script> \r\n"
+                                       : block     ? "</script>\r\n<script >\r\n"
+                                                   : "\" ;\r\n";
         const std::size_t maxSealed = Base64Length(ContentBufferSize + sizeof(TStrongTag));
         const auto withSealed = [&](const std::string& sealed) {
             return page.substr(0, sealedStart) + sealed + page.substr(sealedEnd);
@@ -507,26 +559,36 @@ TEST(StrongPage, DamagedPagesAreToldApartAndRefusedAlike) {
         const auto inserted = [&](std::size_t at, const std::string& text) {
             return page.substr(0, at) + text + page.substr(at);
         };
+        const auto replacedOnce = [&](std::string_view from, std::string_view to) {
+            std::string text = page;
+            text.replace(text.find(from), from.size(), to);
+            return text;
+        };
         const std::pair<const char*, std::string> damaged[] = {
-            {"a second header and sealed text behind the first", inserted(page.find("var zorStrong"), pairOf(other))},
+            {"a second header and sealed text behind the first", inserted(pairStart, pairOf(other))},
             {"a second pair at the end", page + "<script>" + pairOf(other) + "</script>"},
-            {"a second header alone", inserted(afterSealed, "var zorStrong = \"" + Parsed(other).Header + "\";\r\n")},
-            {"a second sealed text alone", inserted(block ? page.find("<script>", afterSealed - 10) : afterSealed, secondSealed)},
+            {"a second header alone", inserted(afterSealed, secondHeader)},
+            {"a second sealed text alone", inserted(afterSealed, secondSealed)},
             {"a sealed text of the other kind beside it",
-             block ? inserted(afterSealed, "var zorSealed = \"" + page.substr(sealedStart, 24) + "\";\r\n")
+             block ? inserted(afterSealed, std::string(Literal) + page.substr(sealedStart, 24) + "\";\r\n")
                    : inserted(page.find("</main>"), "<div id=\"zor-sealed\"></div>")},
+            {"a header of the other kind beside it",
+             headerBlock ? inserted(afterSealed, "<script>" + std::string(HeaderLine) + "\";</script>")
+                         : inserted(page.find("</main>"), "<div id=\"zor-header\"></div>")},
             {"the end after the sealed text changed",
-             page.substr(0, sealedEnd) + (block ? "</script>\r\n<script >\r\n" : "\" ;\r\n") + page.substr(afterSealed)},
-            {"classic marker text before the header", inserted(page.find("<script>"), "<script>var html = \"00\";</script>")},
+             page.substr(0, sealedEnd) + changedEnd + page.substr(afterSealed)},
+            {"classic marker text before the header",
+             inserted(page.find("<script>"), "<script>var html = \"00\";</script>")},
             {"classic marker text after the page", page + "var html = \"00\";"},
             {"oversized sealed text", withSealed(std::string(maxSealed + 4, 'A'))},
-            {"sealed text not Base64", withSealed(page.substr(sealedStart, 8) + "!" + page.substr(sealedStart + 9, sealedEnd - sealedStart - 9))},
+            {"sealed text not Base64",
+             withSealed(page.substr(sealedStart, 8) + "!" + page.substr(sealedStart + 9, sealedEnd - sealedStart - 9))},
             {"sealed text one character short", withSealed(page.substr(sealedStart + 1, sealedEnd - sealedStart - 1))},
             {"sealed text shorter than a tag", withSealed("AAAA")},
             {"no end after the sealed text", page.substr(0, sealedEnd + 1)},
-            {"iterations 0", [&] { std::string t = page; t.replace(t.find(":1000:"), 6, ":0:"); return t; }()},
-            {"iterations 2^32-1", [&] { std::string t = page; t.replace(t.find(":1000:"), 6, ":4294967295:"); return t; }()},
-            {"another magic", [&] { std::string t = page; t.replace(t.find("zor-strong:"), 11, "zor-strung:"); return t; }()},
+            {"iterations 0", replacedOnce(":1000:", ":0:")},
+            {"iterations 2^32-1", replacedOnce(":1000:", ":4294967295:")},
+            {"another magic", replacedOnce("zor-strong:", "zor-strung:")},
         };
         for (const auto& [name, text] : damaged) {
             SCOPED_TRACE(name);
@@ -556,33 +618,38 @@ TEST(StrongPage, ALargePageIsRecognisedThroughTheScanOfItsHeadAndTail) {
     EXPECT_TRUE(SearchProtectedPageMarkers(path, static_cast<std::int64_t>(page.size()), {}, {}));
 }
 
-// Version 4 carries the sealed text in pieces: read only under its own header and with the break
-// between pieces it writes.
-TEST(StrongPage, ASealedTextInPiecesIsReadOnlyAsVersion4WritesIt) {
+// Versions 4 and 5 carry the sealed text in pieces: read only under their own header and with the
+// break between pieces they write.
+TEST(StrongPage, ASealedTextInPiecesIsReadOnlyAsVersions4And5WriteIt) {
     TStrongSettings strong("pw");
-    const std::string page = ProtectToString(SampleBytes(200000, 11), strong.Settings);
-    const std::size_t firstBreak = page.find(PieceBreak);
-    ASSERT_NE(firstBreak, std::string::npos);
-    const auto replaced = [&](std::size_t at, std::size_t length, std::string_view with) {
-        std::string text = page;
-        text.replace(at, length, with);
-        return text;
-    };
-    const std::pair<const char*, std::string> damaged[] = {
-        {"under version 3's header", replaced(page.find("zor-strong:4:"), 13, "zor-strong:3:")},
-        {"a break with a line end",
-         replaced(firstBreak, PieceBreak.size(), "</script>\r\n<script type=\"text/plain\">")},
-        {"a break with another type", replaced(firstBreak, PieceBreak.size(), "</script><script type=\"text/html\">")},
-        {"a piece with a character not Base64", replaced(firstBreak + PieceBreak.size(), 1, "!")},
-    };
-    for (const auto& [name, text] : damaged) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(Detected(text), TDetectedFormat::Damaged);
-        TStrongPage parsed;
-        std::string message;
-        EXPECT_FALSE(ParseStrongPage(text, parsed, message));
-        std::string original;
-        EXPECT_NE(Restore(text, "pw", original).Kind, TRestoreKind::Restored);
+    const std::string written = ProtectToString(SampleBytes(200000, 11), strong.Settings);
+    for (const std::string& page : {written, AsOlderVersion(written, strong, 4)}) {
+        const std::string version = "zor-strong:" + std::to_string(Parsed(page).Version) + ":";
+        SCOPED_TRACE(version);
+        const std::size_t firstBreak = page.find(PieceBreak);
+        ASSERT_NE(firstBreak, std::string::npos);
+        const auto replaced = [&](std::size_t at, std::size_t length, std::string_view with) {
+            std::string text = page;
+            text.replace(at, length, with);
+            return text;
+        };
+        const std::pair<const char*, std::string> damaged[] = {
+            {"under version 3's header", replaced(page.find(version), version.size(), "zor-strong:3:")},
+            {"a break with a line end",
+             replaced(firstBreak, PieceBreak.size(), "</script>\r\n<script type=\"text/plain\">")},
+            {"a break with another type",
+             replaced(firstBreak, PieceBreak.size(), "</script><script type=\"text/html\">")},
+            {"a piece with a character not Base64", replaced(firstBreak + PieceBreak.size(), 1, "!")},
+        };
+        for (const auto& [name, text] : damaged) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(Detected(text), TDetectedFormat::Damaged);
+            TStrongPage parsed;
+            std::string message;
+            EXPECT_FALSE(ParseStrongPage(text, parsed, message));
+            std::string original;
+            EXPECT_NE(Restore(text, "pw", original).Kind, TRestoreKind::Restored);
+        }
     }
 }
 

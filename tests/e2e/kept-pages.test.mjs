@@ -15,6 +15,7 @@ const KEPT_PAGES = [
   { file: 'strong.html', password: 'kept: Grüße 7', strong: true },
   { file: 'strong-2.html', password: 'kept: Grüße 7', strong: true },
   { file: 'strong-3.html', password: 'kept: Grüße 7', strong: true },
+  { file: 'strong-4.html', password: 'kept: Grüße 7', strong: true },
   { file: 'classic.html', password: 'Kept-Classic-7', strong: false },
 ];
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // "Copy share link": the chosen strong page's address and key on the clipboard, or nothing.
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -11,23 +12,36 @@
 #include "zor/page_writer.h"
 #include "zor/share_link.h"
 #include "zor/site_access.h"
+#include "zor/strong_page_parser.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr std::uint32_t TestIterations = 1000;
+// The password of the kept pages (engine/tests/fixtures/README.md).
 const std::string Password =
-    "s\xc3\xa9"
-    "cret horse";
+    "kept: Gr\xc3\xbc\xc3\x9f"
+    "e 7";
 
-// A strong page as zor writes it, with few iterations to keep the test quick.
+// A strong page of header version 4, as an earlier release wrote it: a link carries its key.
 QByteArray StrongPage(zor::TStrongKey& key) {
+    QFile file(QStringLiteral(ZOR_TEST_FIXTURES "/strong-4.html"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray page = file.readAll();
+    zor::TStrongPage parsed;
+    std::string message;
+    if (zor::ParseStrongPage(page.toStdString(), parsed, message))
+        key = zor::DeriveStrongKey(Password, parsed.Iterations, parsed.Salt);
+    return page;
+}
+
+// A page as this release writes it (version 5): it opens through link slots, not a key in a link.
+QByteArray PageWithSlots() {
     zor::TProtectSettings settings;
     settings.Password = Password;
     settings.Format = zor::TPageFormat::Strong;
-    key = zor::DeriveStrongKey(Password, TestIterations);
-    settings.StrongSite = zor::NewSite(key, "password");
+    settings.StrongSite = zor::NewSite(zor::DeriveStrongKey(Password, TestIterations), "password");
     return QByteArray::fromStdString(zor::ProtectToString(OrdinaryPage.toStdString(), settings));
 }
 
@@ -81,6 +95,10 @@ private slots:
         zor::TStrongKey key;
         QTest::newRow("wrong password") << StrongPage(key) << u"wrong horse"_s
                                         << u"No share link copied: page.html: the password does not open the page"_s;
+        QTest::newRow("key slots")
+            << PageWithSlots() << QString::fromStdString(Password)
+            << u"No share link copied: page.html: the page opens through its own link slots, not "
+               "a key in the link: make its link with zor link --site"_s;
         QTest::newRow("not protected") << OrdinaryPage << QString::fromStdString(Password)
                                        << u"No share link copied: page.html: not a strong page: a share link opens "
                                           "strong pages only"_s;

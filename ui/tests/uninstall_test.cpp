@@ -184,7 +184,7 @@ private:
         QVERIFY2(Fixture.Desktop->Messages.isEmpty(), qPrintable(Fixture.Desktop->Messages.value(0).Text));
         QVERIFY(TWindowFixture::WaitForWorkers());
         QVERIFY(ReadFile(Fixture.Path) != OrdinaryPage);
-        QCOMPARE(ReadFile(Fixture.Path).contains("var zorStrong = "), strong);
+        QCOMPARE(ReadFile(Fixture.Path).contains("id=\"zor-header\""), strong);
         Fixture.Choose(Fixture.Path);
         QCOMPARE(Zor->zorstatedold->text(), u"stated"_s);
         QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel5));

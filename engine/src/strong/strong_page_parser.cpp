@@ -344,8 +344,12 @@ bool ReadAroundSealed(std::string_view text, const TFrame& frame, TStrongPage& p
     }
     std::size_t at = sealedEnd;
     if (frame.HeaderBlock) {
-        if (!TakeText(text, at, SealedBlockClose) || !TakeLineEnd(text, at)) {
-            message = "the page's sealed content is not followed by \"</script>\" (the page is damaged)";
+        // A piece's block right after would be a break between pieces spelled otherwise.
+        if (!TakeText(text, at, SealedBlockClose) || !TakeLineEnd(text, at) ||
+            text.substr(at).starts_with(SealedPieceBreak.substr(SealedBlockClose.size()))) {
+            message =
+                "the page's sealed content is not followed by \"</script>\" and the rest of the page (the page is "
+                "damaged)";
             return false;
         }
         return true;
