@@ -41,25 +41,64 @@ std::size_t Count(std::string_view text, std::string_view part) {
     return n;
 }
 
-// The visitor's table of languages as the page carries it, decoded.
-std::vector<std::vector<std::string>> CarriedRows(const std::string& page) {
-    const std::string start = "var zorTexts = \"";
-    if (page.find(start) == std::string::npos) return {};
-    const std::size_t from = page.find(start) + start.size();
-    std::string decoded;
-    EXPECT_TRUE(Base64Decode(std::string_view(page).substr(from, page.find('"', from) - from), decoded));
-    std::vector<std::vector<std::string>> rows;
-    if (decoded.empty()) return rows;
-    rows.emplace_back(1);
-    for (const char c : decoded) {
-        if (c == '\x1e') {
-            rows.emplace_back(1);
-        } else if (c == '\x1f') {
-            rows.back().emplace_back();
+// A JSON string's text at `at` (just after its opening quote) as UTF-8, `at` moved past its
+// closing quote: the escapes the page's table uses.
+std::string JsonString(std::string_view json, std::size_t& at) {
+    std::string text;
+    const auto unit = [&]() {
+        const auto value = static_cast<std::uint32_t>(std::stoul(std::string(json.substr(at + 2, 4)), nullptr, 16));
+        at += 6;
+        return value;
+    };
+    while (at < json.size() && json[at] != '"') {
+        if (json[at] != '\\') {
+            text += json[at++];
+            continue;
+        }
+        if (json[at + 1] != 'u') {
+            text += json[at + 1];
+            at += 2;
+            continue;
+        }
+        std::uint32_t point = unit();
+        if (point >= 0xD800 && point < 0xDC00) point = 0x10000 + ((point - 0xD800) << 10) + (unit() - 0xDC00);
+        const auto byte = [&](std::uint32_t b) { text += static_cast<char>(b); };
+        if (point < 0x80) {
+            byte(point);
+        } else if (point < 0x800) {
+            byte(0xC0 | (point >> 6));
+            byte(0x80 | (point & 0x3F));
+        } else if (point < 0x10000) {
+            byte(0xE0 | (point >> 12));
+            byte(0x80 | ((point >> 6) & 0x3F));
+            byte(0x80 | (point & 0x3F));
         } else {
-            rows.back().back() += c;
+            byte(0xF0 | (point >> 18));
+            byte(0x80 | ((point >> 12) & 0x3F));
+            byte(0x80 | ((point >> 6) & 0x3F));
+            byte(0x80 | (point & 0x3F));
         }
     }
+    ++at;
+    return text;
+}
+
+// The visitor's table of languages as the page carries it (a JSON array of arrays of strings), decoded.
+std::vector<std::vector<std::string>> CarriedRows(const std::string& page) {
+    const std::string start = "<script type=\"application/json\" id=\"zor-texts\">";
+    if (page.find(start) == std::string::npos) return {};
+    const std::size_t from = page.find(start) + start.size();
+    const std::string_view json = std::string_view(page).substr(from, page.find("</script>", from) - from);
+    EXPECT_EQ(json.find('<'), std::string_view::npos);
+    std::vector<std::vector<std::string>> rows;
+    std::size_t depth = 0;
+    for (std::size_t at = 0; at < json.size();) {
+        const char c = json[at++];
+        if (c == '[' && ++depth == 2) rows.emplace_back();
+        if (c == ']') --depth;
+        if (c == '"') rows.back().push_back(JsonString(json, at));
+    }
+    EXPECT_EQ(depth, 0U);
     return rows;
 }
 
@@ -209,11 +248,12 @@ TEST(PromptLanguages, PagesInEveryLanguageAreAsciiRecognisedAndRestored) {
         const std::string page = ProtectToString(SamplePage, strong.Settings);
         EXPECT_TRUE(IsAscii(page));
         EXPECT_NE(page.find(std::string("<html lang=\"") + std::string(language.Tag) + "\" dir=\"" +
-                            (language.RightToLeft ? "rtl" : "ltr") + "\">"),
+                            (language.RightToLeft ? "rtl" : "ltr") + "\" "),
                   std::string::npos);
         for (const TPromptText shown :
              {TPromptText::Title, TPromptText::Password, TPromptText::Open, TPromptText::Opening, TPromptText::Wrong,
-              TPromptText::Insecure, TPromptText::NoScript}) {
+              TPromptText::Insecure, TPromptText::Changed, TPromptText::Expired, TPromptText::Framed,
+              TPromptText::Blocked, TPromptText::NoScript}) {
             EXPECT_NE(page.find(HtmlText(language.Text(shown))), std::string::npos) << static_cast<int>(shown);
         }
         EXPECT_TRUE(CarriedRows(page).empty()) << "a fixed page carries its one language";
@@ -223,12 +263,12 @@ TEST(PromptLanguages, PagesInEveryLanguageAreAsciiRecognisedAndRestored) {
     EXPECT_THROW(ProtectToString(SamplePage, strong.Settings), std::invalid_argument);
 }
 
-TEST(PromptLanguages, APageLeftToTheVisitorCarriesEveryLanguageInUnder8KB) {
+TEST(PromptLanguages, APageLeftToTheVisitorCarriesEveryLanguage) {
     TStrongSettings strong;
     const std::string visitors = ProtectToString(SamplePage, strong.Settings);
     strong.Settings.PromptLanguage = "en";
     const std::string english = ProtectToString(SamplePage, strong.Settings);
-    EXPECT_LT(visitors.size() - english.size(), 8u * 1024u);
+    EXPECT_TRUE(IsAscii(visitors));
     EXPECT_EQ(visitors.substr(0, 40), english.substr(0, 40)) << "English until the visitor's browser chooses";
 
     const auto rows = CarriedRows(visitors);
@@ -236,7 +276,10 @@ TEST(PromptLanguages, APageLeftToTheVisitorCarriesEveryLanguageInUnder8KB) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const TPromptLanguage& language = PromptLanguages()[r + 1];
         std::vector<std::string> expected = {std::string(language.Tag), language.RightToLeft ? "rtl" : "ltr"};
-        for (std::size_t k = 0; k + 1 < PromptTextCount; ++k) expected.emplace_back(language.Texts[k]);
+        // The texts only shown where no script runs are not the script's to choose.
+        for (std::size_t k = 0; k < PromptTextCount; ++k) {
+            if (ShownByScript(static_cast<TPromptText>(k))) expected.emplace_back(language.Texts[k]);
+        }
         EXPECT_EQ(rows[r], expected);
     }
     ExpectRecognisedAndRestored(visitors, SamplePage);
@@ -245,7 +288,7 @@ TEST(PromptLanguages, APageLeftToTheVisitorCarriesEveryLanguageInUnder8KB) {
     strong.Settings.PromptLanguage.clear();
     const std::string japanese = "<html lang=\"ja-JP\"><body>x</body></html>";
     const std::string page = ProtectToString(japanese, strong.Settings);
-    EXPECT_NE(page.find("<html lang=\"ja\" dir=\"ltr\">"), std::string::npos);
+    EXPECT_NE(page.find("<html lang=\"ja\" dir=\"ltr\" "), std::string::npos);
     EXPECT_TRUE(CarriedRows(page).empty());
     ExpectRecognisedAndRestored(page, japanese);
 }

@@ -28,6 +28,7 @@ constexpr std::array PageFiles = {
     TPageFile{"keys-on-load.js", page_files::KeysOnLoadScript},
     TPageFile{"localise.js", page_files::LocaliseScript},
     TPageFile{"unlock.js", page_files::UnlockScript},
+    TPageFile{"show.js", page_files::ShowScript},
 };
 
 std::size_t Occurrences(std::string_view text, std::string_view word) {
@@ -41,8 +42,10 @@ bool Holds(std::string_view text, std::string_view word) { return text.find(word
 // The program finds a page by these texts, and the unlocking counts them: written once by the
 // program, they must never stand in the files around them (a second one refuses the page).
 TEST(StrongPageFiles, NeverSpellOutWhatThePageIsReadBy) {
-    constexpr std::array read = {strong_text::HeaderLineStart, strong_text::SealedVariable, strong_text::SealedBlockId,
-                                 strong_text::SealedBlockTag, strong_text::SealedPieceBreak};
+    constexpr std::array read = {strong_text::HeaderLineStart,  strong_text::SealedVariable,
+                                 strong_text::SealedBlockId,    strong_text::SealedBlockTag,
+                                 strong_text::SealedPieceBreak, strong_text::HeaderBlockId,
+                                 strong_text::HeaderBlockStart};
     for (const TPageFile& file : PageFiles) {
         for (const std::string_view text : read) EXPECT_FALSE(Holds(file.Text, text)) << file.Name << ": " << text;
         // Nor what a classic page is found by.
@@ -55,48 +58,60 @@ TEST(StrongPageFiles, NeverSpellOutWhatThePageIsReadBy) {
     }
 }
 
-TEST(StrongPageFiles, TheMarkupHasOnePlaceForTheHeaderAndSealedTextAtTheEndOfAScript) {
+// The program writes the header's and the sealed text's data blocks between the prompt and the
+// page's last script, outside any script.
+TEST(StrongPageFiles, TheMarkupHasOnePlaceForTheHeaderAndSealedTextBeforeTheLastScript) {
     EXPECT_EQ(Occurrences(page_files::Page, "{{sealed}}"), 1U);
-    // The header's script ends where the program's sealed text starts, the unlocking's starts where it ends.
     const std::size_t at = page_files::Page.find("{{sealed}}");
     const std::string_view before = page_files::Page.substr(0, at);
-    EXPECT_GT(before.rfind("<script>\r\n"), before.rfind("</script>"));
-    EXPECT_TRUE(strong_text::SealedBlockEnd.ends_with("<script>\r\n"));
-    EXPECT_TRUE(page_files::Page.substr(at).starts_with("{{sealed}}{{unlock}}"));
+    EXPECT_LT(before.rfind("<script"), before.rfind("</script>"));
+    EXPECT_TRUE(strong_text::SealedBlockEnd5.ends_with("\r\n"));
+    EXPECT_TRUE(page_files::Page.substr(at).starts_with("{{sealed}}<script>\r\n"));
 }
 
-// What the scripts read is there: the names the program writes, the elements of the markup.
+// What the scripts read is there: the blocks the program writes, the elements and attributes of the markup.
 TEST(StrongPageFiles, TheScriptsFindWhatTheProgramWrites) {
     const std::string_view unlock = page_files::UnlockScript;
-    // The header and, up to version 2, the sealed text, under the names the program writes them.
-    EXPECT_TRUE(Holds(strong_text::HeaderLineStart, "zorStrong"));
-    EXPECT_TRUE(Holds(unlock, "zorStrong.split('" + std::string(1, strong_text::HeaderSeparator) + "')"));
-    EXPECT_TRUE(Holds(strong_text::SealedVariable, "zorSealed"));
-    EXPECT_TRUE(Holds(unlock, "zorSealed"));
+    // The header and the sealed text's first block by their ids.
+    EXPECT_TRUE(Holds(strong_text::HeaderBlockId, "zor-header"));
+    EXPECT_TRUE(Holds(unlock, "getElementById('zor-header')"));
+    EXPECT_TRUE(Holds(unlock, ".split('" + std::string(1, strong_text::HeaderSeparator) + "')"));
+    EXPECT_TRUE(Holds(strong_text::SealedBlockId, "zor-sealed"));
+    EXPECT_TRUE(Holds(unlock, "getElementById('zor-sealed')"));
     EXPECT_TRUE(Holds(unlock, "'" + std::string(strong_text::HeaderMagic) + "'"));
     EXPECT_TRUE(Holds(
         unlock, "(" + std::string(strong_text::RememberOff) + "|" + std::string(strong_text::RememberSession) + "|"));
-    // The sealed text's first block by its id.
-    EXPECT_TRUE(Holds(strong_text::SealedBlockId, "zor-sealed"));
-    EXPECT_TRUE(Holds(unlock, "getElementById('zor-sealed')"));
-    // Every other element a script looks for, in the markup.
+    // The slots' fields as the writer joins them.
+    EXPECT_TRUE(Holds(unlock, ".split('" + std::string(1, strong_text::SlotSeparator) + "')"));
+    EXPECT_TRUE(Holds(unlock, ".split('" + std::string(1, strong_text::SlotFieldSeparator) + "')"));
+    EXPECT_TRUE(Holds(
+        unlock, "/^[" + std::string(strong_text::PasswordSlotKind) + std::string(strong_text::LinkSlotKind) + "]$/"));
     for (const TPageFile& file : PageFiles) {
+        // Every element a script looks for, in the markup or written by the program.
         constexpr std::string_view Lookup = "getElementById('";
         for (std::size_t at = file.Text.find(Lookup); at != std::string_view::npos;
              at = file.Text.find(Lookup, at + 1)) {
             const std::size_t start = at + Lookup.size();
             const std::string id(file.Text.substr(start, file.Text.find('\'', start) - start));
-            if (id == "zor-sealed") continue;
+            if (id == "zor-sealed" || id == "zor-header") continue;
             EXPECT_EQ(Occurrences(page_files::Page, "id=\"" + id + "\""), 1U) << file.Name << " looks for " << id;
+        }
+        // Every attribute of the page's options a script reads.
+        constexpr std::string_view Attribute = "getAttribute('data-";
+        for (std::size_t at = file.Text.find(Attribute); at != std::string_view::npos;
+             at = file.Text.find(Attribute, at + 1)) {
+            const std::size_t start = at + Attribute.size() - 5;
+            const std::string name(file.Text.substr(start, file.Text.find('\'', start) - start));
+            if (name.ends_with('-')) continue;  // the texts' attributes, named by their keys
+            EXPECT_TRUE(Holds(page_files::Page, " " + name + "=\"")) << file.Name << " reads " << name;
         }
     }
     // The names the scripts share: each defined once, where the others find it.
     EXPECT_TRUE(Holds(page_files::KeysScript, "function zorOpenKeys("));
     EXPECT_TRUE(Holds(page_files::KeysScript, "var zorKeys = null;"));
-    EXPECT_TRUE(Holds(page_files::Page, "function zorWrite(htmN)"));
-    EXPECT_TRUE(Holds(unlock, "zorWrite("));
-    EXPECT_TRUE(Holds(page_files::Page, "var zorTexts = \""));
-    EXPECT_TRUE(Holds(page_files::LocaliseScript, "zorTexts"));
+    EXPECT_TRUE(Holds(page_files::ShowScript, "function zorShow("));
+    EXPECT_TRUE(Holds(unlock, "zorShow("));
+    EXPECT_TRUE(Holds(page_files::LocaliseScript, "getElementById('zor-texts')"));
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ enum class TPromptText : std::size_t {
     Remember,  // the box that keeps the key on this device
     Link,      // said when a link cannot open the page by itself
     Insecure,  // the browser cannot decrypt here (plain http from another host)
+    Changed,   // a key opened the page's key slot but not its content (or the page is not as written)
+    Expired,   // a link whose slot has expired
+    Framed,    // the link that opens a page framed by another site in its own window
+    Blocked,   // shown until the page's first script runs: a site's policy blocks its scripts
     NoScript,  // shown without JavaScript; never needed by the script
     Count
 };
@@ -25,7 +29,14 @@ inline constexpr std::size_t PromptTextCount = static_cast<std::size_t>(TPromptT
 
 // The names of the texts in the page (its data-zor-text attributes and the script's table).
 inline constexpr std::array<std::string_view, PromptTextCount> PromptTextKeys = {
-    "title", "password", "open", "opening", "wrong", "remember", "link", "insecure", "noscript"};
+    "title",    "password", "open",    "opening", "wrong",   "remember", "link",
+    "insecure", "changed",  "expired", "framed",  "blocked", "noscript"};
+
+// Whether the page's script may show a text: the others show only where no script runs, so the
+// table of other languages leaves them out.
+constexpr bool ShownByScript(TPromptText which) {
+    return which != TPromptText::Blocked && which != TPromptText::NoScript;
+}
 
 struct TPromptLanguage {
     std::string_view Tag;  // BCP 47, as the page's lang attribute gives it

@@ -3,21 +3,24 @@
 #include "strong/strong_prompt.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "encoding/utf8.h"
 #include "strong/strong_page_files.h"
+#include "zor/content_encoding.h"
+#include "zor/encoding_labels.h"
+#include "zor/page_writer.h"
 #include "zor/prompt_language.h"
 #include "zor/prompt_languages.h"
-#include "zor/strong_crypto.h"
+#include "zor/strong_page_writer.h"
 
 namespace zor {
 
 namespace {
 
-constexpr char UnitSeparator = '\x1f';
-constexpr char RecordSeparator = '\x1e';
 // Where the program writes the header and the sealed text: the page's markup is filled up to here
 // before them and from here after them.
 constexpr std::string_view SealedPlace = "{{sealed}}";
@@ -66,30 +69,59 @@ void Fill(std::string& page, std::string_view markup, const TFilling& filling) {
     }
 }
 
-// Every language but English, for the visitor's browser to choose from: Base64 of UTF-8 rows
-// "tag US dir US text US text ..." (texts in PromptTextKeys' order, the no-script text left out)
-// separated by RS, as localise.js reads them.
-std::string OtherLanguagesTable() {
-    std::string rows;
-    for (const TPromptLanguage& language : PromptLanguages()) {
-        if (&language == &EnglishPrompt()) continue;
-        if (!rows.empty()) rows += RecordSeparator;
-        rows += language.Tag;
-        rows += UnitSeparator;
-        rows += language.RightToLeft ? "rtl" : "ltr";
-        for (std::size_t k = 0; k < PromptTextCount; ++k) {
-            if (static_cast<TPromptText>(k) == TPromptText::NoScript) continue;
-            rows += UnitSeparator;
-            rows += language.Texts[k];
+// `text` (UTF-8) as a JSON string of ASCII alone, safe inside a data block: every character
+// beyond ASCII, every control and each of " \\ < > & as a \\u escape (UTF-16, as JSON has them).
+void AppendJsonString(std::string& out, std::string_view text) {
+    const auto escape = [&](std::uint32_t unit) {  // one UTF-16 unit
+        constexpr std::string_view Digits = "0123456789abcdef";
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out += Digits[(unit >> shift) & 0xFU];
+    };
+    out += '"';
+    for (std::size_t at = 0; at < text.size();) {
+        const std::int32_t point = utf8::Next(text, at);
+        if (point < 0) {
+            escape(0xFFFD);
+        } else if (point >= 0x10000) {
+            const auto rest = static_cast<std::uint32_t>(point - 0x10000);
+            escape(0xD800 + (rest >> 10));
+            escape(0xDC00 + (rest & 0x3FF));
+        } else if (point < 0x20 || point >= 0x7F ||
+                   std::string_view("\"\\<>&").find(static_cast<char>(point)) != std::string_view::npos) {
+            escape(static_cast<std::uint32_t>(point));
+        } else {
+            out += static_cast<char>(point);
         }
     }
-    return Base64Encode(reinterpret_cast<const std::uint8_t*>(rows.data()), rows.size());
+    out += '"';
+}
+
+// Every language but English, for the visitor's browser to choose from: a JSON array of rows
+// [tag, dir, text, ...] (the texts the script shows, in PromptTextKeys' order), as localise.js
+// reads them.
+std::string OtherLanguagesTable() {
+    std::string table = "[";
+    for (const TPromptLanguage& language : PromptLanguages()) {
+        if (&language == &EnglishPrompt()) continue;
+        if (table.size() > 1) table += ',';
+        table += '[';
+        AppendJsonString(table, language.Tag);
+        table += ',';
+        AppendJsonString(table, language.RightToLeft ? "rtl" : "ltr");
+        for (std::size_t k = 0; k < PromptTextCount; ++k) {
+            if (!ShownByScript(static_cast<TPromptText>(k))) continue;
+            table += ',';
+            AppendJsonString(table, language.Texts[k]);
+        }
+        table += ']';
+    }
+    return table + "]";
 }
 
 }  // namespace
 
-std::string StrongPrompt(const TProtectSettings& settings, std::string_view content,
-                         std::string_view declaredEncoding) {
+std::string StrongPageStart(const TProtectSettings& settings, std::string_view content,
+                            std::string_view contentEncoding) {
     const TPromptLanguage* fixed = ChoosePromptLanguage(settings.PromptLanguage, content);
     if (fixed == nullptr && !settings.PromptLanguage.empty()) {
         throw std::invalid_argument("the prompt has no language " + settings.PromptLanguage);
@@ -98,37 +130,47 @@ std::string StrongPrompt(const TProtectSettings& settings, std::string_view cont
     const auto text = [&](TPromptText which) { return HtmlText(shown.Text(which)); };
     const bool ownTitle = !settings.PromptTitle.empty();
     const bool ownButton = !settings.PromptButton.empty();
+    // Only a name from the encodings' own list reaches the page.
+    std::string_view encoding = EncodingForLabel(contentEncoding);
+    if (encoding.empty()) encoding = FallbackContentEncoding;
 
     TFilling filling;
     filling.Set("lang", std::string(shown.Tag));
     filling.Set("dir", shown.RightToLeft ? "rtl" : "ltr");
-    filling.Set("charset", std::string(declaredEncoding));
+    // What the scripts read of the page's options: the same scripts serve every page.
+    filling.Set("remember-mode", RememberField(settings.Remember, settings.RememberDays));
+    filling.Set("encoding", HtmlText(encoding));
+    filling.Keep("new-window", settings.NewWindow);
+    filling.Set("window-features", HtmlText(WindowFeatures(settings)));
+    filling.Keep("allow-framing", settings.AllowFraming);
+    filling.Set("charset", std::string(PageDeclaredEncoding(encoding)));
     filling.Set("title", ownTitle ? HtmlText(settings.PromptTitle) : text(TPromptText::Title));
     filling.Keep("marked-title", !ownTitle);  // the owner's words are not the script's to replace
     filling.Set("keys", std::string(page_files::KeysScript));
-    // Only a page that keeps keys looks for one as it loads.
-    filling.Keep("keys-on-load", settings.Remember != TRememberMode::Off);
-    filling.Set("keys-on-load-script", std::string(page_files::KeysOnLoadScript));
+    filling.Set("keys-on-load", std::string(page_files::KeysOnLoadScript));
     filling.Set("style", std::string(page_files::Style));
     filling.Set("noscript", text(TPromptText::NoScript));
+    filling.Set("blocked", text(TPromptText::Blocked));
     filling.Keep("instructions", !settings.PromptInstructions.empty());
     filling.Set("instructions", HtmlText(settings.PromptInstructions, true));
     filling.Set("opening", text(TPromptText::Opening));
     filling.Set("wrong", text(TPromptText::Wrong));
     filling.Set("link", text(TPromptText::Link));
+    filling.Set("changed", text(TPromptText::Changed));
+    filling.Set("expired", text(TPromptText::Expired));
     filling.Set("password", text(TPromptText::Password));
     // The only mode in which the visitor chooses.
     filling.Keep("remember", settings.Remember == TRememberMode::Days);
     filling.Set("remember", text(TPromptText::Remember));
     filling.Set("open", ownButton ? HtmlText(settings.PromptButton) : text(TPromptText::Open));
     filling.Keep("marked-open", !ownButton);
+    filling.Set("framed", text(TPromptText::Framed));
     filling.Set("insecure", text(TPromptText::Insecure));
-    // A page written in one language has neither the table nor the script that chooses.
+    // A page written in one language has no table to choose from.
     filling.Keep("choose-language", fixed == nullptr);
     // The table is the same for every page: it is made once.
     static const std::string otherLanguages = OtherLanguagesTable();
     filling.Set("texts", fixed == nullptr ? otherLanguages : std::string());
-    filling.Set("localise", std::string(page_files::LocaliseScript));
 
     const std::size_t sealed = page_files::Page.find(SealedPlace);
     std::string page;
@@ -137,16 +179,23 @@ std::string StrongPrompt(const TProtectSettings& settings, std::string_view cont
     return page;
 }
 
-std::string StrongPageEnd(std::string_view outputStatements) {
+std::string StrongPageFinish() {
     TFilling filling;
+    filling.Set("localise", std::string(page_files::LocaliseScript));
     filling.Set("unlock", std::string(page_files::UnlockScript));
-    filling.Set("output", std::string(outputStatements));
+    filling.Set("show", std::string(page_files::ShowScript));
     std::string end;
-    end.reserve(page_files::UnlockScript.size() + outputStatements.size() + 256);
     Fill(end, page_files::Page.substr(page_files::Page.find(SealedPlace) + SealedPlace.size()), filling);
     // The page ends with "</html>", not with a line break.
     if (end.ends_with("\r\n")) end.resize(end.size() - 2);
     return end;
 }
+
+std::string StrongPrompt(const TProtectSettings& settings, std::string_view content,
+                         std::string_view /*declaredEncoding*/) {
+    return StrongPageStart(settings, content, DecideContentEncoding(content));
+}
+
+std::string StrongPageEnd(std::string_view /*outputStatements*/) { return StrongPageFinish(); }
 
 }  // namespace zor

@@ -8,16 +8,24 @@
 
 namespace zor {
 
-// The prompt in the language the settings and the content choose (see ChoosePromptLanguage), or in
-// English with every other language for the visitor's browser to choose from; the owner's words in
-// place of the built-in ones: everything the page holds before its header line. `declaredEncoding`
-// is the charset the page declares. Throws std::invalid_argument for a language tag that is not
-// known (the protection job refuses such settings before it writes).
-std::string StrongPrompt(const TProtectSettings& settings, std::string_view content, std::string_view declaredEncoding);
+// Everything the page holds before its header's data block: the prompt in the language the
+// settings and the content choose (see ChoosePromptLanguage), or in English with every other
+// language for the visitor's browser to choose from; the owner's words in place of the built-in
+// ones; the page's options (remember mode, framing, new window) as attributes of its html
+// element. `contentEncoding` is the content's (DecideContentEncoding): the page decodes the
+// opened content with it and declares PageDeclaredEncoding of it. Throws std::invalid_argument
+// for a language tag that is not known (the protection job refuses such settings before it writes).
+std::string StrongPageStart(const TProtectSettings& settings, std::string_view content,
+                            std::string_view contentEncoding);
 
-// Everything after the sealed text's blocks: the unlocking script, then the function that shows
-// the content, around `outputStatements` (the classic page's, which use its names opa, w and
-// htmN), to the page's last byte.
+// Everything after the sealed text's blocks: the script that unlocks and shows the content, the
+// same on every page, to the page's last byte.
+std::string StrongPageFinish();
+
+// The same two for a writer that still hands over what the page declares and the output
+// statements of earlier versions: the encoding is decided again from `content`, and the
+// statements are not used (the page's own script shows the content).
+std::string StrongPrompt(const TProtectSettings& settings, std::string_view content, std::string_view declaredEncoding);
 std::string StrongPageEnd(std::string_view outputStatements);
 
 }  // namespace zor
