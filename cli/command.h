@@ -22,5 +22,7 @@ std::unique_ptr<TCommand> MakeProtectCommand(CLI::App& app);
 std::unique_ptr<TCommand> MakeCheckCommand(CLI::App& app);
 std::unique_ptr<TCommand> MakeRestoreCommand(CLI::App& app);
 std::unique_ptr<TCommand> MakeLinkCommand(CLI::App& app);
+std::unique_ptr<TCommand> MakeAccessCommand(CLI::App& app);
+std::unique_ptr<TCommand> MakeCspCommand(CLI::App& app);
 
 }  // namespace zor::cli

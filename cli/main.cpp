@@ -19,7 +19,8 @@
 namespace {
 
 int RunCommand(int argc, char** argv) {
-    CLI::App app{"Puts a password on HTML pages, tells protected pages, restores them, and makes share links.", "zor"};
+    CLI::App app{"Puts a password on HTML pages, tells protected pages, restores them, makes share links, and "
+                 "manages a site's passwords and links.", "zor"};
     app.set_version_flag("--version", "zor " + std::string(zor::Version));
     // Options are spelt the same on every system: a path such as /site/a.html is a path on
     // Windows too, never an option (CLI11 would read "/name" as one there). Set before the
@@ -34,6 +35,7 @@ int RunCommand(int argc, char** argv) {
     commands.push_back(zor::cli::MakeCheckCommand(app));
     commands.push_back(zor::cli::MakeRestoreCommand(app));
     commands.push_back(zor::cli::MakeLinkCommand(app));
+    commands.push_back(zor::cli::MakeAccessCommand(app));
 
     try {
         app.parse(argc, argv);
@@ -48,7 +50,7 @@ int RunCommand(int argc, char** argv) {
         return zor::cli::EndingSignal() != 0 ? zor::cli::FinishStoppedRun() : status;
     }
     static_cast<void>(std::fputs(
-        "zor: a command is needed: protect, check, restore or link\nRun with --help for more information.\n", stderr));
+        "zor: a command is needed: protect, check, restore, link, access or csp\nRun with --help for more information.\n", stderr));
     return zor::cli::ExitWrongUsage;
 }
 

@@ -197,8 +197,8 @@ constexpr TPageOption Rows[] = {
      .Scope = Run,
      .Value = Text,
      .TypeName = "FILE",
-     .Help = "Keep the strong pages' salt and iterations in FILE (made on first use, no secret in it), so that the "
-             "pages of one site protected in separate runs open with one unlock",
+     .Help = "The site file: the strong pages' salt, iterations and key slots (made on first use, no secret in it), "
+             "so that the pages of one site protected in separate runs open with one unlock",
      .Excludes = StrongOnly,
      .Apply = SetChoice<&TProtectChoices::SiteFile>},
     // The strong page's prompt: its language and the owner's words.
@@ -251,6 +251,14 @@ constexpr TPageOption Rows[] = {
      .Excludes = StrongOnly,
      .Check = CheckRemember,
      .Apply = ApplyRemember},
+    // Who may show the page in a frame: by default a page framed by another site shows no prompt.
+    {.Names = "--allow-framing",
+     .Scope = Page,
+     .Value = Flag,
+     .Help = "The strong page asks for its password also inside a frame of another site (by default it only offers "
+             "to open in a window of its own there)",
+     .Excludes = StrongOnly,
+     .Flag = SettingFlag<&TProtectSettings::AllowFraming>},
 
     {.Names = "--new-window",
      .Scope = Page,

@@ -59,6 +59,15 @@ CLI::Option* AddPasswordOptions(CLI::App& command, TPasswordOptions& options, bo
     return file;
 }
 
+void AddNewPasswordOption(CLI::App& command, TPasswordOptions& options) {
+    options.New = true;
+    command
+        .add_option("--new-password-file", options.File,
+                    "Read the new password from the first line of FILE (- for standard input, the line after "
+                    "the current password's when that comes from there too)")
+        ->type_name("FILE");
+}
+
 bool TPasswordSource::Obtain(std::string& utf8, std::string& problem) {
     if (!Options.File.empty()) {
         if (Options.File == "-") {
@@ -88,14 +97,20 @@ bool TPasswordSource::Obtain(std::string& utf8, std::string& problem) {
         }
         return true;
     }
-    if (const char* fromEnvironment = std::getenv(PasswordVariable)) {
+    if (const char* fromEnvironment = std::getenv(PasswordVariable); fromEnvironment != nullptr && !Options.New) {
         utf8 = fromEnvironment;
         return true;
     }
-    if (!ReadLineWithoutEcho("Password: ", utf8, problem)) return false;
+    if (!ReadLineWithoutEcho(Options.New ? "New password: " : "Password: ", utf8, problem)) {
+        if (Options.New && problem.starts_with("no password given")) {
+            problem = "no new password given and no terminal to ask on: use --new-password-file FILE";
+        }
+        return false;
+    }
     if (Prompt == TPromptKind::Twice) {
         std::string again;
-        if (!ReadLineWithoutEcho("Password again: ", again, problem)) return false;
+        if (!ReadLineWithoutEcho(Options.New ? "New password again: " : "Password again: ", again, problem))
+            return false;
         if (again != utf8) {
             problem = "the two passwords typed differ";
             return false;
@@ -110,7 +125,7 @@ bool TPasswordSource::GetTyped(std::string& utf8, std::string& problem) {
         if (!Obtain(typed, problem)) return false;
         // Wrong usage, told once: a page must have a password (--only-crypt is the way without).
         if (typed.empty()) {
-            problem = "the password is empty";
+            problem = Options.New ? "the new password is empty" : "the password is empty";
             return false;
         }
         Typed = std::move(typed);

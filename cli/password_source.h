@@ -16,10 +16,15 @@ struct TPasswordOptions {
     bool Random = false;
     TPageFormat RandomFormat = TPageFormat::Strong;  // the page a made password is for: its length
     std::string Refused;                             // a --password given on the command line, only ever refused
+    // A new password (zor access add) is asked as such, and never read from ZOR_PASSWORD, which
+    // holds the current one.
+    bool New = false;
 };
 
 // --password-file, and with `withRandom` --random-password; returns the --password-file option.
 CLI::Option* AddPasswordOptions(CLI::App& command, TPasswordOptions& options, bool withRandom);
+// --new-password-file, for a command that gives the site a further password.
+void AddNewPasswordOption(CLI::App& command, TPasswordOptions& options);
 
 enum class TPromptKind { Once, Twice };
 

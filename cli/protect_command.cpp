@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // zor protect: each file protected exactly as "go!" protects the chosen file in the window.
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <optional>
@@ -16,7 +17,7 @@
 #include "password_source.h"
 #include "report.h"
 #include "site_copy.h"
-#include "site_salt.h"
+#include "site_keys.h"
 #include "stale_temporaries.h"
 #include "zor/content_buffer.h"
 #include "zor/file_system.h"
@@ -25,7 +26,6 @@
 #include "zor/protect_job.h"
 #include "zor/settings.h"
 #include "zor/site_access.h"
-#include "zor/strong_key_cache.h"
 #include "zor/strong_page_parser.h"
 #include "zor/strong_page_writer.h"
 
@@ -140,7 +140,8 @@ public:
                 return false;
             }
             if (!settings.OnlyCrypt && passwords.Obtained()) WarnOfWeakPassword(passwords, settings, report);
-            if (UsesStrongPage(settings) && passwords.Obtained()) UseStrongKey(passwords, settings, files, report);
+            if (UsesStrongPage(settings) && passwords.Obtained() && !UseStrongSite(passwords, settings, files, report))
+                return false;
             if (Choices.OutputFolder.empty()) {
                 ProtectInPlace(file, place, settings, report, run);
             } else {
@@ -155,7 +156,7 @@ public:
                 "the unprotected originals are kept beside the pages as NAME.BAK; do not publish them "
                 "(use -o DIR to write a copy of the site to publish)");
         }
-        if (!finished) return ExitWrongUsage;
+        if (!finished) return StopStatus;
         return report.ExitStatus();
     }
 
@@ -190,66 +191,94 @@ private:
         if (warning) report.Note("warning: " + *warning);
     }
 
-    // The site file's salt and iterations for every strong page of the run; the file is made on
-    // first use. A file that is no site file stops the run before anything is written.
+    // A site file that is no site file stops the run before anything is written; one that keeps
+    // another iteration count than --iterations gives is wrong usage. A missing one is made when
+    // the first strong page is written, with the password.
     int UseSiteFile(TReport& report) {
-        TSiteFile site;
-        bool created = false;
+        TSiteFileOnDisk file;
         std::string problem;
-        if (!LoadOrCreateSiteFile(Choices.SiteFile, Choices.Iterations, site, created, problem)) {
+        const TSiteFileRead read = ReadSiteFile(Choices.SiteFile, file, problem);
+        if (read == TSiteFileRead::Refused) {
             report.Refusal("zor: " + problem + "; nothing was written");
             return ExitSomeFileFailed;
         }
-        if (!created && IterationsOption->count() > 0 && Choices.Iterations != site.Access.Iterations) {
-            report.Refusal("zor: the site file " + Choices.SiteFile + " keeps " +
-                           std::to_string(site.Access.Iterations) +
+        if (read == TSiteFileRead::Missing) return ExitAllDone;
+        const std::uint32_t iterations = file.Site.Access.Iterations;
+        if (IterationsOption->count() > 0 && Choices.Iterations != iterations) {
+            report.Refusal("zor: the site file " + Choices.SiteFile + " keeps " + std::to_string(iterations) +
                            " iterations for its pages; leave out --iterations or give that number");
             return ExitWrongUsage;
         }
-        if (created)
-            report.Note(Choices.SiteFile + ": a new site file; protect every page of this site with --site " +
-                        Choices.SiteFile);
-        Choices.Iterations = site.Access.Iterations;
-        Site = site;
+        Choices.Iterations = iterations;
         return ExitAllDone;
     }
 
-    // One derivation for the whole run: every page shares the site key, each draws its nonce.
-    void UseStrongKey(TPasswordSource& passwords, TProtectSettings& settings, const std::vector<TFileItem>& files,
-                      TReport& report) {
+    // The site's keys are opened once for the whole run: every page shares the site key and its
+    // slots, each draws its nonce. False (the run stops, nothing written) when the password opens
+    // no slot of the site file, or the site file cannot be made or read.
+    bool UseStrongSite(TPasswordSource& passwords, TProtectSettings& settings, const std::vector<TFileItem>& files,
+                       TReport& report) {
         if (!StrongSite) {
             std::string typed, problem;
             // Obtained already, so this cannot fail; an empty password is left to the job to refuse.
-            if (!passwords.GetTyped(typed, problem) || typed.empty()) return;
-            StrongSite = Site ? NewSite(DeriveStrongKey(typed, Site->Access.Iterations, Site->Access.Salt), "password")
-                              : SiteJoiningFolder(typed, files, report);
+            if (!passwords.GetTyped(typed, problem) || typed.empty()) return true;
+            if (Choices.SiteFile.empty()) {
+                StrongSite = SiteJoiningFolder(typed, files, report);
+            } else {
+                TSiteKeys keys;
+                std::string told;
+                if (OpenSiteFile(Choices.SiteFile, typed, Choices.Iterations, keys, told, problem) !=
+                    TSiteOpening::Opened) {
+                    report.Refusal("zor: " + problem + "; nothing was written");
+                    StopStatus = ExitSomeFileFailed;
+                    return false;
+                }
+                if (!told.empty()) report.Note(told);
+                StrongSite = std::move(keys);
+            }
         }
         settings.StrongSite = StrongSite;
+        return true;
+    }
+
+    // A site of its own for the run's pages: a fresh salt, one password slot.
+    TSiteKeys NewSiteOfRun(const std::string& typed) const {
+        TStrongKey key = DeriveStrongKey(typed, Choices.Iterations);
+        TSiteKeys site = NewSite(key.Key, Choices.Iterations, key.Salt, "password");
+        std::fill(key.Key.begin(), key.Key.end(), std::uint8_t{0});
+        return site;
     }
 
     // Without a site file, pages written where strong pages stand already join their site when
-    // the password opens them (their salt and iterations, and a version 5 page's site key and
-    // slots: one unlock opens all), and are said to form a site of their own when it does not.
-    TSiteKeys SiteJoiningFolder(const std::string& typed, const std::vector<TFileItem>& files, TReport& report) const {
+    // the password opens them (its salt, count, site key and slots: one unlock opens all; pages
+    // of earlier versions lend their salt and count), and are said to form a site of their own
+    // when it does not.
+    TSiteKeys SiteJoiningFolder(const std::string& typed, const std::vector<TFileItem>& files,
+                                TReport& report) const {
         const std::optional<TSitePage> found = FindSitePage(files, Choices.OutputFolder);
-        if (!found) return NewSite(DeriveStrongKey(typed, Choices.Iterations), "password");
+        if (!found) return NewSiteOfRun(typed);
         const TStrongPage& page = found->Page;
         if (IterationsOption->count() == 0 || Choices.Iterations == page.Iterations) {
-            TStrongKeyCache keys;
-            auto plain = std::make_unique<TContentBuffer>();
-            std::size_t length = 0;
-            TSiteKeys joined;
-            if (OpenStrongPage(page, typed, keys, *plain, length, &joined.SiteKey) == TStrongOpening::Opened) {
+            TStrongKey key = DeriveStrongKey(typed, page.Iterations, page.Salt);
+            std::optional<TSiteKeys> joined;
+            if (!page.Slots.empty()) {
+                joined = OpenSite(AccessOf(page), key.Key);
+            } else {
+                auto plain = std::make_unique<TContentBuffer>();
+                std::size_t length = 0;
+                if (OpenStrongPage(page, key, *plain, length))
+                    joined = NewSite(key.Key, page.Iterations, page.Salt, "password");
+            }
+            std::fill(key.Key.begin(), key.Key.end(), std::uint8_t{0});
+            if (joined) {
                 report.Note("the pages join the site of " + found->Path +
                             ", which opens with the same password: one unlock opens them all");
-                if (page.Version < 5) return NewSite(keys.KeyFor(typed, page.Iterations, page.Salt), "password");
-                joined.Access = AccessOf(page);
-                return joined;
+                return std::move(*joined);
             }
         }
         report.Note(found->Path +
                     " opens with another password or iteration count: these pages form a site of their own");
-        return NewSite(DeriveStrongKey(typed, Choices.Iterations), "password");
+        return NewSiteOfRun(typed);
     }
 
     // A done page is told once it stands at its name.
@@ -411,8 +440,8 @@ private:
     bool StrengthTold = false;
     bool BackupsKept = false;  // a page was written in place beside its NAME.BAK
     CLI::Option* IterationsOption = nullptr;
-    std::optional<TSiteFile> Site;
     std::optional<TSiteKeys> StrongSite;
+    int StopStatus = ExitWrongUsage;  // the exit status of a run stopped before its end
 };
 
 }  // namespace

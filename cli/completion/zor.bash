@@ -5,17 +5,23 @@ _zor() {
     local cur prev words cword
     _init_completion -s || return
 
-    local command="" word
+    local command="" subcommand="" word
     for word in "${words[@]:1:cword-1}"; do
-        case "$word" in
-            protect | check | restore | link) command=$word; break ;;
-        esac
+        if [[ -z $command ]]; then
+            case "$word" in
+                protect | check | restore | link | access | csp) command=$word ;;
+            esac
+        elif [[ $command == access && -z $subcommand ]]; then
+            case "$word" in
+                list | add | remove | rotate) subcommand=$word ;;
+            esac
+        fi
     done
 
     local common="-r --recursive -q --quiet -h --help"
     case "$command" in
         "")
-            COMPREPLY=($(compgen -W "protect check restore link -h --help --version" -- "$cur"))
+            COMPREPLY=($(compgen -W "protect check restore link access csp -h --help --version" -- "$cur"))
             return
             ;;
         protect)
@@ -30,7 +36,7 @@ _zor() {
             local options="$common --password-file --random-password --only-crypt --classic --iterations --site
                 --lang --title --instructions --button --remember --credit --new-window
                 --width --height --toolbar --location --status --menubar --scrollbars --resizable
-                --fullscreen --comments --comments-file --no-context-menu --no-selection
+                --allow-framing --fullscreen --comments --comments-file --no-context-menu --no-selection
                 --no-status-text --timer --timer-url --no-backup --keep-date --any-name -o --output"
             ;;
         check)
@@ -44,16 +50,37 @@ _zor() {
             ;;
         link)
             case "$prev" in
-                --password-file) _filedir; return ;;
-                --base) return ;;
+                --password-file | --site) _filedir; return ;;
+                --base | --label | --expires) return ;;
             esac
-            local options="--password-file --base -h --help"
+            local options="--password-file --base --site --label --expires -h --help"
+            ;;
+        access)
+            if [[ -z $subcommand ]]; then
+                COMPREPLY=($(compgen -W "list add remove rotate -h --help" -- "$cur"))
+                return
+            fi
+            case "$prev" in
+                --site | --password-file | --new-password-file) _filedir; return ;;
+                --label) return ;;
+            esac
+            local options
+            case "$subcommand" in
+                list) options="--site -h --help" ;;
+                add) options="--site --label --new-password-file --password-file -q --quiet -h --help" ;;
+                *) options="--site --password-file -q --quiet -h --help" ;;
+            esac
+            ;;
+        csp)
+            local options="-h --help"
             ;;
     esac
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
-    else
+    elif [[ $command == access ]]; then
+        [[ $subcommand == list ]] || _filedir -d
+    elif [[ $command != csp ]]; then
         _filedir '@(html|htm)'
     fi
 } && complete -F _zor zor

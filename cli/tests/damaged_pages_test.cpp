@@ -24,12 +24,13 @@ TEST_F(DamagedPagesTest, CheckAndRestoreRefuseEachWithTheSameMessage) {
     const std::string other = Read("b.html");
     const std::string classic = Read("c.html");
 
-    // The header's data block and the sealed text's, up to the unlocking script.
+    // The header's data block and the sealed text's, which follows it.
     const std::string headerTag = "<script type=\"text/plain\" id=\"zor-header\">";
     const std::string blockTag = "<script type=\"text/plain\" id=\"zor-sealed\">";
+    const std::string blockEnd = "</script>\r\n";
     const std::size_t otherStart = other.find(headerTag);
-    const std::string otherPair =
-        other.substr(otherStart, other.find("</script>\r\n", other.find(blockTag)) + 11 - otherStart);
+    const std::size_t otherEnd = other.find(blockEnd, other.find(blockTag, otherStart)) + blockEnd.size();
+    const std::string otherPair = other.substr(otherStart, otherEnd - otherStart);
     const std::size_t sealedStart = strong.find(blockTag) + blockTag.size();
     const std::size_t sealedEnd = strong.find('<', sealedStart);
     const auto withSealed = [&](const std::string& sealed) {
@@ -43,7 +44,7 @@ TEST_F(DamagedPagesTest, CheckAndRestoreRefuseEachWithTheSameMessage) {
         {"two pairs", strong.substr(0, script) + otherPair + strong.substr(script)},
         {"two pairs, the second after the page", strong + "<script>" + otherPair + "</script>"},
         {"classic marker text before the strong header",
-         replaced(strong, "<script>", "<script>var html = \"00\";</script><script>")},
+         replaced(strong, headerTag, "<script>var html = \"00\";</script>" + headerTag)},
         {"oversized sealed text", withSealed(std::string(Base64Length(ContentBufferSize + 16) + 4, 'A'))},
         {"sealed text not Base64", withSealed("!" + strong.substr(sealedStart + 1, sealedEnd - sealedStart - 1))},
         {"iterations beyond the most", replaced(strong, ":100000:", ":10000001:")},

@@ -54,12 +54,15 @@ fish_offers() {
 man_page="$source_dir/doc/zor.1.scd"
 empty_dir="$(mktemp -d)"
 trap 'rm -rf "$empty_dir"' EXIT
-for command in protect check restore link; do
-    expected="$(help_options "$command")"
+# A command of two words ("access add") is split into them where zor and the shells are asked.
+for command in protect check restore link csp access "access list" "access add" "access remove" "access rotate"; do
+    # shellcheck disable=SC2086
+    expected="$(help_options $command)"
     [ -n "$expected" ] || fail "no options read from zor $command --help"
 
     if [ -f /usr/share/bash-completion/bash_completion ]; then
-        same_set "bash completion of zor $command" "$expected" "$(bash_offers "$command")"
+        # shellcheck disable=SC2086
+        same_set "bash completion of zor $command" "$expected" "$(bash_offers $command)"
     else
         fail "bash-completion is not installed: bash's completion cannot be tried"
     fi
@@ -77,7 +80,8 @@ for command in protect check restore link; do
     # Whether each long option takes a value, as zor says: the man page names the value
     # ("*--width* _N_"), bash completes no option in its place, fish's line has -x or -r, and
     # zsh's entry a ":message" after its description.
-    values="$(help_value_options "$command")"
+    # shellcheck disable=SC2086
+    values="$(help_value_options $command)"
     for option in $(printf '%s\n' "$expected" | grep -e '^--'); do
         takes=no
         grep -qxe "$option" <<<"$values" && takes=yes
@@ -86,7 +90,8 @@ for command in protect check restore link; do
         [ "$said" = "$takes" ] || fail "zor(1) on $option: takes a value $said, zor says $takes"
         if [ -f /usr/share/bash-completion/bash_completion ]; then
             said=yes
-            [ -n "$(cd "$empty_dir" && bash_offers "$command" "$option")" ] && said=no
+            # shellcheck disable=SC2086
+            [ -n "$(cd "$empty_dir" && bash_offers $command "$option")" ] && said=no
             [ "$said" = "$takes" ] || fail "bash completion of zor $command $option: takes a value $said, zor says $takes"
         fi
         said=no

@@ -118,7 +118,7 @@ TEST_F(StrongTest, ADamagedStrongPageIsToldWithoutAskingForAPassword) {
     Write("page.html", SamplePage);
     ASSERT_EQ(ZorWithPassword(Args({"protect", "--no-backup"}, Args(Quick, {"page.html"})), "pw").Status, 0);
     std::string page = Read("page.html");
-    page.erase(page.find("</script>\r\n<script type=\"text/plain\" id=\"zor-sealed\">") - 16, 1);  // in the header
+    page.erase(page.find("zor-strong:5:100000:") + 24, 1);  // inside the header's salt
     Write("page.html", page);
     const TRun run = Zor({"restore", "page.html"});  // no password source at all
     EXPECT_EQ(run.Status, 1);
@@ -201,7 +201,6 @@ TEST_F(StrongTest, RememberAndCreditAreWrittenIntoThePageAndStillRestore) {
         EXPECT_EQ(parsed.Remember, test.Remember);
         EXPECT_EQ(parsed.RememberDays, test.Days);
         EXPECT_EQ(parsed.Length, SamplePage.size());
-        std::string original;
         TStrongKeyCache keys;
         auto plain = std::make_unique<TContentBuffer>();
         std::size_t n = 0;
