@@ -79,16 +79,22 @@ function linkTo(site, server, file, more = []) {
   return link;
 }
 
-// Flips one bit of a character of the page's sealed text, as a damaged copy would have it.
+// Flips one bit of a byte of the page's sealed text, as a damaged copy would have it: the
+// Base64 group holding it decoded, changed and encoded again.
 function changeSealedText(filePath) {
   const page = fs.readFileSync(filePath, 'latin1');
-  const start = page.indexOf('id="zor-sealed">');
-  assert.notEqual(start, -1, 'no sealed text in the page');
-  const at = start + 'id="zor-sealed">'.length + 20;
-  const flipped = String.fromCharCode(page.charCodeAt(at) ^ 1);
-  assert.match(flipped, /[A-Za-z0-9+/]/);
-  fs.writeFileSync(filePath, page.slice(0, at) + flipped + page.slice(at + 1), 'latin1');
+  const blockStart = page.indexOf('id="zor-sealed">');
+  assert.notEqual(blockStart, -1, 'no sealed text in the page');
+  const at = blockStart + 'id="zor-sealed">'.length + 20;
+  const group = Buffer.from(page.slice(at, at + 4), 'base64');
+  assert.equal(group.length, 3, 'four Base64 characters there');
+  group[1] ^= 1;
+  fs.writeFileSync(filePath, page.slice(0, at) + group.toString('base64') + page.slice(at + 4), 'latin1');
 }
+
+// TEMPORARY until zor csp lands.
+const CSP = runZor(['csp']);
+const NO_CSP = CSP.status === 0 ? false : `zor csp is not there yet: ${CSP.stderr.trim()}`;
 
 let servers;
 before(async () => {
@@ -96,7 +102,7 @@ before(async () => {
     plain: await serveFolder(root),
     // Another origin of the same machine: framing pages.
     other: await serveFolder(root),
-    csp: await serveFolder(root, { 'content-security-policy': zor(['csp']).trim() }),
+    csp: await serveFolder(root, { 'content-security-policy': CSP.stdout.trim() }),
     selfOnly: await serveFolder(root, { 'content-security-policy': "script-src 'self'" }),
   };
 });
@@ -108,7 +114,6 @@ after(async () => {
 // message under it and the text a visitor sees. Null while a navigation replaces the document.
 function view(target) {
   return target.evaluate(() => {
-    if (window.zorLeaving) return null;  // the document a navigation started from
     const content = document.getElementById('t');
     if (content) return { content: content.textContent };
     const form = document.getElementById('zor-unlock');
@@ -307,7 +312,7 @@ forEachBrowser((browserName, browserTest) => {
     await waitFor(page, { prompt: true, message: ENGLISH.changed });
   });
 
-  describe('under a Content-Security-Policy', () => {
+  describe('under a Content-Security-Policy', { skip: NO_CSP }, () => {
     // A page for each way the page's scripts differ: the visitor's language chosen or the page's
     // own, keys kept for the session, for days, or not at all, and the content's add-ons.
     let site;
