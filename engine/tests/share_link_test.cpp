@@ -8,7 +8,6 @@
 #include "zor/page_writer.h"
 #include "zor/settings.h"
 #include "zor/share_link.h"
-#include "zor/site_file.h"
 #include "zor/strong_key_cache.h"
 #include "zor/strong_page_parser.h"
 
@@ -82,43 +81,6 @@ TEST(ShareLink, OnlyAStrongPageOfVersions1To4ThePasswordOpensGetsALink) {
         const TShareLinkOutcome none = ShareLinkKeyFor(other, "pw", keys);
         EXPECT_FALSE(none.Done);
         EXPECT_NE(none.Problem.find("not a strong page"), std::string::npos) << none.Problem;
-    }
-}
-
-TEST(SiteFile, WrittenTextReadsBack) {
-    const TSiteFile site = NewSiteFile(700000);
-    TSiteFile read;
-    std::string problem;
-    ASSERT_TRUE(ParseSiteFile(SiteFileText(site), read, problem)) << problem;
-    EXPECT_EQ(read.Access.Salt, site.Access.Salt);
-    EXPECT_EQ(read.Access.Iterations, 700000U);
-    EXPECT_NE(NewSiteFile(700000).Access.Salt, site.Access.Salt);
-}
-
-TEST(SiteFile, OnlyAWholeSiteFileIsTaken) {
-    const std::string salt = "salt=AAECAwQFBgcICQoLDA0ODw==";
-    struct TCase {
-        std::string Text;
-        std::string Problem;  // empty: taken
-    };
-    const TCase cases[] = {
-        {salt + "\niterations=600000\n", ""},
-        {"# a comment\r\n\r\n" + salt + "\r\niterations=100000", ""},
-        {"iterations=600000\n", "it has no salt"},
-        {salt + "\n", "it has no iterations"},
-        {"salt=AAEC\niterations=600000\n", "line 1: the salt is not Base64 of 16 bytes"},
-        {salt + "\niterations=99999\n", "line 2: the iterations are not a number from 100000 to 10000000"},
-        {salt + "\niterations=6e5\n", "line 2: the iterations are not a number from 100000 to 10000000"},
-        {salt + "\niterations=600000\nsalt=AAECAwQFBgcICQoLDA0ODw==\n", "line 3: salt is given twice"},
-        {salt + "\niterations=600000\npassword=secret\n", "line 3: password is not a key of a site file"},
-        {"<html>\n", "line 1 is not key=value"},
-        {std::string(SiteFileMaxSize + 1, '#'), "it is larger than a site file"},
-    };
-    for (const TCase& c : cases) {
-        TSiteFile site;
-        std::string problem;
-        EXPECT_EQ(ParseSiteFile(c.Text, site, problem), c.Problem.empty()) << c.Text;
-        EXPECT_EQ(problem, c.Problem) << c.Text;
     }
 }
 

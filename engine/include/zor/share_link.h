@@ -31,6 +31,8 @@ inline constexpr std::string_view LinkFragmentStart = "zor-link=";
 // "zor-link=" and the secret in base64url without padding (22 characters).
 std::string LinkFragment(const TLinkSecret& secret);
 std::string LinkSlotShareLink(std::string_view pageAddress, const TLinkSecret& secret);
+// The secret out of a fragment "zor-link=SECRET" as LinkFragment writes it; false for anything else.
+bool ReadLinkFragment(std::string_view fragment, TLinkSecret& secret);
 
 // Adds a link slot for a fresh secret to the site (its pages then need sealing again with the new
 // access) and returns the link's fragment, LinkFragment of the secret, which is kept nowhere else.

@@ -4,6 +4,7 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -70,6 +71,26 @@ std::string LinkFragment(const TLinkSecret& secret) {
     }
     while (!text.empty() && text.back() == '=') text.pop_back();
     return std::string(LinkFragmentStart) + text;
+}
+
+bool ReadLinkFragment(std::string_view fragment, TLinkSecret& secret) {
+    constexpr std::size_t Length = 22;  // 16 bytes in base64url without padding
+    if (!fragment.starts_with(LinkFragmentStart) || fragment.size() != LinkFragmentStart.size() + Length) return false;
+    std::string text(fragment.substr(LinkFragmentStart.size()));
+    for (char& c : text) {
+        if (c == '-') {
+            c = '+';
+        } else if (c == '_') {
+            c = '/';
+        } else if (c == '+' || c == '/') {
+            return false;
+        }
+    }
+    std::string bytes;
+    if (!Base64Decode(text + "==", bytes) || bytes.size() != secret.size()) return false;
+    std::copy(bytes.begin(), bytes.end(), secret.begin());
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    return true;
 }
 
 std::string LinkSlotShareLink(std::string_view pageAddress, const TLinkSecret& secret) {
