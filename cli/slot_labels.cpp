@@ -2,6 +2,7 @@
 #include "slot_labels.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace zor::cli {
 
@@ -29,7 +30,11 @@ std::string NewSlotProblem(const TSiteFile& site, const std::string& label) {
     trial.Access.Slots.back().Label = label;
     TSiteFile read;
     std::string problem;
-    if (ParseSiteFile(SiteFileText(trial), read, problem)) return {};
+    try {
+        if (ParseSiteFile(SiteFileText(trial), read, problem)) return {};
+    } catch (const std::invalid_argument&) {
+        // Refused by the writer already.
+    }
     return "\"" + label + "\" cannot label a slot: a label is 1 to 64 characters, no control characters, no blank at "
                           "either end";
 }

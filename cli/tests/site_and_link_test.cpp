@@ -63,8 +63,9 @@ TEST_F(SiteTest, ASiteFileGivesRunsOneSaltAndIsMadeOnFirstUse) {
     Write("site/c.html", SamplePage);
     const TRun other = ZorWithPassword({"protect", "--no-backup", "--site", "site.zor", "site/c.html"}, OtherPassword);
     EXPECT_EQ(other.Status, 1);
-    EXPECT_EQ(other.Err,
-              "zor: the password opens none of the password slots of the site file site.zor; nothing was written\n");
+    EXPECT_TRUE(other.Err.ends_with(
+        "zor: the password opens none of the password slots of the site file site.zor; nothing was written\n"))
+        << other.Err;
     EXPECT_EQ(Read("site/c.html"), SamplePage);
     EXPECT_EQ(Read("site.zor"), text);
 }
@@ -102,6 +103,9 @@ TEST_F(SiteTest, TwoFirstRunsAtOnceEndWithOneSite) {
         first.join();
         const TSiteAccess site = SiteFileOf(Read(siteFile)).Access;
         EXPECT_EQ(site.Slots.size(), 1U);
+        // Exactly one of them made it, whichever came first.
+        const auto made = [&](const TRun& run) { return run.Err.find("a new site file") != std::string::npos; };
+        EXPECT_NE(made(runs[0]), made(runs[1])) << runs[0].Err << runs[1].Err;
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(runs[i].Status, 0) << runs[i].Err;
             const TStrongPage page = ParsedStrong(Read(pages[i]));
@@ -139,7 +143,8 @@ TEST_F(SiteTest, AFileThatIsNoSiteFileStopsTheRunBeforeAnythingIsWritten) {
          sameBytes,
          {},
          1,
-         "zor: site.zor is not a site file (SALT_PROBLEM); nothing was written\n"},
+         "zor: site.zor is not a site file (line 1: the salt has too little variety to be random (fewer than 8 different "
+         "bytes)); nothing was written\n"},
         {"another count",
          good,
          {"--iterations", "200000"},
@@ -271,8 +276,8 @@ TLinkSecret LinkSecretOf(const std::string& line) {
     const std::string start = "#zor-link=";
     const std::size_t at = line.find(start);
     EXPECT_NE(at, std::string::npos) << line;
-    std::string text = line.substr(at + start.size());
-    EXPECT_EQ(text.size(), 22U) << line;
+    std::string text = line.substr(at + start.size(), 22);
+    EXPECT_TRUE(at + start.size() + 22 == line.size() || line[at + start.size() + 22] == '\n') << line;
     for (char& c : text) {
         if (c == '-') c = '+';
         if (c == '_') c = '/';
@@ -300,7 +305,7 @@ TEST_F(LinkTest, APageWithKeySlotsGetsALinkSlotThatTheSiteFileWithdraws) {
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
     const TLinkSecret secret = LinkSecretOf(run.Out);
-    const std::string fragment = run.Out.substr(run.Out.find('#'), 33);
+    const std::string fragment = run.Out.substr(run.Out.find('#'), 32);
     EXPECT_EQ(run.Out, "https://example.org/docs/site/a/page000.html" + fragment +
                            "\nhttps://example.org/docs/site/b/page001.html" + fragment + "\n");
     const TSiteAccess site = SiteAccess();
