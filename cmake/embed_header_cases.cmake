@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Writes the table of strong page headers (engine/page/tests/header-cases.json, which the page's
-# script is tested with too) as C++ rows { header, sound, why } for the parser's tests:
+# script is tested with too) as C++ rows { header, sound, why, slotTimes } for the parser's tests
+# (slotTimes 0 where the case has none):
 #   cmake -DINPUT=header-cases.json -DOUTPUT=header_cases.inc -P embed_header_cases.cmake
 cmake_minimum_required(VERSION 3.20)
 
@@ -12,6 +13,10 @@ foreach(index RANGE ${last})
   string(JSON header GET "${json}" cases ${index} header)
   string(JSON sound GET "${json}" cases ${index} sound)
   string(JSON why GET "${json}" cases ${index} why)
+  string(JSON slotTimes ERROR_VARIABLE noSlotTimes GET "${json}" cases ${index} slotTimes)
+  if(noSlotTimes)
+    set(slotTimes 0)
+  endif()
   foreach(field header why)
     string(REPLACE "\\" "\\\\" ${field} "${${field}}")
     string(REPLACE "\"" "\\\"" ${field} "${${field}}")
@@ -21,6 +26,6 @@ foreach(index RANGE ${last})
   else()
     set(sound false)
   endif()
-  string(APPEND text "{\"${header}\", ${sound}, \"${why}\"},\n")
+  string(APPEND text "{\"${header}\", ${sound}, \"${why}\", ${slotTimes}},\n")
 endforeach()
 file(WRITE "${OUTPUT}" "${text}")

@@ -19,6 +19,7 @@ struct THeaderCase {
     std::string_view Header;
     bool Sound;
     std::string_view Why;
+    std::size_t SlotTimes;  // the header's last field stands that many times; 0 as written
 };
 
 constexpr THeaderCase HeaderCases[] = {
@@ -34,18 +35,41 @@ std::string_view Field(std::string_view header, std::size_t index) {
     return header.substr(0, header.find(':'));
 }
 
-// A page around `header` that is whole in every other way: its sealed text carried as the version
-// the header names carries it (as version 4 for a version not known), and long enough for the
-// length the header gives.
-std::string PageAround(std::string_view header) {
-    const std::string_view version = Field(header, 1);
-    const bool literal = version == "1" || version == "2";
+// The header a case stands for: as written, or with its last field repeated.
+std::string HeaderOf(const THeaderCase& row) {
+    if (row.SlotTimes == 0) return std::string(row.Header);
+    const std::size_t colon = row.Header.rfind(':');
+    const std::string_view slot = row.Header.substr(colon + 1);
+    std::string header(row.Header.substr(0, colon + 1));
+    for (std::size_t k = 0; k < row.SlotTimes; ++k) {
+        if (k > 0) header += ',';
+        header += slot;
+    }
+    return header;
+}
+
+// The length a header gives, when a page can hold that much (else 0).
+std::size_t PageLength(std::string_view header) {
     const std::string_view lengthField = Field(header, 6);
     std::size_t length = 0;
     const auto parsed = std::from_chars(lengthField.data(), lengthField.data() + lengthField.size(), length);
-    if (parsed.ec != std::errc() || length > ContentBufferSize) length = 0;
-    const std::string bytes(length + 16, '\x5a');
+    return parsed.ec != std::errc() || length > ContentBufferSize ? 0 : length;
+}
+
+// A page around `header` that is whole in every other way: its header and sealed text carried as
+// the version the header names carries them (as version 4 for a version not known, as 5 for one
+// from 5 on), and the sealed text long enough for the length the header gives.
+std::string PageAround(std::string_view header) {
+    const std::string_view version = Field(header, 1);
+    const bool literal = version == "1" || version == "2";
+    const bool headerBlock = version.size() == 1 && version >= "5";
+    const std::string bytes(PageLength(header) + 16, '\x5a');
     const std::string sealed = Base64Encode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (headerBlock) {
+        return "<!DOCTYPE html>\r\n<html><body>\r\n<script type=\"text/plain\" id=\"zor-header\">" +
+               std::string(header) + "</script>\r\n<script type=\"text/plain\" id=\"zor-sealed\">" + sealed +
+               "</script>\r\n<script>\r\n</script>\r\n</body>\r\n</html>";
+    }
     std::string page = "<!DOCTYPE html>\r\n<html><body>\r\n<script>\r\nvar zorStrong = \"" + std::string(header);
     if (literal) {
         page += "\";\r\nvar zorSealed = \"" + sealed + "\";\r\n";
@@ -59,20 +83,25 @@ std::string PageAround(std::string_view header) {
 class StrongHeaders : public testing::TestWithParam<THeaderCase> {};
 
 TEST_P(StrongHeaders, IsReadAsTheTableSays) {
-    const THeaderCase& header = GetParam();
-    std::string page = PageAround(header.Header);
+    const THeaderCase& row = GetParam();
+    const std::string header = HeaderOf(row);
+    std::string page = PageAround(header);
     TStrongPage parsed;
     std::string message;
-    EXPECT_EQ(ParseStrongPage(page, parsed, message), header.Sound) << header.Why << ": " << message;
-    if (header.Sound) {
-        EXPECT_EQ(parsed.Header, header.Header);
-        EXPECT_EQ(StrongHeader(parsed), header.Header) << "written again as it was";
+    // A length no page holds is sound in a header, and then the sealed text is too short for it.
+    const bool whole = row.Sound && (PageLength(header) > 0 || Field(header, 6) == "0" || Field(header, 1) == "1");
+    EXPECT_EQ(ParseStrongPage(page, parsed, message), whole) << row.Why << ": " << message;
+    if (row.Sound && !whole) {
+        EXPECT_EQ(message, "the page's sealed content is shorter than its header says (the page is damaged)");
+    } else if (row.Sound) {
+        EXPECT_EQ(parsed.Header, header);
+        EXPECT_EQ(StrongHeader(parsed), header) << "written again as it was";
     } else {
         EXPECT_FALSE(message.empty());
     }
     EXPECT_EQ(DetectProtectedPage(reinterpret_cast<std::uint8_t*>(page.data()), page.size(), {}),
-              header.Sound ? TDetectedFormat::Strong : TDetectedFormat::Damaged)
-        << header.Why;
+              row.Sound ? TDetectedFormat::Strong : TDetectedFormat::Damaged)
+        << row.Why;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StrongHeaders, testing::ValuesIn(HeaderCases),

@@ -618,6 +618,84 @@ TEST(StrongPage, ALargePageIsRecognisedThroughTheScanOfItsHeadAndTail) {
     EXPECT_TRUE(SearchProtectedPageMarkers(path, static_cast<std::int64_t>(page.size()), {}, {}));
 }
 
+// A header of many slots is longer than the head the scan of a large file keeps: its characters
+// on either side of the gap are judged, and the rest as usual.
+TEST(StrongPage, ALargePageWithAHeaderAcrossTheScansGapIsRecognised) {
+    TTempFolder folder;
+    TStrongSettings strong("pw");
+    while (strong.Settings.StrongSite->Access.Slots.size() < MaxKeySlots)
+        AddSlot(*strong.Settings.StrongSite, TSlotKind::Link, strong.Key.Key, "");
+    const std::string page = ProtectToString(SampleBytes(600000, 5), strong.Settings);
+    ASSERT_GT(page.size(), ScanBufferSize);
+    const std::size_t headerStart = page.find(HeaderBlock) + HeaderBlock.size();
+    ASSERT_LT(headerStart, ScanHeadSize);
+    ASSERT_GT(page.find("</script>", headerStart), ScanHeadSize);
+    const std::string path = folder.Path("large.html");
+    WriteFile(path, page);
+    EXPECT_EQ(DetectProtectedPageFile(path, static_cast<std::int64_t>(page.size()), {}, {}), TDetectedFormat::Strong);
+    EXPECT_EQ(Restored(page, "pw"), SampleBytes(600000, 5));
+    for (const std::size_t at : {ScanHeadSize - 10, page.size() - ScanTailSize + 10}) {
+        SCOPED_TRACE(at);
+        std::string faulty = page;
+        faulty[at] = '"';
+        WriteFile(path, faulty);
+        EXPECT_EQ(DetectProtectedPageFile(path, static_cast<std::int64_t>(faulty.size()), {}, {}),
+                  TDetectedFormat::Damaged);
+    }
+}
+
+// The head of a large file's scan may end anywhere in a long header or its block's end, and the
+// tail start anywhere after: in the header, in its block's end, in a break between pieces.
+TEST(StrongPage, TheScanOfALargePageTakesAHeaderCutByItsGapAnywhere) {
+    TStrongSettings strong("pw");
+    while (strong.Settings.StrongSite->Access.Slots.size() < 400)
+        AddSlot(*strong.Settings.StrongSite, TSlotKind::Link, strong.Key.Key, "");
+    const std::string page = ProtectToString(SampleBytes(300000, 5), strong.Settings);
+    const std::size_t headerStart = page.find(HeaderBlock) + HeaderBlock.size();
+    const std::size_t headerEnd = page.find("</script>", headerStart);
+    const std::size_t firstBreak = page.find(PieceBreak);
+    const std::string_view blockEnd = "</script>\r\n<script type=\"text/plain\" id=\"zor-sealed\">";
+    ASSERT_GT(headerEnd - headerStart, ScanHeadSize);
+    ASSERT_LT(page.size() - headerEnd, ScanTailSize);
+    // The head's last `room` characters up to `cut`, and the tail from `from`.
+    const auto scan = [&](std::size_t cut, std::size_t from) {
+        const std::size_t room = ScanHeadSize - headerStart;
+        std::string text = page.substr(0, headerStart) + page.substr(cut - room, room);
+        text += '\0';
+        text += page.substr(from);
+        text.resize(ScanBufferSize, ' ');
+        return text;
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> cuts;
+    for (std::size_t k = 0; k <= blockEnd.size(); ++k) {
+        if (k < blockEnd.size()) cuts.emplace_back(headerEnd + k, headerEnd + k);  // both in the block's end
+        cuts.emplace_back(headerEnd - 100, headerEnd + k);                         // the tail in the block's end
+        cuts.emplace_back(headerEnd - 100, headerEnd - 50 + k);                    // the tail in the header
+    }
+    for (std::size_t k = 0; k <= PieceBreak.size(); ++k) {
+        cuts.emplace_back(headerEnd - 100, firstBreak + k);  // the tail in a break
+        cuts.emplace_back(headerEnd + 3, firstBreak + k);    // the head in the block's end too
+    }
+    for (const auto& [cut, from] : cuts) {
+        SCOPED_TRACE(std::to_string(cut - headerEnd) + ", " + std::to_string(from - headerEnd));
+        const std::string text = scan(cut, from);
+        EXPECT_EQ(Detected(text), TDetectedFormat::Strong);
+        // A fault in the header before the gap, in the sealed text after it, and in the sealed
+        // text's tag when the tail holds it.
+        std::vector<std::size_t> faults = {ScanHeadSize - 1 - (cut > headerEnd ? cut - headerEnd : 0)};
+        const std::size_t sealed = from <= headerEnd + blockEnd.size() ? headerEnd + blockEnd.size() + 10
+                                                                       : firstBreak + PieceBreak.size() + 10;
+        faults.push_back(ScanHeadSize + 1 + sealed - from);
+        if (from < headerEnd + blockEnd.size() - 20)
+            faults.push_back(ScanHeadSize + 1 + headerEnd + blockEnd.size() - 15 - from);
+        for (const std::size_t at : faults) {
+            std::string faulty = text;
+            faulty[at] = '"';
+            EXPECT_EQ(Detected(faulty), TDetectedFormat::Damaged) << at;
+        }
+    }
+}
+
 // Versions 4 and 5 carry the sealed text in pieces: read only under their own header and with the
 // break between pieces they write.
 TEST(StrongPage, ASealedTextInPiecesIsReadOnlyAsVersions4And5WriteIt) {

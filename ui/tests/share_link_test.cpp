@@ -28,7 +28,7 @@ const std::string Password =
 QByteArray StrongPage(zor::TStrongKey& key) {
     QFile file(QStringLiteral(ZOR_TEST_FIXTURES "/strong-4.html"));
     if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray page = file.readAll();
+    QByteArray page = file.readAll();
     zor::TStrongPage parsed;
     std::string message;
     if (zor::ParseStrongPage(page.toStdString(), parsed, message))

@@ -128,7 +128,9 @@ bool ParseSiteFile(std::string_view text, TSiteFile& site, std::string& problem)
                 return false;
             }
             if (std::string weak = SaltProblem(site.Access.Salt); !weak.empty()) {
-                problem = where + ": " + weak;
+                problem = where;
+                problem += ": ";
+                problem += weak;
                 return false;
             }
             haveSalt = true;
@@ -157,7 +159,9 @@ bool ParseSiteFile(std::string_view text, TSiteFile& site, std::string& problem)
             TKeySlot& slot = site.Access.Slots.emplace_back();
             if (std::string wrong = ReadSlot(value, key == PasswordKey ? TSlotKind::Password : TSlotKind::Link, slot);
                 !wrong.empty()) {
-                problem = where + ": " + wrong;
+                problem = where;
+                problem += ": ";
+                problem += wrong;
                 return false;
             }
             if (!labels.insert(slot.Label).second) {

@@ -344,9 +344,10 @@ bool ReadAroundSealed(std::string_view text, const TFrame& frame, TStrongPage& p
     }
     std::size_t at = sealedEnd;
     if (frame.HeaderBlock) {
-        // A piece's block right after would be a break between pieces spelled otherwise.
+        // A text block right after would be a break between pieces spelled otherwise, or the
+        // sealed text's own block with its tag damaged.
         if (!TakeText(text, at, SealedBlockClose) || !TakeLineEnd(text, at) ||
-            text.substr(at).starts_with(SealedPieceBreak.substr(SealedBlockClose.size()))) {
+            text.substr(at).starts_with(TextBlockStart)) {
             message =
                 "the page's sealed content is not followed by \"</script>\" and the rest of the page (the page is "
                 "damaged)";
@@ -461,9 +462,98 @@ TStrongOpening OpenStrongPage(const TStrongPage& page, std::string_view password
     return open ? TStrongOpening::Opened : TStrongOpening::Changed;
 }
 
+namespace {
+
+// The header block's end as written, and as a transfer in text mode leaves it.
+constexpr std::string_view HeaderBlockEnds[] = {"</script>\r\n<script type=\"text/plain\" id=\"zor-sealed\">",
+                                                "</script>\n<script type=\"text/plain\" id=\"zor-sealed\">"};
+
+// How many characters at `at` are the last ones of `sequence` (which ends with '>', a character
+// neither a header nor Base64 holds, so that a match is never by chance); 0 for none.
+std::size_t SuffixAt(std::string_view text, std::size_t at, std::string_view sequence) {
+    for (std::size_t k = sequence.size(); k > 0; --k) {
+        if (text.substr(at, k) == sequence.substr(sequence.size() - k)) return k;
+    }
+    return 0;
+}
+
+// A version 5 header so long that the scan's gap left out its end, and maybe the start of the
+// sealed text (the gap stands for the file's middle: the tail goes on anywhere after it). Before
+// the gap the header's characters, perhaps the first part of the header block's end; after it
+// what is left of the header, of that end or of a break between pieces, then the sealed text
+// up to its end. NotStrong when no header block stands open at the gap.
+TStrongScan ScanAcrossGap(std::string_view text, std::size_t gapAt) {
+    if (gapAt == std::string_view::npos) return TStrongScan::NotStrong;
+    const std::size_t start = text.rfind(HeaderBlockStart, gapAt);
+    if (start == std::string_view::npos) return TStrongScan::NotStrong;
+    std::string_view head = text.substr(start + HeaderBlockStart.size(), gapAt - start - HeaderBlockStart.size());
+    bool headerEnded = false;
+    if (const std::size_t open = head.find('<'); open != std::string_view::npos) {
+        const std::string_view cut = head.substr(open);
+        if (!HeaderBlockEnds[0].starts_with(cut) && !HeaderBlockEnds[1].starts_with(cut)) return TStrongScan::NotStrong;
+        head = head.substr(0, open);
+        headerEnded = true;
+    }
+    if (!std::all_of(head.begin(), head.end(), IsHeaderCharacter)) return TStrongScan::Damaged;
+    if (Occurrences(text, HeaderBlockId) != 1 || Occurrences(text, SealedBlockId) > 1 ||
+        Occurrences(text, HeaderLineStart) != 0 || Occurrences(text, SealedVariable) != 0 ||
+        text.find(page_text::HexBlockStart) != std::string_view::npos) {
+        return TStrongScan::Damaged;
+    }
+    // Where the tail starts: in the header, in its block's end, or in the sealed text.
+    std::size_t at = gapAt + 1;
+    bool inSealed = headerEnded;
+    bool sealedWhole = false;  // the sealed text's start is in the tail
+    // The longer match tells which; both end in "\">", which leaves the sealed text's start unknown.
+    const std::size_t ofBreak = SuffixAt(text, at, SealedPieceBreak);
+    const std::size_t ofEnd = std::max(SuffixAt(text, at, HeaderBlockEnds[0]), SuffixAt(text, at, HeaderBlockEnds[1]));
+    if (ofEnd > ofBreak) {
+        at += ofEnd;
+        inSealed = true;
+        sealedWhole = ofEnd > 2;
+    } else if (ofBreak > 0) {
+        at += ofBreak;
+        inSealed = true;
+    }
+    const std::size_t close = text.find('<', at);
+    if (close == std::string_view::npos) return TStrongScan::Damaged;
+    std::size_t sealedStart = at;
+    if (!inSealed) {
+        std::size_t after = close;
+        if (TakeText(text, after, HeaderScriptEnd) && TakeLineEnd(text, after) &&
+            TakeText(text, after, SealedBlockTag)) {
+            const std::string_view rest = text.substr(at, close - at);
+            if (!std::all_of(rest.begin(), rest.end(), IsHeaderCharacter)) return TStrongScan::Damaged;
+            sealedStart = after;
+            sealedWhole = true;
+        }
+    }
+    // The sealed text from here: pieces up to the block's end, then its end as the parser takes it.
+    std::size_t end = sealedStart;
+    for (std::size_t next = text.find('<', end); next != std::string_view::npos; next = text.find('<', end)) {
+        if (text.substr(next, SealedPieceBreak.size()) != SealedPieceBreak) {
+            end = next;
+            break;
+        }
+        end = next + SealedPieceBreak.size();
+    }
+    std::string joined;
+    JoinPieces(text.substr(sealedStart, end - sealedStart), joined);
+    const std::size_t padding = joined.ends_with("==") ? 2 : joined.ends_with('=') ? 1 : 0;
+    if (!std::all_of(joined.begin(), joined.end() - static_cast<std::ptrdiff_t>(padding), IsBase64Character))
+        return TStrongScan::Damaged;
+    if (sealedWhole && (!IsCanonicalBase64(joined) || joined.size() < MinSealedText)) return TStrongScan::Damaged;
+    at = end;
+    if (!TakeText(text, at, SealedBlockClose) || !TakeLineEnd(text, at) || text.substr(at).starts_with(TextBlockStart))
+        return TStrongScan::Damaged;
+    return TStrongScan::Strong;
+}
+
+}  // namespace
+
 TStrongScan ScanStrongPage(std::string_view text, std::size_t gapAt) {
     TFrame frame;
-    if (!FindFrame(text, frame)) return TStrongScan::NotStrong;
+    if (!FindFrame(text, frame)) return ScanAcrossGap(text, gapAt);
     TStrongPage parsed;
     std::string message;
     std::size_t end = 0;

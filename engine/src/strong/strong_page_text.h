@@ -42,6 +42,8 @@ inline constexpr std::string_view HeaderBlockStart = "<script type=\"text/plain\
 inline constexpr std::string_view HeaderBlockEnd = "</script>\r\n<script type=\"text/plain\" id=\"zor-sealed\">";
 inline constexpr std::string_view SealedBlockEnd5 = "</script>\r\n";
 inline constexpr std::string_view HeaderBlockId = "id=\"zor-header\"";
+// What starts the header's, the sealed text's and each piece's block; none follows the sealed text.
+inline constexpr std::string_view TextBlockStart = "<script type=\"text/plain\"";
 // The header's key slots: "KIND.EXPIRES.PUBLIC.PRIVATE.EPHEMERAL.WRAPPED", joined by commas.
 inline constexpr char SlotSeparator = ',';
 inline constexpr char SlotFieldSeparator = '.';
