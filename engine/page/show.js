@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Shows the opened content: its bytes decoded with the content's encoding and written over the
 // page, or into a new window where the page was written to open one (the page itself when the
-// browser refuses that window). The html element carries both: data-encoding, and
+// browser refuses that window). The head element carries both: data-encoding, and
 // data-new-window with the window's features. The page is written from a task of its own, in
 // pieces of at most 64 K characters each ending just after a '>' (never inside a surrogate pair or
 // a CR LF), as Firefox parses a whole page written at once far more slowly; the parser reads the
@@ -9,10 +9,10 @@
 // the document.
 /* exported zorShow */
 function zorShow(bytes) {
-  var root = document.documentElement;
-  var features = root.getAttribute('data-new-window');
+  var options = document.head;
+  var features = options.getAttribute('data-new-window');
   var w = features === null ? null : open('', '', features);
-  var text = decoded(bytes, root.getAttribute('data-encoding'));
+  var text = decoded(bytes, options.getAttribute('data-encoding'));
 
   // One character per byte where TextDecoder lacks the encoding, in slices small enough for
   // fromCharCode's argument count.

@@ -17,7 +17,7 @@
 // button both submit the form; the submission is always cancelled.
 //
 // The program writes the header and the sealed text in data blocks before this script; the
-// page's options are attributes of the html element.
+// page's options are attributes of the head element.
 (function () {
   // The texts the header check counts in the page: the earlier versions' script variables (never
   // in this version) and the data blocks of the header and the sealed text (once each). They are
@@ -352,7 +352,6 @@
 
   // Asks for the password, opens with a kept key or a link, and keeps the key that opened.
   function unlock() {
-    var root = document.documentElement;
     var form = document.getElementById('zor-unlock');
     var field = document.getElementById('zor-password');
     var button = document.getElementById('zor-open');
@@ -382,7 +381,7 @@
     }
 
     if (reloads(hash)) cleanAddress();
-    if (framedElsewhere(window) && root.getAttribute('data-framing') !== 'allow') {
+    if (framedElsewhere(window) && document.head.getAttribute('data-framing') !== 'allow') {
       document.getElementById('zor-framed-open').href = address;
       document.getElementById('zor-framed').hidden = false;
       return;

@@ -248,7 +248,7 @@ TEST(PromptLanguages, PagesInEveryLanguageAreAsciiRecognisedAndRestored) {
         const std::string page = ProtectToString(SamplePage, strong.Settings);
         EXPECT_TRUE(IsAscii(page));
         EXPECT_NE(page.find(std::string("<html lang=\"") + std::string(language.Tag) + "\" dir=\"" +
-                            (language.RightToLeft ? "rtl" : "ltr") + "\" "),
+                            (language.RightToLeft ? "rtl" : "ltr") + "\">"),
                   std::string::npos);
         for (const TPromptText shown :
              {TPromptText::Title, TPromptText::Password, TPromptText::Open, TPromptText::Opening, TPromptText::Wrong,
@@ -288,7 +288,7 @@ TEST(PromptLanguages, APageLeftToTheVisitorCarriesEveryLanguage) {
     strong.Settings.PromptLanguage.clear();
     const std::string japanese = "<html lang=\"ja-JP\"><body>x</body></html>";
     const std::string page = ProtectToString(japanese, strong.Settings);
-    EXPECT_NE(page.find("<html lang=\"ja\" dir=\"ltr\" "), std::string::npos);
+    EXPECT_NE(page.find("<html lang=\"ja\" dir=\"ltr\">"), std::string::npos);
     EXPECT_TRUE(CarriedRows(page).empty());
     ExpectRecognisedAndRestored(page, japanese);
 }

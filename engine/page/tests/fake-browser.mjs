@@ -113,7 +113,7 @@ export function openPage({ header, pieces = [], hash = '', jar = cookieJar(), en
     'zor-framed-open': fakeElement(),
     'zor-insecure': fakeElement(),
   };
-  const root = fakeElement({ attributes });
+  const root = fakeElement();
   // The page apart from its sealed text, as the header check serialises it.
   Object.defineProperty(root, 'outerHTML', {
     get: () => `<html><script type="text/plain" id="zor-header">${header}</script>` +
@@ -121,6 +121,7 @@ export function openPage({ header, pieces = [], hash = '', jar = cookieJar(), en
   });
   const document = {
     documentElement: root,
+    head: fakeElement({ attributes }),
     getElementById: (id) => elements[id],
     get cookie() {
       return jar.text;

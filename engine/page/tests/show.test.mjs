@@ -9,7 +9,7 @@ import { fakeElement, readPageFile } from './load-script.mjs';
 
 // A document that records what is written into it.
 function fakeDocument(attributes = {}) {
-  return { documentElement: fakeElement({ attributes }), pieces: [], closed: 0,
+  return { head: fakeElement({ attributes }), pieces: [], closed: 0,
     write(text) { this.pieces.push(text); }, close() { this.closed++; } };
 }
 

@@ -21,7 +21,7 @@ const b64 = (bytes) => Buffer.from(bytes).toString('base64');
 // The script as a browser without WebCrypto loads it: it shows that it cannot decrypt here and stops.
 function load(globals = {}) {
   const elements = { 'zor-insecure': fakeElement(), 'zor-open': fakeElement({ textContent: 'Open' }) };
-  const document = { documentElement: fakeElement(), getElementById: (id) => (elements[id] ??= fakeElement()) };
+  const document = { documentElement: fakeElement(), head: fakeElement(), getElementById: (id) => (elements[id] ??= fakeElement()) };
   const location = { hash: '', href: 'http://127.0.0.1/page.html', origin: 'http://127.0.0.1' };
   const script = loadScript('unlock.js', NAMES, { document, location, btoa, ...globals });
   return { script, elements };

@@ -11,7 +11,7 @@ namespace zor {
 // Everything the page holds before its header's data block: the prompt in the language the
 // settings and the content choose (see ChoosePromptLanguage), or in English with every other
 // language for the visitor's browser to choose from; the owner's words in place of the built-in
-// ones; the page's options (remember mode, framing, new window) as attributes of its html
+// ones; the page's options (remember mode, framing, new window) as attributes of its head
 // element. `contentEncoding` is the content's (DecideContentEncoding): the page decodes the
 // opened content with it and declares PageDeclaredEncoding of it. Throws std::invalid_argument
 // for a language tag that is not known (the protection job refuses such settings before it writes).
