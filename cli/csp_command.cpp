@@ -12,13 +12,6 @@ namespace zor::cli {
 
 namespace {
 
-// A hash as the policy names it: 'sha256-BASE64'.
-std::string PolicySource(const std::string& hash) {
-    if (hash.starts_with("'")) return hash;
-    if (hash.starts_with("sha256-")) return "'" + hash + "'";
-    return "'sha256-" + hash + "'";
-}
-
 class TCspCommand final : public TCommand {
 public:
     explicit TCspCommand(CLI::App& app) {
@@ -28,7 +21,7 @@ public:
 
     int Run() override {
         std::string policy = "script-src";
-        for (const std::string& hash : StrongPageScriptHashes()) policy += " " + PolicySource(hash);
+        for (const std::string& hash : StrongPageScriptHashes()) policy += " 'sha256-" + hash + "'";
         policy += "; form-action 'none'; frame-ancestors 'none'; base-uri 'none'\n";
         static_cast<void>(std::fputs(policy.c_str(), stdout));
         return ExitAllDone;

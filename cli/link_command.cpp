@@ -55,7 +55,8 @@ public:
                          "The site file of pages with key slots: the link is a slot of its own there, which "
                          "zor access remove withdraws")
             ->type_name("FILE");
-        Subcommand->add_option("--label", Label, "The link's name in the site file (default: \"link\", \"link 2\", ...)")
+        Subcommand
+            ->add_option("--label", Label, "The link's name in the site file (default: \"link\", \"link 2\", ...)")
             ->type_name("LABEL");
         Subcommand
             ->add_option("--expires", Expires,

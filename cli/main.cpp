@@ -19,8 +19,10 @@
 namespace {
 
 int RunCommand(int argc, char** argv) {
-    CLI::App app{"Puts a password on HTML pages, tells protected pages, restores them, makes share links, and "
-                 "manages a site's passwords and links.", "zor"};
+    CLI::App app{
+        "Puts a password on HTML pages, tells protected pages, restores them, makes share links, and "
+        "manages a site's passwords and links.",
+        "zor"};
     app.set_version_flag("--version", "zor " + std::string(zor::Version));
     // Options are spelt the same on every system: a path such as /site/a.html is a path on
     // Windows too, never an option (CLI11 would read "/name" as one there). Set before the
@@ -36,6 +38,7 @@ int RunCommand(int argc, char** argv) {
     commands.push_back(zor::cli::MakeRestoreCommand(app));
     commands.push_back(zor::cli::MakeLinkCommand(app));
     commands.push_back(zor::cli::MakeAccessCommand(app));
+    commands.push_back(zor::cli::MakeCspCommand(app));
 
     try {
         app.parse(argc, argv);
@@ -49,8 +52,10 @@ int RunCommand(int argc, char** argv) {
         const int status = command->Run();
         return zor::cli::EndingSignal() != 0 ? zor::cli::FinishStoppedRun() : status;
     }
-    static_cast<void>(std::fputs(
-        "zor: a command is needed: protect, check, restore, link, access or csp\nRun with --help for more information.\n", stderr));
+    static_cast<void>(
+        std::fputs("zor: a command is needed: protect, check, restore, link, access or csp\nRun with --help for more "
+                   "information.\n",
+                   stderr));
     return zor::cli::ExitWrongUsage;
 }
 

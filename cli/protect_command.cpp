@@ -253,8 +253,7 @@ private:
     // the password opens them (its salt, count, site key and slots: one unlock opens all; pages
     // of earlier versions lend their salt and count), and are said to form a site of their own
     // when it does not.
-    TSiteKeys SiteJoiningFolder(const std::string& typed, const std::vector<TFileItem>& files,
-                                TReport& report) const {
+    TSiteKeys SiteJoiningFolder(const std::string& typed, const std::vector<TFileItem>& files, TReport& report) const {
         const std::optional<TSitePage> found = FindSitePage(files, Choices.OutputFolder);
         if (!found) return NewSiteOfRun(typed);
         const TStrongPage& page = found->Page;

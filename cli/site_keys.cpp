@@ -68,6 +68,15 @@ std::optional<TSitePage> FindInOutputFolder(const std::string& outputFolder) {
     return std::move(found.First);
 }
 
+std::string CreatedText(const std::string& path) {
+    return path + ": a new site file; protect every page of this site with --site " + path;
+}
+
+std::string UpgradedText(const std::string& path) {
+    return path + ": the site file now holds a site key, with one password slot \"" + FirstPasswordLabel +
+           "\" for this password";
+}
+
 void WriteSiteFileText(const TSiteFile& site, TBufferedWriter& out) { out.Write(SiteFileText(site)); }
 
 // Made where no file stands: written beside, then given the name only if it is still free, so
@@ -195,8 +204,7 @@ TSiteOpening OpenSiteFile(const std::string& path, std::string_view passwordUtf8
             TSiteFile upgraded = file.Site;
             upgraded.Access = site.Access;
             if (ReplaceSiteFile(path, upgraded, file.Identity, again, problem)) {
-                told = path + ": the site file now holds a site key, with one password slot \"" +
-                       FirstPasswordLabel + "\" for this password";
+                told = UpgradedText(path);
                 keys = std::move(site);
                 return TSiteOpening::Opened;
             }
@@ -207,7 +215,7 @@ TSiteOpening OpenSiteFile(const std::string& path, std::string_view passwordUtf8
             TSiteFile made;
             made.Access = site.Access;
             if (CreateSiteFile(path, made, again, problem)) {
-                told = path + ": a new site file; protect every page of this site with --site " + path;
+                told = CreatedText(path);
                 keys = std::move(site);
                 return TSiteOpening::Opened;
             }

@@ -2,13 +2,12 @@
 #include "slot_labels.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace zor::cli {
 
 const TKeySlot* SlotLabelled(const TSiteAccess& access, std::string_view label) {
-    const auto found =
-        std::find_if(access.Slots.begin(), access.Slots.end(), [&](const TKeySlot& slot) { return slot.Label == label; });
+    const auto found = std::find_if(access.Slots.begin(), access.Slots.end(),
+                                    [&](const TKeySlot& slot) { return slot.Label == label; });
     return found == access.Slots.end() ? nullptr : &*found;
 }
 
@@ -23,20 +22,10 @@ std::string NewSlotProblem(const TSiteFile& site, const std::string& label) {
         return "the site has " + std::to_string(MaxKeySlots) + " key slots, as many as a page carries";
     }
     if (SlotLabelled(site.Access, label) != nullptr) return "the site already has a slot labelled \"" + label + "\"";
-    // The site file's own rules for a label, as its reader holds them: a file with the label
-    // in it must read back.
-    TSiteFile trial = site;
-    trial.Access.Slots.push_back(site.Access.Slots.front());
-    trial.Access.Slots.back().Label = label;
-    TSiteFile read;
-    std::string problem;
-    try {
-        if (ParseSiteFile(SiteFileText(trial), read, problem)) return {};
-    } catch (const std::invalid_argument&) {
-        // Refused by the writer already.
+    if (const std::string problem = SlotLabelProblem(label); !problem.empty()) {
+        return "\"" + label + "\" cannot label a slot: " + problem;
     }
-    return "\"" + label + "\" cannot label a slot: a label is 1 to 64 characters, no control characters, no blank at "
-                          "either end";
+    return {};
 }
 
 std::size_t PasswordSlotCount(const TSiteAccess& access) {

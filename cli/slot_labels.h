@@ -17,8 +17,7 @@ const TKeySlot* SlotLabelled(const TSiteAccess& access, std::string_view label);
 std::string FreeLabel(const TSiteAccess& access, std::string_view stem);
 
 // Why the site file cannot take a new slot labelled `label` (taken, no label a site file holds,
-// or the site has as many slots as a page carries), in words for the user; "" when it can. The
-// site has at least one slot.
+// or the site has as many slots as a page carries), in words for the user; "" when it can.
 std::string NewSlotProblem(const TSiteFile& site, const std::string& label);
 
 std::size_t PasswordSlotCount(const TSiteAccess& access);

@@ -4,12 +4,20 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "site_test_support.h"
+#include "zor/restore.h"
 #include "zor/strong_page_parser.h"
 
 namespace zor::clitest {
@@ -102,8 +110,8 @@ TEST_F(AccessTest, PasswordsAddedWithdrawnAndTheKeyRotatedOnEveryPage) {
         const TRun run = Access(Args(step.Args, {"--site", "site.zor", "site"}), step.Password, step.NewPassword);
         ASSERT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Err, "");
-        EXPECT_EQ(run.Out, ResealedLines() + "site.zor: " + step.Told + "; " + std::to_string(SitePages) +
-                               " pages re-sealed\n");
+        EXPECT_EQ(run.Out,
+                  ResealedLines() + "site.zor: " + step.Told + "; " + std::to_string(SitePages) + " pages re-sealed\n");
         const TSiteAccess after = SiteAccess();
         EXPECT_EQ(after.Salt, before.Salt);
         EXPECT_EQ(after.KeyId != before.KeyId, step.NewKey);
@@ -129,8 +137,9 @@ TEST_F(AccessTest, WhatCannotBeDoneChangesNothing) {
     Write("old.zor", "salt=AAECAwQFBgcICQoLDA0ODw==\niterations=100000\n");
     const std::string site = Read("site.zor");
     const auto pages = Tree("site");
-    const std::string wrong = "zor: the password opens none of the password slots of the site file site.zor; nothing "
-                              "was changed\n";
+    const std::string wrong =
+        "zor: the password opens none of the password slots of the site file site.zor; nothing "
+        "was changed\n";
     struct TCase {
         const char* Name;
         std::vector<std::string> Args;
@@ -153,8 +162,7 @@ TEST_F(AccessTest, WhatCannotBeDoneChangesNothing) {
          FirstPassword,
          SecondPassword,
          2,
-         "zor: \"editor \" cannot label a slot: a label is 1 to 64 characters, no control characters, no blank at "
-         "either end; nothing was changed\n"},
+         "zor: \"editor \" cannot label a slot: the label starts or ends with a blank; nothing was changed\n"},
         {"the new password opens a slot already",
          {"add", "--site", "site.zor", "site"},
          FirstPassword,
@@ -319,6 +327,60 @@ TEST_F(AccessTest, ARunLeftHalfDoneIsFinishedByTheNextOne) {
         ExpectAllRestore(c.Opens);
         if (!c.Closed.empty()) ExpectRestores("site/a/page000.html", c.Closed, false);
     }
+}
+
+// A page written to while the site is re-sealed is left as the writer left it; every other page
+// is re-sealed and restores to its original.
+TEST_F(AccessTest, APageChangedWhileBeingResealedIsLeftAsItIs) {
+    MakeSite(30);
+    const auto hashOf = [](const std::string& bytes) { return std::hash<std::string>()(bytes); };
+    std::map<std::string, std::set<std::size_t>> states;
+    for (const auto& entry : Originals) states[entry.first].insert(hashOf(Read(entry.first)));
+    // Each state is read back through the descriptor written to: zor may have put another file
+    // at the name meanwhile, and what the writer did then went to the file zor read.
+    const auto bytesOf = [](int fd) {
+        struct stat info {};
+        EXPECT_EQ(::fstat(fd, &info), 0);
+        std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+        EXPECT_EQ(::pread(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        return bytes;
+    };
+    std::vector<std::string> names;
+    for (const auto& entry : Originals) names.push_back(entry.first);
+    std::atomic<bool> stop = false;
+    std::thread writer([&] {
+        for (std::size_t round = 1; !stop; ++round) {
+            const std::string& name = names[round * 7 % names.size()];
+            const int fd = ::open(PathOf(name).c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            const std::string more = "<!-- " + std::to_string(round) + " -->";
+            ASSERT_EQ(::write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+            states[name].insert(hashOf(bytesOf(fd)));
+            ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const TRun run = Access({"rotate", "--site", "site.zor", "site"}, FirstPassword);
+    stop = true;
+    writer.join();
+    EXPECT_TRUE(run.Status == 0 || run.Status == 1) << run.Err;
+    std::istringstream problems(run.Err);
+    for (std::string line; std::getline(problems, line);) {
+        EXPECT_TRUE(line.ends_with("changed while being re-sealed; left as it is") ||
+                    line.starts_with("zor: the site file site.zor is left as it was"))
+            << line;
+    }
+    for (const auto& [name, original] : Originals) {
+        SCOPED_TRACE(name);
+        const std::string bytes = Read(name);
+        if (states[name].count(hashOf(bytes)) != 0) continue;  // as the writer left it
+        EXPECT_NE(run.Out.find(name + ": re-sealed\n"), std::string::npos);
+        std::string restored;
+        const TRestoreOutcome outcome = RestoreFromPage(bytes, FirstPassword, restored);
+        ASSERT_EQ(outcome.Kind, TRestoreKind::Restored) << outcome.Message;
+        EXPECT_EQ(restored, original);
+    }
+    for (const std::string& name : Files()) EXPECT_EQ(name.find(".zor-"), std::string::npos) << name;
 }
 
 // Killed at any moment, a rotation leaves every page opening with the password, and a second

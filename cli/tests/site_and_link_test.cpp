@@ -143,7 +143,8 @@ TEST_F(SiteTest, AFileThatIsNoSiteFileStopsTheRunBeforeAnythingIsWritten) {
          sameBytes,
          {},
          1,
-         "zor: site.zor is not a site file (line 1: the salt has too little variety to be random (fewer than 8 different "
+         "zor: site.zor is not a site file (line 1: the salt has too little variety to be random (fewer than 8 "
+         "different "
          "bytes)); nothing was written\n"},
         {"another count",
          good,
@@ -328,8 +329,8 @@ TEST_F(LinkTest, APageWithKeySlotsGetsALinkSlotThatTheSiteFileWithdraws) {
     const TRun second = ZorWithPassword({"link", "--site", "site.zor", "site/c/page002.html"}, FirstPassword);
     ASSERT_EQ(second.Status, 0) << second.Err;
     EXPECT_EQ(SiteAccess().Slots.back().Label, "link");
-    const TRun removed = ZorWithPassword({"access", "remove", "-q", "for Ana", "--site", "site.zor", "site"},
-                                         FirstPassword);
+    const TRun removed =
+        ZorWithPassword({"access", "remove", "-q", "for Ana", "--site", "site.zor", "site"}, FirstPassword);
     ASSERT_EQ(removed.Status, 0) << removed.Err;
     EXPECT_EQ(removed.Out, "");
     for (const auto& entry : Originals) {
@@ -353,8 +354,8 @@ TEST_F(LinkTest, AnExpiryThatIsNoDayToComeIsWrongUsage) {
     };
     for (const auto& [date, problem] : cases) {
         SCOPED_TRACE(date);
-        const TRun run = ZorWithPassword({"link", "--site", "site.zor", "--expires", date, "site/a/page000.html"},
-                                         FirstPassword);
+        const TRun run =
+            ZorWithPassword({"link", "--site", "site.zor", "--expires", date, "site/a/page000.html"}, FirstPassword);
         EXPECT_EQ(run.Status, 2);
         EXPECT_NE(run.Err.find(problem), std::string::npos) << run.Err;
         EXPECT_EQ(run.Out, "");
