@@ -39,7 +39,7 @@ function writeOriginal(site, file) {
 
 let siteCounter = 0;
 
-// A new site of PAGES in a folder of its own, protected by `password` in one run of zor protect
+// A new site of PAGES (and of the runs' other files) in a folder of its own, protected by `password` in one run of zor protect
 // per entry of `runs` (page files and their options), all sharing one site file.
 // Returns { folder, siteFile, password, title(file), path(file), file(file) }.
 function newSite(password, runs = [{ files: PAGES, options: [] }]) {
@@ -53,12 +53,15 @@ function newSite(password, runs = [{ files: PAGES, options: [] }]) {
     path: (file) => path.join(root, folder, file),
     file: (file) => `${folder}/${file}`,
   };
-  for (const file of PAGES) writeOriginal(site, file);
-  for (const { files, options = [], as = password } of runs) {
-    zor(['protect', '--quiet', '--no-backup', '--iterations', '100000', '--site', site.siteFile, ...options,
-      ...files.map(site.path)], as);
-  }
+  for (const file of new Set([...PAGES, ...runs.flatMap(({ files }) => files)])) writeOriginal(site, file);
+  for (const { files, options = [] } of runs) protect(site, files, password, options);
   return site;
+}
+
+// Protects files of the site with `password`, which must open a password slot of its site file.
+function protect(site, files, password, options = []) {
+  zor(['protect', '--quiet', '--no-backup', '--iterations', '100000', '--site', site.siteFile, ...options,
+    ...files.map(site.path)], password);
 }
 
 // Gives the site a second password labelled `label` (the current one opening a slot).
@@ -92,17 +95,13 @@ function changeSealedText(filePath) {
   fs.writeFileSync(filePath, page.slice(0, at) + group.toString('base64') + page.slice(at + 4), 'latin1');
 }
 
-// TEMPORARY until zor csp lands.
-const CSP = runZor(['csp']);
-const NO_CSP = CSP.status === 0 ? false : `zor csp is not there yet: ${CSP.stderr.trim()}`;
-
 let servers;
 before(async () => {
   servers = {
     plain: await serveFolder(root),
     // Another origin of the same machine: framing pages.
     other: await serveFolder(root),
-    csp: await serveFolder(root, { 'content-security-policy': CSP.stdout.trim() }),
+    csp: await serveFolder(root, { 'content-security-policy': zor(['csp']).trim() }),
     selfOnly: await serveFolder(root, { 'content-security-policy': "script-src 'self'" }),
   };
 });
@@ -201,8 +200,7 @@ forEachBrowser((browserName, browserTest) => {
       // Written by the first password; then a second is added and writes the last page.
       site = newSite('first pass 1', [{ files: PAGES.slice(0, 2) }]);
       addPassword(site, 'second', 'second pass 2');
-      zor(['protect', '--quiet', '--no-backup', '--iterations', '100000', '--site', site.siteFile,
-        site.path(PAGES[2])], 'second pass 2');
+      protect(site, PAGES.slice(2), 'second pass 2');
     });
 
     const cases = [
@@ -312,34 +310,41 @@ forEachBrowser((browserName, browserTest) => {
     await waitFor(page, { prompt: true, message: ENGLISH.changed });
   });
 
-  describe('under a Content-Security-Policy', { skip: NO_CSP }, () => {
-    // A page for each way the page's scripts differ: the visitor's language chosen or the page's
-    // own, keys kept for the session, for days, or not at all, and the content's add-ons.
+  describe('under a Content-Security-Policy', () => {
+    // A page for each way the page's scripts differ (the visitor's language chosen or the page's
+    // own, keys kept for the session, for days or not at all) and for each add-on of the content.
+    const variants = [
+      { what: 'the visitor\'s language, kept for the session', options: [] },
+      { what: 'its own language, kept for days', options: ['--lang', 'en', '--remember', '30'] },
+      { what: 'kept for no page', options: ['--remember', 'off'] },
+      { what: 'no context menu', options: ['--no-context-menu'] },
+      { what: 'no selection', options: ['--no-selection'] },
+    ];
+    const variantFile = (index) => `deep/variant-${index}.html`;
     let site;
     let link;
     before(() => {
-      site = newSite('policy pass', [
-        { files: ['index.html'], options: [] },
-        { files: ['a.html'], options: ['--lang', 'en', '--remember', '30'] },
-        { files: ['deep/b.html'], options: ['--no-context-menu', '--no-selection'] },
-      ]);
-      writeOriginal(site, 'deep/off.html');
-      zor(['protect', '--quiet', '--no-backup', '--site', site.siteFile, '--remember', 'off',
-        site.path('deep/off.html')], site.password);
+      site = newSite('policy pass', [{ files: PAGES },
+        ...variants.map(({ options }, index) => ({ files: [variantFile(index)], options }))]);
       link = linkTo(site, servers.csp, 'a.html');
     });
 
-    it('zor csp\'s policy: every page asks, opens and opens the next; a link opens; forgetting forgets', async () => {
+    it('zor csp\'s policy: one prompt for the walk; a link opens; forgetting forgets', async () => {
       const page = await browserTest().newPage();
       await visit(page, servers.csp.url(site.file('index.html')), PROMPT);
       assert.equal((await view(page)).seen.includes(ENGLISH.blocked), false, 'the page says it cannot run');
       await unlock(page, site.password, site.title('index.html'));
       await walk(page, servers.csp, site);
-      await visit(page, servers.csp.url(site.file('deep/off.html')), PROMPT);
-      await unlock(page, site.password, site.title('deep/off.html'));
       await forget(page, servers.csp, site);
-      await visit(page, servers.csp.url(site.file('a.html')), PROMPT);
       await visit(page, link, site.title('a.html'));
+    });
+
+    variants.forEach(({ what, options }, index) => {
+      it(`zor csp's policy, ${what} (${options.join(' ') || 'the defaults'}): the page asks and opens`, async () => {
+        const page = await browserTest().newPage();
+        await visit(page, servers.csp.url(site.file(variantFile(index))), PROMPT);
+        await unlock(page, site.password, site.title(variantFile(index)));
+      });
     });
 
     it('script-src \'self\': the page says it cannot run here and asks for nothing', async () => {
