@@ -39,8 +39,9 @@ function writeOriginal(site, file) {
 
 let siteCounter = 0;
 
-// A new site of PAGES (and of the runs' other files) in a folder of its own, protected by `password` in one run of zor protect
-// per entry of `runs` (page files and their options), all sharing one site file.
+// A new site of PAGES (and of the runs' other files) in a folder of its own, protected by
+// `password` in one run of zor protect per entry of `runs` (page files and their options), all
+// sharing one site file.
 // Returns { folder, siteFile, password, title(file), path(file), file(file) }.
 function newSite(password, runs = [{ files: PAGES, options: [] }]) {
   siteCounter += 1;
@@ -129,7 +130,8 @@ function view(target) {
 // { prompt, message, seen (a text the visitor sees) } in any part.
 async function waitFor(target, expected) {
   const wanted = typeof expected === 'string' ? { content: expected } : expected;
-  assert.ok(Object.values(wanted).every((value) => value !== undefined), `a text the prompt lacks: ${JSON.stringify(wanted)}`);
+  assert.ok(Object.values(wanted).every((value) => value !== undefined),
+    `a text the prompt lacks: ${JSON.stringify(wanted)}`);
   const matches = (seen) => seen && Object.entries(wanted).every(([field, value]) => {
     if (field === 'seen') return (seen.seen || '').includes(value);
     return seen[field] === value;
