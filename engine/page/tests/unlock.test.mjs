@@ -10,7 +10,7 @@ import path from 'node:path';
 import { describe, test } from 'node:test';
 import { cookieJar, openPage, settled } from './fake-browser.mjs';
 import { fakeElement, loadScript, pageFolder, readPageFile } from './load-script.mjs';
-import { makePage, random, seal } from './site.mjs';
+import { linkSlotKey as linkBits, makePage, passwordSlotKey as passwordBits, random, seal } from './site.mjs';
 
 const NAMES = ['COUNTED', 'isSoundHeader', 'slotsOf', 'base64Bytes', 'joinedBase64Bytes', 'base64Url',
   'linkSecretBytes', 'linkExpired', 'reloads', 'framedElsewhere', 'keptCookieName', 'keptSecretIn', 'keptVerdict',
@@ -39,7 +39,12 @@ function programText(name) {
 }
 
 const { script } = load();
-const headerCases = JSON.parse(readPageFile('tests/header-cases.json')).cases;
+// The table's headers as they stand in a page: a case with slotTimes repeats its last field.
+const headerCases = JSON.parse(readPageFile('tests/header-cases.json')).cases.map(({ header, slotTimes, ...rest }) => {
+  const last = header.lastIndexOf(':') + 1;
+  const slots = slotTimes ? Array(slotTimes).fill(header.slice(last)).join(',') : header.slice(last);
+  return { header: header.slice(0, last) + slots, ...rest };
+});
 const POINT = b64(Uint8Array.from({ length: 65 }, (_, i) => (i === 0 ? 4 : i * 3)));
 const SEALED = b64(Uint8Array.from({ length: 60 }, (_, i) => 255 - i));
 const SLOT = `p.0.${POINT}.${SEALED}.${POINT}.${SEALED}`;
@@ -292,30 +297,49 @@ describe('the key slots', () => {
   });
 });
 
-// The program's own pages, written with its slots: each vector's way in opens the site key.
-describe("the program's site access", () => {
-  const vectors = path.join(pageFolder, 'tests', 'site-access-vectors.json');
-  test('opens with what the program wrote', { skip: !fs.existsSync(vectors) && 'no vectors yet' }, async () => {
-    const { cases } = JSON.parse(fs.readFileSync(vectors, 'utf8'));
-    assert.ok(cases.length > 0);
-    for (const vector of cases) await checkVector(vector);
-  });
-});
-
-// A vector: the header (whose slots are opened) with the way in and what it must give.
-async function checkVector(vector) {
+// A site the program made (engine/tests/make_site_access_vectors.cpp): its password and its
+// link open the site key through the same slots, and the key the content.
+describe("the program's site", () => {
+  const vector = JSON.parse(readPageFile('tests/site-access-vectors.json'));
   const fields = vector.header.split(':');
   const salt = script.base64Bytes(fields[3]);
   const slots = script.slotsOf(fields[8]);
-  assert.ok(script.isSoundHeader(fields, COUNTS), vector.why);
-  const slotKey = vector.password !== undefined
-    ? await script.passwordSlotKey(subtle, vector.password, salt, Number(fields[2]))
-    : await script.linkSlotKey(subtle, script.linkSecretBytes(vector.link), salt);
-  const opened = await script.openSiteKey(subtle, slots, vector.password !== undefined ? 'p' : 'l', slotKey, salt,
-    fields[7]).catch((error) => error.message);
-  if (vector.siteKey === null || vector.siteKey === undefined) assert.equal(opened, null, vector.why);
-  else assert.equal(b64(opened.key), vector.siteKey, vector.why);
-}
+  const hex = (bytes) => Buffer.from(bytes).toString('hex');
+  const secret = () => script.linkSecretBytes(vector.linkFragment.slice('zor-link='.length));
+
+  test('has a header as this script reads it', () => {
+    assert.equal(script.isSoundHeader(fields, COUNTS), true);
+  });
+
+  test('gives its slot keys to WebCrypto as to the program', async () => {
+    assert.equal(hex(await passwordBits(vector.password, salt, vector.iterations)), vector.passwordSlotKey);
+    assert.equal(hex(await linkBits(secret(), salt)), vector.linkSlotKey);
+  });
+
+  test('opens its site key with the password and with the link, each through its own kind of slot', async () => {
+    const cases = [
+      ['p', await script.passwordSlotKey(subtle, vector.password, salt, vector.iterations), vector.siteKey],
+      ['l', await script.linkSlotKey(subtle, secret(), salt), vector.siteKey],
+      ['l', await script.passwordSlotKey(subtle, vector.password, salt, vector.iterations), null],
+      ['p', await script.passwordSlotKey(subtle, `${vector.password} `, salt, vector.iterations), null],
+    ];
+    for (const [kind, slotKey, siteKey] of cases) {
+      const opened = await script.openSiteKey(subtle, slots, kind, slotKey, salt, fields[7]);
+      assert.equal(opened && hex(opened.key), siteKey, kind);
+    }
+  });
+
+  test('opens as a page with the password; its link has expired', async () => {
+    const page = await settled(openPage({ header: vector.header, pieces: [vector.sealed] }));
+    page.submit(vector.password);
+    await settled(page);
+    assert.deepEqual(page.shown, [vector.content]);
+    const expires = Number(slots.find((slot) => slot.kind === 'l').expires);
+    const linked = await settled(openPage({ header: vector.header, pieces: [vector.sealed], hash: `#${vector.linkFragment}` }));
+    assert.equal(linked.elements['zor-message'].textContent, Date.now() > expires * 1000 ? 'Expired' : '');
+    if (Date.now() <= expires * 1000) assert.deepEqual(linked.shown, [vector.content]);
+  });
+});
 
 describe('a page', () => {
   const options = { passwords: ['pw', 'other'], content: '<p>opened é</p>' };
@@ -499,19 +523,20 @@ describe('a page', () => {
   });
 
   test('inside a frame of another site shows only the way to open it in its own window', async () => {
-    const made = await makePage();
-    const { jar, entries } = await keptOnce();
+    // A site whose key is kept: outside a frame, or where framing is allowed, it opens at once.
+    const { made, jar, entries } = await keptOnce();
     const elsewhere = { get location() { throw new Error('SecurityError'); } };
     const frames = { top: elsewhere, parent: elsewhere };
-    for (const [attributes, framed] of [[{ 'data-remember': 'session' }, true],
-      [{ 'data-remember': 'session', 'data-framing': 'allow' }, false]]) {
-      const page = openPage({ header: made.header, pieces: made.sealed, frames, attributes, jar, entries,
-        hash: '#part' });
-      await new Promise((done) => setTimeout(done, 20));
-      assert.equal(page.elements['zor-framed'].hidden, !framed);
-      assert.equal(page.form.hidden, framed, 'no prompt');
-      if (framed) assert.equal(page.elements['zor-framed-open'].href, 'http://127.0.0.1/site/page.html#part');
-    }
+    const framed = openPage({ header: made.header, pieces: made.sealed, frames, jar, entries, hash: '#photos' });
+    // Refused before anything else starts.
+    assert.equal(framed.elements['zor-framed'].hidden, false);
+    assert.equal(framed.elements['zor-framed-open'].href, 'http://127.0.0.1/site/page.html#photos');
+    assert.equal(framed.form.hidden, true, 'no prompt');
+    const allowed = await settled(openPage({ header: made.header, pieces: made.sealed, frames, jar, entries,
+      attributes: { 'data-remember': 'session', 'data-framing': 'allow' } }));
+    assert.equal(allowed.elements['zor-framed'].hidden, true);
+    assert.deepEqual(allowed.shown, [made.content]);
+    assert.deepEqual(framed.shown, []);
   });
 
   test('whose header is not as written says it has been changed', async () => {
