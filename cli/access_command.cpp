@@ -53,6 +53,10 @@ public:
             ->type_name("LABEL");
         AddNewPasswordOption(*Add, NewPassword);
         AddPageOptions(*Add);
+        Add->footer(
+            "The password is read from --password-file, else from the environment variable ZOR_PASSWORD, else asked "
+            "on the terminal without echo; the new password from --new-password-file, else asked twice on the "
+            "terminal. Neither is ever taken from the command line.\n");
 
         Remove = Subcommand->add_subcommand(
             "remove",
@@ -167,24 +171,25 @@ private:
         return ExitAllDone;
     }
 
-    // The new password, asked twice on the terminal; refused where it opens a slot already.
-    bool NewSlotKey(const TSiteAccess& access, TReport& report, TStrongKeyBytes& key) {
+    // The new password's slot key: the password read or asked twice on the terminal (none to be
+    // had is wrong usage), refused where it opens a slot already.
+    int NewSlotKey(const TSiteAccess& access, TReport& report, TStrongKeyBytes& key) {
         TPasswordSource source(NewPassword, TPromptKind::Twice);
         std::string typed, problem;
         if (!source.GetTyped(typed, problem)) {
             report.Refusal("zor: " + problem + "; nothing was changed");
-            return false;
+            return ExitWrongUsage;
         }
         if (const auto warning = WeakPasswordWarning(typed, access.Iterations)) report.Note("warning: " + *warning);
         key = PasswordSlotKey(typed, access);
         std::size_t which = 0;
         std::optional<TStrongKeyBytes> opened = OpenSiteKey(access, TSlotKind::Password, key, &which);
-        if (!opened) return true;
+        if (!opened) return ExitAllDone;
         std::fill(opened->begin(), opened->end(), std::uint8_t{0});
         std::fill(key.begin(), key.end(), std::uint8_t{0});
         report.Refusal("zor: the new password opens the slot \"" + access.Slots[which].Label +
                        "\" already; nothing was changed");
-        return false;
+        return ExitSomeFileFailed;
     }
 
     // The pages are sealed again first and the site file is written last. A run stopped midway
@@ -212,7 +217,7 @@ private:
         std::string change;
         if (Add->parsed()) {
             TStrongKeyBytes newKey{};
-            if (!NewSlotKey(file.Site.Access, report, newKey)) return ExitSomeFileFailed;
+            if (const int status = NewSlotKey(file.Site.Access, report, newKey); status != ExitAllDone) return status;
             AddSlot(sealing, TSlotKind::Password, newKey, Label);
             std::fill(newKey.begin(), newKey.end(), std::uint8_t{0});
             change = "password \"" + Label + "\" added";

@@ -87,13 +87,12 @@ bool CreateSiteFile(const std::string& path, const TSiteFile& site, bool& taken,
     taken = false;
     std::error_code error;
     try {
-        fs::TTemporaryFile temporary = fs::CreateTemporaryBeside(path);
+        // Written as a replacement is, with the bits any new file here gets, but never renamed over a file.
+        fs::TTemporaryFile temporary =
+            fs::PrepareReplacement(path, {}, [&](TBufferedWriter& out) { WriteSiteFileText(site, out); }).Temporary;
         try {
-            const std::string text = SiteFileText(site);
-            fs::WriteAll(temporary.File.Get(), text.data(), text.size());
             temporary.File.Close();
         } catch (...) {
-            temporary.File = fs::TDescriptor();
             fs::RemoveName(temporary.Name);
             throw;
         }
@@ -147,7 +146,7 @@ bool ReplaceSiteFile(const std::string& path, const TSiteFile& site, const fs::T
     try {
         fs::TPreparedFile prepared =
             fs::PrepareReplacement(path, {}, [&](TBufferedWriter& out) { WriteSiteFileText(site, out); });
-        prepared.Watched = path;
+        prepared.Watched = prepared.Target;  // the file a link there leads to, as it was read
         prepared.Expected = read;
         fs::TReplacementBatch batch;
         batch.Add(std::move(prepared));

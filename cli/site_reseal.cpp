@@ -124,7 +124,7 @@ TPageResealer::TTaken TPageResealer::Take(const TFileItem& file, std::size_t tag
     try {
         fs::TPreparedFile prepared =
             fs::PrepareReplacement(place.Path, place.Path, [&](TBufferedWriter& out) { out.Write(rewritten); });
-        prepared.Watched = place.Path;
+        prepared.Watched = prepared.Target;  // the file a link named leads to, as it was read
         prepared.Expected = identity;
         Batch.Add(std::move(prepared));
     } catch (const std::system_error& failure) {

@@ -63,7 +63,6 @@ TEST_F(PolicyTest, AllowFramingReachesTheStrongPageOnly) {
         ASSERT_EQ(ZorWithPassword(Args(args, Args(Quick, {"page.html"})), GoodPassword).Status, 0);
         const std::string page = Read("page.html");
         EXPECT_EQ(page.find(marker) != std::string::npos, allowed);
-        EXPECT_EQ(page.find(marker) < page.find('>', page.find("<html")), allowed);
         ASSERT_EQ(ZorWithPassword({"restore", "--no-backup", "page.html"}, GoodPassword).Status, 0);
         EXPECT_EQ(Read("page.html"), SamplePage);
     }

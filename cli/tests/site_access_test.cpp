@@ -215,6 +215,50 @@ TEST_F(AccessTest, WhatCannotBeDoneChangesNothing) {
     EXPECT_EQ(list.Out, "password  password\nlink      friend  never\n2 key slots: 1 password, 1 link\n");
 }
 
+TEST_F(AccessTest, TheNewPasswordIsAskedTwiceAndNeverTakenFromTheEnvironment) {
+    MakeSite(2);
+    const std::vector<std::string> add = {"access", "add", "--site", "site.zor", "site"};
+    const std::string site = Read("site.zor");
+
+    // Both from standard input: the current password's line first.
+    TRunOptions input;
+    input.Input = FirstPassword + "\n" + ThirdPassword + "\n";
+    const TRun piped = Zor(Args(add, {"--password-file", "-", "--new-password-file", "-"}), input);
+    ASSERT_EQ(piped.Status, 0) << piped.Err;
+    ExpectRestores("site/a/page000.html", ThirdPassword);
+
+    // No file and no terminal: ZOR_PASSWORD is the current password only.
+    const TRun none = ZorWithPassword(add, FirstPassword);
+    EXPECT_EQ(none.Status, 2);
+    EXPECT_EQ(none.Err,
+              "zor: no new password given and no terminal to ask on: use --new-password-file FILE; nothing was "
+              "changed\n");
+    EXPECT_EQ(SiteAccess().Slots.size(), 2U);
+#ifdef _WIN32
+    ZOR_NEEDS_TERMINAL();
+#else
+    TRunOptions terminal;
+    terminal.Folder = Utf8(Folder);
+    terminal.Variables["ZOR_PASSWORD"] = FirstPassword;
+    const std::string before = Read("site.zor");
+    const TTerminalRun differ =
+        RunZorOnTerminal(add, {{"New password: ", "one\n"}, {"New password again: ", "two\n"}}, terminal);
+    EXPECT_EQ(differ.Status, 2);
+    EXPECT_NE(differ.Output.find("the two passwords typed differ; nothing was changed"), std::string::npos)
+        << differ.Output;
+    EXPECT_EQ(Read("site.zor"), before);
+
+    const TTerminalRun typed = RunZorOnTerminal(
+        add, {{"New password: ", SecondPassword + "\n"}, {"New password again: ", SecondPassword + "\n"}}, terminal);
+    ASSERT_EQ(typed.Status, 0) << typed.Output;
+    EXPECT_EQ(typed.Output.find(SecondPassword), std::string::npos) << "the password was echoed";
+    EXPECT_EQ(typed.Output.find("Password: "), std::string::npos) << typed.Output;
+    ExpectRestores("site/b/page001.html", SecondPassword);
+    EXPECT_EQ(SiteAccess().Slots.size(), 3U);
+#endif
+    EXPECT_NE(Read("site.zor"), site);
+}
+
 TEST_F(AccessTest, PagesNotOfTheSiteAreNamedAndLeftAsTheyAre) {
     MakeSite(6);
     // A page of another site, a page whose header's slot was changed, a page of an earlier

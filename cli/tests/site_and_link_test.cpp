@@ -70,6 +70,31 @@ TEST_F(SiteTest, ASiteFileGivesRunsOneSaltAndIsMadeOnFirstUse) {
     EXPECT_EQ(Read("site.zor"), text);
 }
 
+// The site file is no secret: made with the bits any new file gets, and where it is a link, the
+// file the link leads to is written, the link kept; so too for a page named through a link.
+TEST_F(SiteTest, ASiteFileAndAPageReachedThroughLinksAreWrittenWhereTheyLead) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permission bits and symbolic links";
+#else
+    MakeSite(1);
+    Write("plain.txt", "");
+    struct stat made {
+    }, plain{};
+    ASSERT_EQ(::stat(PathOf("site.zor").c_str(), &made), 0);
+    ASSERT_EQ(::stat(PathOf("plain.txt").c_str(), &plain), 0);
+    EXPECT_EQ(made.st_mode & 0777, plain.st_mode & 0777);
+
+    std::filesystem::create_symlink("site.zor", Folder / "linked.zor");
+    std::filesystem::create_symlink("site/a/page000.html", Folder / "linked.html");
+    const TRun run = ZorWithPassword({"link", "--site", "linked.zor", "linked.html"}, FirstPassword);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_TRUE(std::filesystem::is_symlink(Folder / "linked.zor"));
+    EXPECT_TRUE(std::filesystem::is_symlink(Folder / "linked.html"));
+    EXPECT_EQ(SiteAccess().Slots.size(), 2U);
+    ExpectPagesCarrySiteFile();
+#endif
+}
+
 TEST_F(SiteTest, ASiteFileWrittenBeforeKeySlotsGetsASiteKeyForItsSalt) {
     const std::string old = "# the site\nsalt=AAECAwQFBgcICQoLDA0ODw==\niterations=100000\n";
     Write("site.zor", old);

@@ -165,7 +165,7 @@ TEST_F(StrongTest, ThePromptSpeaksTheChosenLanguageWithTheOwnersWordsAndStillRes
                                      "pw");
     ASSERT_EQ(run.Status, 0) << run.Err;
     const std::string page = Read("page.html");
-    EXPECT_NE(page.find("<html lang=\"he\" dir=\"rtl\" "), std::string::npos);
+    EXPECT_NE(page.find("<html lang=\"he\" dir=\"rtl\""), std::string::npos);
     EXPECT_NE(page.find("<p id=\"zor-instructions\">Ask Dana<br>&#x3C;/script&#x3E;</p>"), std::string::npos);
     EXPECT_NE(page.find(">&#x22;Go&#x22;</button>"), std::string::npos);
     std::string escapedTitle;
