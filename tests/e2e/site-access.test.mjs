@@ -321,6 +321,7 @@ forEachBrowser((browserName, browserTest) => {
       { what: 'kept for no page', options: ['--remember', 'off'] },
       { what: 'no context menu', options: ['--no-context-menu'] },
       { what: 'no selection', options: ['--no-selection'] },
+      { what: 'a window of its own', options: ['--new-window'], window: true },
     ];
     const variantFile = (index) => `deep/variant-${index}.html`;
     let site;
@@ -341,11 +342,20 @@ forEachBrowser((browserName, browserTest) => {
       await visit(page, link, site.title('a.html'));
     });
 
-    variants.forEach(({ what, options }, index) => {
+    variants.forEach(({ what, options, window }, index) => {
       it(`zor csp's policy, ${what} (${options.join(' ') || 'the defaults'}): the page asks and opens`, async () => {
-        const page = await browserTest().newPage();
+        const test = browserTest();
+        const page = await test.newPage();
         await visit(page, servers.csp.url(site.file(variantFile(index))), PROMPT);
-        await unlock(page, site.password, site.title(variantFile(index)));
+        if (!window) {
+          await unlock(page, site.password, site.title(variantFile(index)));
+          return;
+        }
+        const opened = test.nextWindow();
+        await unlockStrong(page, site.password);
+        const shown = await opened;
+        assert.ok(shown, 'no window opened');
+        await waitFor(shown, site.title(variantFile(index)));
       });
     });
 
