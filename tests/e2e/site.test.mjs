@@ -3,12 +3,11 @@
 // in two runs that share a site file): one password opens
 // every page of the site for the browser session (links, reload, back, a new tab), another site on
 // the same origin still asks, `--remember off` asks on every page, "Remember me" outlives a
-// restart of the browser on the same profile until it expires, #zor-forget forgets, a share link
-// opens the site without typing and leaves no key behind, and no store of the origin ever holds
-// the password.
+// restart of the browser on the same profile until it expires, #zor-forget forgets, a link made
+// by zor link --site opens the site without typing and leaves its secret behind nowhere, and the
+// origin keeps the site's key only sealed, never the password.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -65,11 +64,15 @@ function makeSite(folder, password, remember) {
   const headers = Object.keys(pages).map((file) => fs.readFileSync(path.join(base, file), 'latin1')
     .match(/zor-strong:\d:(\d+):([^:]+):/).slice(1).join(':'));
   assert.equal(new Set(headers).size, 1, 'one salt and iteration count for the whole site');
-  const [iterations, salt] = headers[0].split(':');
-  // The share link's key, derived here as the page derives it from the password.
-  const key = crypto.pbkdf2Sync(Buffer.from(password, 'utf8'), Buffer.from(salt, 'base64'), Number(iterations), 32,
-    'sha256').toString('base64url');
-  return { folder, name, password, key, entry: `${salt}:${iterations}` };
+  const salt = headers[0].split(':')[1];
+  // One link slot in every page: its secret, for addresses over http and from disk alike.
+  const links = spawnSync(zorTool(), ['link', '--site', siteFile, '--label', 'link',
+    ...Object.keys(pages).map((file) => path.join(base, file))], { env, encoding: 'utf8' });
+  assert.equal(links.status, 0, `zor link failed: ${links.stderr}`);
+  const secrets = new Set(links.stdout.trim().split('\n').map((line) => line.split('#zor-link=')[1]));
+  assert.equal(secrets.size, 1, 'one secret for the site');
+  const keyId = fs.readFileSync(path.join(base, 'index.html'), 'latin1').match(/zor-strong:5:(?:[^:]*:){5}([^:]+):/)[1];
+  return { folder, name, password, secret: [...secrets][0], keyId, entry: `site5:${salt}` };
 }
 
 const SITE = makeSite('site', 'site pass 1', 'session');
@@ -182,6 +185,8 @@ function storedEntries(page) {
               let exported = false;
               await crypto.subtle.exportKey('raw', held).then(() => { exported = true; }, () => {});
               described[field] = { cryptoKey: true, extractable: held.extractable, exported, usages: held.usages };
+            } else if (held instanceof Uint8Array) {
+              described[field] = { bytes: held.length };
             } else {
               described[field] = held;
             }
@@ -274,12 +279,11 @@ forEachBrowser((browserName, browserTest) => {
     assert.deepEqual(await databases(), []);
   });
 
-  it('a kept key that does not open the page is dropped without a word', async () => {
+  it('a kept key that does not open is dropped without a word', async () => {
     const test = browserTest();
     const page = await test.newPage();
     await visitAndUnlock(page, SITE, 'index.html', 'Site home');
-    await changeEntry(page, SITE.entry,
-      "return crypto.subtle.generateKey({name:'AES-GCM',length:256},false,['decrypt']).then(k=>{e.key=k;});");
+    await changeEntry(page, SITE.entry, 'e.sealed[0] ^= 1;');
     await visit(page, SITE, 'a.html', 'prompt');
     assert.equal(await page.evaluate(() => document.getElementById('zor-message').textContent), '');
     assert.deepEqual(await keptFor(page, SITE), []);
@@ -301,10 +305,10 @@ forEachBrowser((browserName, browserTest) => {
     await visit(page, SITE, 'b.html', 'prompt');
   });
 
-  it('a share link opens the site without typing and leaves its key nowhere', async () => {
+  it('a link opens the site without typing and leaves its secret nowhere', async () => {
     const test = browserTest();
     const page = await test.newPage();
-    await page.goto(`${url(SITE, 'a.html')}#zor-key=${SITE.key}`);
+    await page.goto(`${url(SITE, 'a.html')}#zor-link=${SITE.secret}`);
     await waitFor(page, 'Site A');
     assert.equal(page.url(), url(SITE, 'a.html'));
     assert.equal(await page.evaluate(() => location.href), url(SITE, 'a.html'));
@@ -317,25 +321,27 @@ forEachBrowser((browserName, browserTest) => {
     await visit(tab, SITE, 'deep/c.html', 'Site C');
   });
 
-  it('a share link whose key does not open the page shows the prompt and says so; a right one followed there opens it', async () => {
+  it('a link that does not open the page shows the prompt and says so; a right one followed there opens it', async () => {
     const test = browserTest();
     const page = await test.newPage();
-    const wrongKeys = [Buffer.alloc(32).toString('base64url'), OTHER.key, SITE.key.slice(1), `${SITE.key}A`, 'a+b/c='];
-    for (const key of wrongKeys) {
+    // Secrets that open no slot, one spelled wrong, and a key link of the pages before slots.
+    const wrongLinks = [Buffer.alloc(16).toString('base64url'), OTHER.secret, SITE.secret.slice(1), `${SITE.secret}A`,
+      'a+b/c='].map((secret) => `zor-link=${secret}`).concat(`zor-key=${Buffer.alloc(32).toString('base64url')}`);
+    for (const key of wrongLinks) {
       await page.goto('about:blank');
-      await page.goto(`${url(SITE, 'b.html')}#zor-key=${key}`);
+      await page.goto(`${url(SITE, 'b.html')}#${key}`);
       await waitFor(page, 'prompt');
       assert.equal(await page.evaluate(() => document.getElementById('zor-message').textContent), ENGLISH.link, key);
       assert.equal(await page.evaluate(() => location.href), url(SITE, 'b.html'), key);
     }
     assert.deepEqual(await keptFor(page, SITE), []);
     // A link followed from the prompt changes only the fragment: the page takes it all the same.
-    await page.goto(`${url(SITE, 'b.html')}#zor-key=${SITE.key}`);
+    await page.goto(`${url(SITE, 'b.html')}#zor-link=${SITE.secret}`);
     await waitFor(page, 'Site B');
     assert.equal(await page.evaluate(() => location.href), url(SITE, 'b.html'));
   });
 
-  it('the origin keeps non-extractable keys and never the password', async () => {
+  it('the origin keeps the site key only sealed, and never the password', async () => {
     const test = browserTest();
     const page = await test.newPage();
     await visitAndUnlock(page, SITE, 'index.html', 'Site home');
@@ -347,8 +353,9 @@ forEachBrowser((browserName, browserTest) => {
     const entries = await storedEntries(page);
     assert.deepEqual(entries.map((stored) => stored.key).sort(), [SITE.entry, DAYS.entry].sort());
     for (const stored of entries) {
-      assert.deepEqual(stored.value.key, { cryptoKey: true, extractable: false, exported: false, usages: ['decrypt'] });
-      assert.match(stored.value.session, /^[0-9a-f]{32}$/);
+      const site = stored.key === SITE.entry ? SITE : DAYS;
+      assert.deepEqual({ ...stored.value, expires: 0 }, { iv: { bytes: 12 }, sealed: { bytes: 48 }, keyId: site.keyId,
+        expires: 0 });
     }
     const days = entries.find((stored) => stored.key === DAYS.entry).value.expires;
     const fromNow = days - Date.now();
@@ -365,7 +372,7 @@ forEachBrowser((browserName, browserTest) => {
     });
     for (const site of [SITE, DAYS]) {
       assert.equal(everything.includes(site.password), false);
-      assert.equal(everything.includes(site.key), false);
+      assert.equal(everything.includes(site.secret), false);
     }
   });
 
@@ -382,9 +389,10 @@ forEachBrowser((browserName, browserTest) => {
   });
 });
 
-// A folder opened from disk. Both browsers keep the key in IndexedDB there and open the other
-// pages, subfolders included; Chromium keeps no cookie for file:// pages, so the session's id
-// lives in the tab (sessionStorage) and a new tab asks again, while Firefox keeps the cookie.
+// A folder opened from disk. Both browsers keep the sealed key in IndexedDB there and open the
+// other pages, subfolders included; Chromium keeps no cookie for file:// pages, so the secret the
+// key is sealed under lives in the tab (sessionStorage) and a new tab asks again, while Firefox
+// keeps the cookie.
 forEachBrowser((browserName, browserTest) => {
   const fileUrl = (file) => pathToFileURL(path.join(root, SITE.folder, file)).href;
 
@@ -405,10 +413,10 @@ forEachBrowser((browserName, browserTest) => {
     await waitFor(tab, browserName === 'firefox' ? 'Site B' : 'prompt');
   });
 
-  it('file://: a share link opens the folder and #zor-forget forgets it', async () => {
+  it('file://: a link opens the folder and #zor-forget forgets it', async () => {
     const test = browserTest();
     const page = await test.newPage();
-    await page.goto(`${fileUrl('b.html')}#zor-key=${SITE.key}`);
+    await page.goto(`${fileUrl('b.html')}#zor-link=${SITE.secret}`);
     await waitFor(page, 'Site B');
     assert.equal(await page.evaluate(() => location.href), fileUrl('b.html'));
     await page.goto(fileUrl('deep/c.html'));
@@ -423,7 +431,7 @@ forEachBrowser((browserName, browserTest) => {
 
 describe('a browser restarted on the same profile', () => {
   for (const browserName of BROWSERS) {
-    it(`${browserName}: "Remember me" opens the site after a restart until it expires; the session does not`,
+    it(`${browserName}: "Remember me" opens the site after a restart until it expires; the session and a folder on disk do not`,
       async () => {
         const profile = fs.mkdtempSync(path.join(root, `profile-${browserName}-`));
         const run = async (steps) => {
@@ -436,7 +444,8 @@ describe('a browser restarted on the same profile', () => {
           }
           assert.deepEqual(test.errors, [], 'page errors or console errors');
         };
-        // A folder opened from disk remembers as well: both browsers keep its IndexedDB.
+        // A folder opened from disk keeps its entry, but neither browser keeps a file:// page's
+        // cookie, which holds the secret the entry is sealed under, across a restart: it asks again.
         const fromDisk = (file) => pathToFileURL(path.join(root, DAYS.folder, file)).href;
         await run(async (page) => {
           await page.goto(fromDisk('index.html'));
@@ -450,7 +459,7 @@ describe('a browser restarted on the same profile', () => {
         await run(async (page) => {
           await visit(page, DAYS, 'deep/c.html', 'Days C');
           await page.goto(fromDisk('b.html'));
-          await waitFor(page, 'Days B');
+          await waitFor(page, 'prompt');
           await visit(page, SITE, 'a.html', 'prompt');
           // Expired: the entry is deleted and the prompt shows.
           await changeEntry(page, DAYS.entry, 'e.expires = Date.now() - 1000;');
@@ -467,7 +476,7 @@ describe('a German visitor', () => {
     it('sees the box and a wrong link\'s message in German', async () => {
       const test = browserTest();
       const page = await test.newPage();
-      await page.goto(`${url(DAYS, 'a.html')}#zor-key=${Buffer.alloc(32).toString('base64url')}`);
+      await page.goto(`${url(DAYS, 'a.html')}#zor-link=${Buffer.alloc(16).toString('base64url')}`);
       await waitFor(page, 'prompt');
       assert.deepEqual(await page.evaluate(() => ({
         message: document.getElementById('zor-message').textContent,
