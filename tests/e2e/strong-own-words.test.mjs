@@ -38,7 +38,8 @@ forEachBrowser((browserName, browserTest) => {
             .map((node) => (node.nodeName === 'BR' ? '\n' : node.nodeType === Node.TEXT_NODE ? node.textContent : '?'))
             .join(''),
           button: document.getElementById('zor-open').textContent,
-          elements: document.querySelectorAll('main img, main b, body script').length,
+          markup: document.querySelectorAll('main img, main b').length,
+          scripts: Array.from(document.querySelectorAll('body script')).map((script) => script.id || 'script'),
           owned: window.zorOwned,
         }));
         assert.deepEqual(seen, {
@@ -46,7 +47,10 @@ forEachBrowser((browserName, browserTest) => {
           heading: words.title,
           instructions: words.instructions,
           button: words.button,
-          elements: 3,  // the page's own scripts (the header's, the sealed block, the unlocking), nothing else
+          markup: 0,
+          // The page's own: the other languages' texts where the visitor's browser chooses, the header,
+          // the sealed text and the unlocking, nothing else.
+          scripts: [...(lang ? [] : ['zor-texts']), 'zor-header', 'zor-sealed', 'script'],
           owned: undefined,
         });
         // The unlocking works whatever the words, and the button says its own words again.
