@@ -3,10 +3,11 @@
 // page looks as its original does in dark mode, the typed password does not stay in a field,
 // and a damaged header (an iteration count out of range above all) is refused at once.
 import assert from 'node:assert/strict';
-import crypto from 'node:crypto';
 import fs from 'node:fs';
 import { before, describe, it } from 'node:test';
-import { WAIT_MS, forEachBrowser, unlockStrong, waitForStrongPrompt, writeFile, writeProtectedPage } from './harness.mjs';
+import {
+  WAIT_MS, forEachBrowser, runZor, unlockStrong, waitForStrongPrompt, writeFile, writeProtectedPage,
+} from './harness.mjs';
 
 // Sets only its text colour: every other colour is the browser's own for the page's scheme.
 const DARK_ORIGINAL = '<!DOCTYPE html><html><head><meta charset="utf-8"><title>Plain</title>'
@@ -86,10 +87,11 @@ forEachBrowser((browserName, browserTest) => describe('the typed password', () =
   });
 }));
 
-// The page as written with its header's text replaced.
+// The page as written with its header's text (in its data block) replaced.
+const HEADER_BLOCK = '<script type="text/plain" id="zor-header">';
 function withHeader(page, change) {
-  const start = page.indexOf('var zorStrong = "') + 'var zorStrong = "'.length;
-  const end = page.indexOf('"', start);
+  const start = page.indexOf(HEADER_BLOCK) + HEADER_BLOCK.length;
+  const end = page.indexOf('</script>', start);
   return page.slice(0, start) + change(page.slice(start, end)) + page.slice(end);
 }
 
@@ -105,8 +107,8 @@ function sealedAt(page) {
 
 // A second header and sealed text: those of another page with the same password, behind the first.
 function withSecondPair(page, other) {
-  const pair = (text) => text.slice(text.indexOf('var zorStrong = "'), text.indexOf('<script>\r\n', sealedAt(text)) + 10);
-  const at = page.indexOf('var zorStrong = "');
+  const pair = (text) => text.slice(text.indexOf(HEADER_BLOCK), text.indexOf('</script>\r\n', sealedAt(text)) + 11);
+  const at = page.indexOf(HEADER_BLOCK);
   return page.slice(0, at) + pair(page) + pair(other) + page.slice(at + pair(page).length);
 }
 
@@ -121,12 +123,16 @@ const DAMAGED = [
   { name: 'another magic', change: (page) => withHeader(page, withField(0, 'zor-strung')) },
   { name: 'an unknown version', change: (page) => withHeader(page, withField(1, '99')) },
   { name: 'a short salt', change: (page) => withHeader(page, withField(3, 'AAAA')) },
-  { name: 'a sixth field', change: (page) => withHeader(page, (header) => `${header}:1`) },
+  { name: 'a field too many', change: (page) => withHeader(page, (header) => `${header}:1`) },
+  { name: 'a short key id', change: (page) => withHeader(page, withField(7, 'AAAA')) },
+  { name: 'no key slot', change: (page) => withHeader(page, withField(8, '')) },
+  { name: 'a slot of no known kind', change: (page) => withHeader(page, (header) => header.replace(/:p\./, ':x.')) },
+  { name: 'a password slot that expires', change: (page) => withHeader(page, (header) => header.replace(/:p\.0\./, ':p.1.')) },
   { name: 'a second header and sealed text', change: (page, other) => withSecondPair(page, other) },
   // A copy of the page's own sealed block: it would open, were the blocks not counted.
   { name: 'a second sealed block',
     change: (page) => page.replace(SEALED_BLOCK, `${SEALED_BLOCK}${page.slice(sealedAt(page), page.indexOf('<', sealedAt(page)))}</script>\r\n${SEALED_BLOCK}`) },
-  { name: 'version 2, whose sealed text is no data block', change: (page) => withHeader(page, withField(1, '2')) },
+  { name: 'an earlier version\'s number', change: (page) => withHeader(page, withField(1, '4')) },
 ];
 
 forEachBrowser((browserName, browserTest) => describe('a damaged header', () => {
@@ -173,21 +179,30 @@ forEachBrowser((browserName, browserTest) => describe('a damaged header', () => 
 }));
 
 // A browser without Uint8Array.fromBase64 and setFromBase64 decodes the sealed text (here in
-// several pieces, joined first), the nonce, the salt and a share link's key with atob: the page
-// opens with the password and with a link.
+// several pieces, joined first), the nonce, the salt, the key slots and a link's secret with atob:
+// the page opens with the password and with a link.
 forEachBrowser((browserName, browserTest) => describe('without the browser\'s own Base64 decode', () => {
   const password = 'older browser';
   let written;
+  let secret;
   before(() => {
     const large = CONTENT.replace('</body>', `<!--${'x'.repeat(200000)}--></body>`);
-    const text = fs.readFileSync(writeProtectedPage(large, { strong: true, password }).path, 'latin1');
+    const original = writeFile('older-original.html', large);
+    const siteFile = `${original.path}.site`;
+    for (const args of [['protect', '--quiet', '--no-backup', '--iterations', '100000', '--site', siteFile],
+      ['link', '--site', siteFile]]) {
+      const result = runZor([...args, original.path], { password });
+      assert.equal(result.status, 0, `zor ${args[0]} failed: ${result.stderr}`);
+      if (args[0] === 'link') secret = result.stdout.trim().split('#zor-link=')[1];
+    }
+    const text = fs.readFileSync(original.path, 'latin1');
     assert.ok(text.split('</script><script type="text/plain">').length > 2, 'the sealed text is in pieces');
-    written = text.replace('<head>\r\n',
-      '<head>\r\n<script>delete Uint8Array.fromBase64;delete Uint8Array.prototype.setFromBase64;</script>\r\n');
+    written = text.replace(/<head[^>]*>\r\n/,
+      (head) => `${head}<script>delete Uint8Array.fromBase64;delete Uint8Array.prototype.setFromBase64;</script>\r\n`);
     assert.notEqual(written, text);
   });
 
-  it('opens with the password and with a share link', async () => {
+  it('opens with the password and with a link', async () => {
     const test = browserTest();
     const url = writeFile('older.html', Buffer.from(written, 'latin1')).url;
     const page = await test.newPage();
@@ -197,12 +212,9 @@ forEachBrowser((browserName, browserTest) => describe('without the browser\'s ow
       'undefinedundefined');
     await unlockStrong(page, password);
     await page.waitForFunction(() => document.getElementById('t'), null, { timeout: WAIT_MS });
-    const [, iterations, salt] = written.match(/zor-strong:\d:(\d+):([^:]+):/);
-    const key = crypto.pbkdf2Sync(password, Buffer.from(salt, 'base64'), Number(iterations), 32, 'sha256')
-      .toString('base64url');
     // The link is read before any kept key is looked for.
     const linked = await test.newPage();
-    await linked.goto(`${url}?again#zor-key=${key}`);
+    await linked.goto(`${url}?again#zor-link=${secret}`);
     await linked.waitForFunction(() => document.getElementById('t'), null, { timeout: WAIT_MS });
     assert.equal(await linked.evaluate(() => typeof Uint8Array.fromBase64), 'undefined');
   });
