@@ -69,8 +69,9 @@ void Fill(std::string& page, std::string_view markup, const TFilling& filling) {
     }
 }
 
-// `text` (UTF-8) as a JSON string of ASCII alone, safe inside a data block: every character
-// beyond ASCII, every control and each of " \\ < > & as a \\u escape (UTF-16, as JSON has them).
+// `text` (UTF-8) as a JSON string of ASCII alone, whatever the page declares, and safe inside a
+// data block: every character beyond ASCII, every control, the quote, the backslash, <, > and &
+// as a \u escape (of UTF-16 units, as JSON has them).
 void AppendJsonString(std::string& out, std::string_view text) {
     const auto escape = [&](std::uint32_t unit) {  // one UTF-16 unit
         constexpr std::string_view Digits = "0123456789abcdef";
