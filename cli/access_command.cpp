@@ -208,7 +208,9 @@ private:
         if (!passwords.GetTypedFor(report, typed)) return ExitWrongUsage;
         TStrongKeyBytes passwordKey = PasswordSlotKey(typed, file.Site.Access);
         const std::optional<TSiteKeys> site = OpenSite(file.Site.Access, passwordKey);
+        const auto wipePasswordKey = [&] { std::fill(passwordKey.begin(), passwordKey.end(), std::uint8_t{0}); };
         if (!site) {
+            wipePasswordKey();
             report.Refusal("zor: the password opens none of the password slots of the site file " + SiteFile +
                            "; nothing was changed");
             return ExitSomeFileFailed;
@@ -217,7 +219,10 @@ private:
         std::string change;
         if (Add->parsed()) {
             TStrongKeyBytes newKey{};
-            if (const int status = NewSlotKey(file.Site.Access, report, newKey); status != ExitAllDone) return status;
+            if (const int status = NewSlotKey(file.Site.Access, report, newKey); status != ExitAllDone) {
+                wipePasswordKey();
+                return status;
+            }
             AddSlot(sealing, TSlotKind::Password, newKey, Label);
             std::fill(newKey.begin(), newKey.end(), std::uint8_t{0});
             change = "password \"" + Label + "\" added";
@@ -245,7 +250,7 @@ private:
             return true;
         });
         resealer.Commit();
-        std::fill(passwordKey.begin(), passwordKey.end(), std::uint8_t{0});
+        wipePasswordKey();
         if (EndingSignal() != 0) return ExitSomeFileFailed;  // the site file as it was: the run can be repeated
         if (resealer.SiteIncomplete()) {
             pages.Refusal("zor: the site file " + SiteFile +

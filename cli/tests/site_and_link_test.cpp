@@ -350,9 +350,18 @@ TEST_F(LinkTest, APageWithKeySlotsGetsALinkSlotThatTheSiteFileWithdraws) {
     EXPECT_EQ(Zor({"access", "list", "--site", "site.zor"}).Out,
               "password  password\nlink      for Ana  expires 2099-12-31\n2 key slots: 1 password, 1 link\n");
 
-    // A second link gets a label of its own; withdrawn, the first opens nothing anywhere.
-    const TRun second = ZorWithPassword({"link", "--site", "site.zor", "site/c/page002.html"}, FirstPassword);
-    ASSERT_EQ(second.Status, 0) << second.Err;
+    // A second link gets a label of its own, and its line for the page of the site beside a page
+    // of another site, which is left as it is; withdrawn, the first opens nothing anywhere.
+    Write("other.html", SamplePage);
+    ASSERT_EQ(ZorWithPassword(Args({"protect", "--no-backup"}, Args(Quick, {"other.html"})), FirstPassword).Status, 0);
+    const std::string other = Read("other.html");
+    const TRun second =
+        ZorWithPassword({"link", "--site", "site.zor", "other.html", "site/c/page002.html"}, FirstPassword);
+    EXPECT_EQ(second.Status, 1);
+    EXPECT_EQ(second.Err, "other.html: a page of another site; left as it is\n");
+    EXPECT_TRUE(second.Out.starts_with(FileAddress((Folder / "site/c/page002.html").string()) + "#zor-link="))
+        << second.Out;
+    EXPECT_EQ(Read("other.html"), other);
     EXPECT_EQ(SiteAccess().Slots.back().Label, "link");
     const TRun removed =
         ZorWithPassword({"access", "remove", "-q", "for Ana", "--site", "site.zor", "site"}, FirstPassword);
