@@ -127,7 +127,8 @@ const DAMAGED = [
   { name: 'a short key id', change: (page) => withHeader(page, withField(7, 'AAAA')) },
   { name: 'no key slot', change: (page) => withHeader(page, withField(8, '')) },
   { name: 'a slot of no known kind', change: (page) => withHeader(page, (header) => header.replace(/:p\./, ':x.')) },
-  { name: 'a password slot that expires', change: (page) => withHeader(page, (header) => header.replace(/:p\.0\./, ':p.1.')) },
+  { name: 'a password slot that expires',
+    change: (page) => withHeader(page, (header) => header.replace(/:p\.0\./, ':p.1.')) },
   { name: 'a second header and sealed text', change: (page, other) => withSecondPair(page, other) },
   // A copy of the page's own sealed block: it would open, were the blocks not counted.
   { name: 'a second sealed block',
