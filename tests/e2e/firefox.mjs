@@ -9,9 +9,50 @@ export const FIREFOX_PATH = process.env.ZOR_FIREFOX || '/usr/bin/firefox-esr';
 // How long a call waits by default, as Playwright's own default would be far longer.
 const DEFAULT_TIMEOUT_MS = 15_000;
 
+// A document (a page's or a frame's) with Playwright's calls, answered by puppeteer's page or
+// frame, which offer the same ones.
+class FirefoxDocument {
+  constructor(target) {
+    this.target = target;
+  }
+
+  url() { return this.target.url(); }
+  evaluate(fn, arg) { return this.target.evaluate(fn, arg); }
+
+  waitForFunction(fn, arg, { timeout = DEFAULT_TIMEOUT_MS } = {}) {
+    return this.target.waitForFunction(fn, { timeout, polling: 50 }, arg);
+  }
+
+  // Attached, not necessarily visible, as Playwright's { state: 'attached' }.
+  waitForSelector(selector, { timeout = DEFAULT_TIMEOUT_MS } = {}) {
+    return this.target.waitForSelector(selector, { timeout });
+  }
+
+  // Focuses the field and replaces its value, as Playwright's fill does.
+  async fill(selector, text) {
+    await this.target.waitForSelector(selector);
+    await this.target.$eval(selector, (field, value) => {
+      field.focus();
+      field.value = value;
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+      field.dispatchEvent(new Event('change', { bubbles: true }));
+    }, text);
+  }
+
+  async click(selector) {
+    await this.target.waitForSelector(selector);
+    await this.target.click(selector);
+  }
+
+  locator(selector) {
+    return { count: async () => (await this.target.$$(selector)).length };
+  }
+}
+
 // A page with Playwright's calls, answered by puppeteer's page.
-class FirefoxPage {
+class FirefoxPage extends FirefoxDocument {
   constructor(page) {
+    super(page);
     this.page = page;
     page.setDefaultTimeout(DEFAULT_TIMEOUT_MS);
   }
@@ -22,35 +63,8 @@ class FirefoxPage {
   }
 
   goto(url) { return this.page.goto(url); }
-  url() { return this.page.url(); }
   title() { return this.page.title(); }
   close() { return this.page.close(); }
-  evaluate(fn, arg) { return this.page.evaluate(fn, arg); }
-
-  waitForFunction(fn, arg, { timeout = DEFAULT_TIMEOUT_MS } = {}) {
-    return this.page.waitForFunction(fn, { timeout, polling: 50 }, arg);
-  }
-
-  // Attached, not necessarily visible, as Playwright's { state: 'attached' }.
-  waitForSelector(selector, { timeout = DEFAULT_TIMEOUT_MS } = {}) {
-    return this.page.waitForSelector(selector, { timeout });
-  }
-
-  // Focuses the field and replaces its value, as Playwright's fill does.
-  async fill(selector, text) {
-    await this.page.waitForSelector(selector);
-    await this.page.$eval(selector, (field, value) => {
-      field.focus();
-      field.value = value;
-      field.dispatchEvent(new Event('input', { bubbles: true }));
-      field.dispatchEvent(new Event('change', { bubbles: true }));
-    }, text);
-  }
-
-  async click(selector) {
-    await this.page.waitForSelector(selector);
-    await this.page.click(selector);
-  }
 
   async press(selector, key) {
     await this.page.waitForSelector(selector);
@@ -58,9 +72,8 @@ class FirefoxPage {
     await this.page.keyboard.press(key);
   }
 
-  locator(selector) {
-    return { count: async () => (await this.page.$$(selector)).length };
-  }
+  // The page's frames, its own document's first, as Playwright's frames().
+  frames() { return this.page.frames().map((frame) => new FirefoxDocument(frame)); }
 
   // Runs before any script of every document the page loads, as Playwright's does.
   addInitScript(fn, arg) { return this.page.evaluateOnNewDocument(fn, arg); }

@@ -7,6 +7,7 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, afterEach, before, beforeEach, describe } from 'node:test';
@@ -329,4 +330,45 @@ export async function textOf(page, id) {
 // Resolves with the next page (window) the context opens, or null after `timeout`.
 export function nextWindow(context, timeout = WAIT_MS) {
   return context.waitForEvent('page', { timeout }).catch(() => null);
+}
+
+// Serves the files below `folder` over http on 127.0.0.1 (a port of its own, so another origin
+// than any other server's) with `headers` added to every answer (a Content-Security-Policy, for
+// instance). Nothing is cached: a page written again is the one the browser gets next.
+// Resolves with { origin, url(file), close() }.
+export async function serveFolder(folder, headers = {}) {
+  const server = http.createServer((request, response) => {
+    const wanted = path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    const file = path.join(folder, wanted);
+    if (!file.startsWith(folder + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      // The browser asks for a favicon by itself.
+      response.writeHead(wanted === '/favicon.ico' ? 204 : 404).end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': 'text/html', 'cache-control': 'no-store', ...headers })
+      .end(fs.readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  return {
+    origin,
+    url: (file) => `${origin}/${file}`,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+function zorTool() {
+  const tool = process.env.ZOR_CLI
+    || (process.env.ZOR_BUILD_DIR && path.join(process.env.ZOR_BUILD_DIR, 'cli', 'zor'));
+  assert.ok(tool && fs.existsSync(tool), 'set ZOR_CLI to the built zor (or ZOR_BUILD_DIR)');
+  return tool;
+}
+
+// Runs the built zor with ZOR_PASSWORD set only when `password` is given, in `cwd`; returns
+// the finished process (its status, stdout and stderr as UTF-8).
+export function runZor(args, { password, input = '', cwd } = {}) {
+  const env = { ...process.env };
+  delete env.ZOR_PASSWORD;
+  if (password !== undefined) env.ZOR_PASSWORD = password;
+  return spawnSync(zorTool(), args, { env, input, cwd, encoding: 'utf8' });
 }
