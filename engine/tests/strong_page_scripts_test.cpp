@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "zor/content_buffer.h"
 #include "zor/page_writer.h"
 #include "zor/sha256.h"
 #include "zor/site_access.h"
 #include "zor/strong_crypto.h"
 #include "zor/strong_key.h"
+#include "zor/strong_page_parser.h"
 #include "zor/strong_page_scripts.h"
 
 namespace zor {
@@ -99,6 +102,33 @@ TEST(StrongPageScriptHashes, NameOnlyScriptsAPageCarries) {
         settings.Remember = mode;
         for (const std::string& hash : InlineScriptHashes(ProtectToString("<p>x</p>", settings))) carried.insert(hash);
     }
+    // The add-ons' scripts stand in the content, which the page shows: their hashes as opened.
+    const auto addOns = [&](bool statusText) {
+        TProtectSettings withAddOns = settings;
+        withAddOns.Fullscreen = withAddOns.InsertComments = withAddOns.DisableRightButton = true;
+        withAddOns.DisableTextSelection = true;
+        withAddOns.CommentsText = "a \"comment\" <b>\r\nof two lines</b>";
+        withAddOns.DisableStatusBarText = statusText;
+        withAddOns.ViewTimer = !statusText;
+        withAddOns.TimerUrl = "https://example.org/?a=1&b=\"2\"";
+        const std::string page = ProtectToString("<p>x</p>", withAddOns);
+        TStrongPage parsed;
+        std::string message;
+        ASSERT_TRUE(ParseStrongPage(page, parsed, message)) << message;
+        auto plain = std::make_unique<TContentBuffer>();
+        std::size_t n = 0;
+        ASSERT_TRUE(OpenStrongPage(parsed, withAddOns.StrongSite->SiteKey, *plain, n));
+        const std::string content(plain->begin(), plain->begin() + static_cast<std::ptrdiff_t>(n));
+        std::string scripts = content;
+        // The fullscreen script keeps the language attribute of the classic page's.
+        for (std::size_t at = scripts.find("<script language=\"JavaScript\">"); at != std::string::npos;
+             at = scripts.find("<script language=\"JavaScript\">")) {
+            scripts.replace(at, std::string_view("<script language=\"JavaScript\">").size(), "<script>");
+        }
+        for (const std::string& hash : InlineScriptHashes(scripts)) carried.insert(hash);
+    };
+    addOns(false);
+    addOns(true);
     for (const std::string& hash : StrongPageScriptHashes()) EXPECT_TRUE(carried.contains(hash)) << hash;
 }
 

@@ -416,7 +416,8 @@ TEST(StrongPage, WithoutTheCreditLineTheAddOnsFollowTheOriginalAndRestoreCutsThe
         const std::string sealed(plain->begin(), plain->begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_EQ(sealed.find("powered by Zor-html") != std::string::npos, credit);
         EXPECT_EQ(sealed.size(), content.size() + AddOnsLength(settings));
-        EXPECT_NE(sealed.find("alert(\"a\\nb\")", content.size()), std::string::npos);
+        // The owner's words stand in an attribute, which the comments' fixed script reads.
+        EXPECT_NE(sealed.find("data-text=\"a\r\nb\"", content.size()), std::string::npos);
         EXPECT_EQ(Restored(page, "pw"), content);
     }
     // The classic page always carries it: its restore finds the original's end by it.

@@ -314,18 +314,17 @@ forEachBrowser((browserName, browserTest) => {
 
   describe('under a Content-Security-Policy', () => {
     // A page for each way the page's scripts differ (the visitor's language chosen or the page's
-    // own, keys kept for the session, for days or not at all) and for each add-on of the content.
-    // Skipped: the add-ons' scripts, which the content carries, have no hash in zor csp's policy
-    // yet, so the browser blocks them (and says so).
-    const addOnsBlocked = 'zor csp lists no hash of the content\'s add-on scripts: the policy blocks them';
+    // own, keys kept for the session, for days or not at all) and for each add-on of the content,
+    // whose scripts the policy allows by their hashes too.
     const variants = [
       { what: 'the visitor\'s language, kept for the session', options: [] },
       { what: 'its own language, kept for days', options: ['--lang', 'en', '--remember', '30'] },
       { what: 'kept for no page', options: ['--remember', 'off'] },
-      { what: 'no context menu', options: ['--no-context-menu'], skip: addOnsBlocked },
-      { what: 'no selection', options: ['--no-selection'], skip: addOnsBlocked },
-      { what: 'no status text', options: ['--no-status-text'], skip: addOnsBlocked },
-      { what: 'a timer', options: ['--timer', '10:00'], skip: addOnsBlocked },
+      { what: 'full screen', options: ['--fullscreen'] },
+      { what: 'no context menu', options: ['--no-context-menu'] },
+      { what: 'no selection', options: ['--no-selection'] },
+      { what: 'no status text', options: ['--no-status-text'] },
+      { what: 'a timer', options: ['--timer', '10:00'] },
       { what: 'a window of its own', options: ['--new-window'], window: true },
     ];
     const variantFile = (index) => `deep/variant-${index}.html`;
@@ -347,9 +346,9 @@ forEachBrowser((browserName, browserTest) => {
       await visit(page, link, site.title('a.html'));
     });
 
-    variants.forEach(({ what, options, window, skip }, index) => {
+    variants.forEach(({ what, options, window }, index) => {
       const written = options.join(' ') || 'the defaults';
-      it(`zor csp's policy, ${what} (${written}): the page asks and opens`, { skip }, async () => {
+      it(`zor csp's policy, ${what} (${written}): the page asks and opens`, async () => {
         const test = browserTest();
         const page = await test.newPage();
         await visit(page, servers.csp.url(site.file(variantFile(index))), PROMPT);

@@ -143,7 +143,7 @@ forEachBrowser((browserName, browserTest) => {
       password: 'addons',
       credit: true,
       fullscreen: true,
-      comments: 'Hello\r\n"there"',
+      comments: 'Hello\r\n"there" & </script><b>',
       noContextMenu: true,
       noSelection: true,
       timer: '0:8',
@@ -160,7 +160,7 @@ forEachBrowser((browserName, browserTest) => {
     await unlockStrong(page, 'addons');
     assert.equal(await textOf(page, 't'), 'Some text');
     await test.waitForDialogs(1);
-    assert.deepEqual(test.dialogs, [{ type: 'alert', message: 'Hello\n"there"' }]);
+    assert.deepEqual(test.dialogs, [{ type: 'alert', message: 'Hello\n"there" & </script><b>' }]);
     // The add-ons behind the comments' alert run only once it has been answered.
     await page.waitForFunction(() => Boolean(document.oncontextmenu && document.onselectstart && document.ondragstart));
     const seen = await page.evaluate(() => {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zor/content_buffer.h"
 #include "zor/content_encoding.h"
@@ -26,6 +27,10 @@ inline constexpr std::string_view TrailerTail =
 
 // Bytes AppendAddOns will append for these settings (known before the file is read).
 std::size_t AddOnsLength(const TProtectSettings& settings);
+
+// The text of every script the add-ons put into a strong page's content: the same on every page,
+// so that a site's policy can allow them by hash.
+std::vector<std::string_view> StrongAddOnScripts();
 
 // Appends the add-ons behind `length` content bytes and returns the new length.
 // Returns -1 and leaves the buffer untouched when they would not fit. Behind UTF-16 content

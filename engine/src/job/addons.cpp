@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "encoding/utf8.h"
 #include "zor/encoding_labels.h"
@@ -36,6 +37,34 @@ constexpr std::string_view TimerTail =
     "curtime=curmin+\" min. \"+cursec+\" sec.\"}else{curtime=cursec+\" sec.\";}window.status=curtime;"
     "setTimeout(\"begintimer()\",1000);}}begintimer();</script>";
 
+// The strong page's forms of the scripts above: the same effect, with no text run as code and the
+// same text on every page (the owner's words and the timer's values stand in an attribute of an
+// element before them), so that a site's Content-Security-Policy can allow them by their hashes.
+constexpr std::string_view StrongCommentsHead = "<span hidden id=\"zor-comments\" data-text=\"";
+constexpr std::string_view StrongCommentsTail =
+    "\"></span><script>alert(document.getElementById(\"zor-comments\").getAttribute(\"data-text\"));</script>";
+constexpr std::string_view StrongRightButtonScript =
+    "<script>document.oncontextmenu=function(){return false;};</script>";
+constexpr std::string_view StrongSelectionScript =
+    "<script>document.onselectstart=function(){return false;};"
+    "document.ondragstart=function(){return false;};</script>";
+constexpr std::string_view StrongStatusBarScript =
+    "<script>var stattext=\"\";function statfnc(){window.status=stattext;tmp=setTimeout(statfnc,10);}statfnc();"
+    "</script>";
+constexpr std::string_view StrongTimerHead = "<span hidden id=\"zor-timer\" data-limit=\"";
+constexpr std::string_view StrongTimerMiddle = "\" data-url=\"";
+constexpr std::string_view StrongTimerTail =
+    "\"></span><script>var zorTimer=document.getElementById(\"zor-timer\"),"
+    "limit=zorTimer.getAttribute(\"data-limit\");"
+    "if (document.images){var parselimit=limit.split(\":\");parselimit=parselimit[0]*60+parselimit[1]*1};"
+    "function begintimer(){if (!document.images) return;if (parselimit==1){"
+    "window.location=zorTimer.getAttribute(\"data-url\")}else{parselimit-=1;curmin=Math.floor(parselimit/60);"
+    "cursec=parselimit%60;if (curmin!=0){curtime=curmin+\" min. \"+cursec+\" sec.\"}else{curtime=cursec+\" sec.\";}"
+    "window.status=curtime;setTimeout(begintimer,1000);}}begintimer();</script>";
+constexpr std::array<std::string_view, 6> StrongScripts = {FullscreenScript,        StrongCommentsTail,
+                                                           StrongRightButtonScript, StrongSelectionScript,
+                                                           StrongStatusBarScript,   StrongTimerTail};
+
 static_assert(TrailerHead.size() == 92);
 static_assert(TrailerTail.size() == 229);
 static_assert(FullscreenScript.size() == 126);
@@ -66,6 +95,35 @@ std::string_view EscapeOf(char c) {
     }
 }
 
+// The escape of one byte inside a double-quoted attribute value; empty when it stands as itself.
+std::string_view AttributeEscapeOf(char c) {
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '"':
+            return "&quot;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        default:
+            return {};
+    }
+}
+
+template <typename Emit>
+void ForEachAttributeEscaped(std::string_view text, Emit&& emit) {
+    std::size_t plainStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::string_view escape = AttributeEscapeOf(text[i]);
+        if (escape.empty()) continue;
+        emit(text.substr(plainStart, i - plainStart));
+        emit(escape);
+        plainStart = i + 1;
+    }
+    emit(text.substr(plainStart));
+}
+
 // Calls emit(piece) for each piece of the escaped text, in order, without building it.
 template <typename Emit>
 void ForEachEscaped(std::string_view text, Emit&& emit) {
@@ -87,36 +145,46 @@ std::size_t EscapedLength(std::string_view text) {
     return length;
 }
 
-// The pieces in the order they are appended, passed to emit(piece); `escaped` marks
-// the user's texts that go into script strings.
+// How a piece stands in the appended text: as it is, or a user's text escaped for a script
+// string or for an attribute value.
+enum class TPiece { Plain, ScriptString, Attribute };
+
+// The pieces in the order they are appended, passed to emit(piece, kind).
 template <typename Emit>
 void ForEachPiece(const TProtectSettings& settings, Emit&& emit) {
     // The classic page's restore finds the original's end by the trailer; the strong page's
     // header carries the length, so there the credit line is the owner's choice.
     const bool strong = settings.Format == TPageFormat::Strong && !settings.OnlyCrypt;
+    const TPiece userText = strong ? TPiece::Attribute : TPiece::ScriptString;
     if (settings.CreditLine || !strong) {
-        emit(TrailerHead, false);
-        emit(PublisherHomePage, false);
-        emit(TrailerTail, false);
+        emit(TrailerHead, TPiece::Plain);
+        emit(PublisherHomePage, TPiece::Plain);
+        emit(TrailerTail, TPiece::Plain);
     }
-    if (settings.Fullscreen) emit(FullscreenScript, false);
+    if (settings.Fullscreen) emit(FullscreenScript, TPiece::Plain);
     if (settings.InsertComments) {
-        emit(CommentsHead, false);
-        emit(std::string_view(settings.CommentsText), true);
-        emit(CommentsTail, false);
+        emit(strong ? StrongCommentsHead : CommentsHead, TPiece::Plain);
+        emit(std::string_view(settings.CommentsText), userText);
+        emit(strong ? StrongCommentsTail : CommentsTail, TPiece::Plain);
     }
-    if (settings.DisableRightButton) emit(RightButtonScript, false);
-    if (settings.DisableTextSelection) emit(SelectionScript, false);
-    if (settings.DisableStatusBarText) emit(StatusBarScript, false);
+    if (settings.DisableRightButton) emit(strong ? StrongRightButtonScript : RightButtonScript, TPiece::Plain);
+    if (settings.DisableTextSelection) emit(strong ? StrongSelectionScript : SelectionScript, TPiece::Plain);
+    if (settings.DisableStatusBarText) emit(strong ? StrongStatusBarScript : StatusBarScript, TPiece::Plain);
     if (settings.ViewTimer) {
-        emit(TimerHead, false);
-        emit(std::string_view(settings.TimerMinutes), false);
-        emit(std::string_view(":"), false);
-        emit(std::string_view(settings.TimerSeconds), false);
-        emit(TimerMiddle, false);
-        emit(std::string_view(settings.TimerUrl), true);
-        emit(TimerTail, false);
+        emit(strong ? StrongTimerHead : TimerHead, TPiece::Plain);
+        emit(std::string_view(settings.TimerMinutes), TPiece::Plain);
+        emit(std::string_view(":"), TPiece::Plain);
+        emit(std::string_view(settings.TimerSeconds), TPiece::Plain);
+        emit(strong ? StrongTimerMiddle : TimerMiddle, TPiece::Plain);
+        emit(std::string_view(settings.TimerUrl), userText);
+        emit(strong ? StrongTimerTail : TimerTail, TPiece::Plain);
     }
+}
+
+std::size_t AttributeEscapedLength(std::string_view text) {
+    std::size_t length = 0;
+    ForEachAttributeEscaped(text, [&](std::string_view piece) { length += piece.size(); });
+    return length;
 }
 
 // The appended text piece by piece, the user's texts already escaped; empty pieces skipped.
@@ -125,9 +193,11 @@ void ForEachAppendedPiece(const TProtectSettings& settings, Emit&& emit) {
     const auto nonEmpty = [&](std::string_view piece) {
         if (!piece.empty()) emit(piece);
     };
-    ForEachPiece(settings, [&](std::string_view piece, bool escaped) {
-        if (escaped) {
+    ForEachPiece(settings, [&](std::string_view piece, TPiece kind) {
+        if (kind == TPiece::ScriptString) {
             ForEachEscaped(piece, nonEmpty);
+        } else if (kind == TPiece::Attribute) {
+            ForEachAttributeEscaped(piece, nonEmpty);
         } else {
             nonEmpty(piece);
         }
@@ -145,10 +215,21 @@ std::string ScriptStringBody(std::string_view text) {
 
 std::size_t AddOnsLength(const TProtectSettings& settings) {
     std::size_t length = 0;
-    ForEachPiece(settings, [&](std::string_view piece, bool escaped) {
-        length += escaped ? EscapedLength(piece) : piece.size();
+    ForEachPiece(settings, [&](std::string_view piece, TPiece kind) {
+        length += kind == TPiece::ScriptString ? EscapedLength(piece)
+                  : kind == TPiece::Attribute  ? AttributeEscapedLength(piece)
+                                               : piece.size();
     });
     return length;
+}
+
+std::vector<std::string_view> StrongAddOnScripts() {
+    std::vector<std::string_view> scripts;
+    for (std::string_view piece : StrongScripts) {
+        const std::size_t open = piece.find('>', piece.rfind("<script")) + 1;
+        scripts.push_back(piece.substr(open, piece.rfind("</script>") - open));
+    }
+    return scripts;
 }
 
 std::string Utf16Bytes(std::string_view utf8Text, TUtf16Order order) {

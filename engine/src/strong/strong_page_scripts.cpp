@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "strong/strong_prompt.h"
+#include "zor/addons.h"
 #include "zor/settings.h"
 #include "zor/sha256.h"
 #include "zor/strong_crypto.h"
@@ -31,6 +32,11 @@ std::string ParsedText(std::string_view text) {
     return parsed;
 }
 
+std::string HashOf(std::string_view script) {
+    const TSha256Digest digest = Sha256(ParsedText(script));
+    return Base64Encode(digest.data(), digest.size());
+}
+
 }  // namespace
 
 std::vector<std::string> InlineScriptHashes(std::string_view page) {
@@ -39,8 +45,7 @@ std::vector<std::string> InlineScriptHashes(std::string_view page) {
         at += ScriptStart.size();
         const std::size_t end = page.find(ScriptEnd, at);
         if (end == std::string_view::npos) break;
-        const TSha256Digest digest = Sha256(ParsedText(page.substr(at, end - at)));
-        hashes.push_back(Base64Encode(digest.data(), digest.size()));
+        hashes.push_back(HashOf(page.substr(at, end - at)));
         at = end + ScriptEnd.size();
     }
     return hashes;
@@ -50,6 +55,8 @@ std::vector<std::string> StrongPageScriptHashes() {
     // The page's options stand in its attributes and data blocks: any page shows every script.
     const TProtectSettings settings;
     std::vector<std::string> hashes = InlineScriptHashes(StrongPageStart(settings, {}, "utf-8") + StrongPageFinish());
+    // The add-ons' scripts in the content, shown by the page's own script.
+    for (std::string_view script : StrongAddOnScripts()) hashes.push_back(HashOf(script));
     std::sort(hashes.begin(), hashes.end());
     hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
     return hashes;
