@@ -39,4 +39,18 @@ bool Base64Decode(std::string_view text, std::string& out);
 // True when Base64Decode would take the text, without decoding it.
 bool IsCanonicalBase64(std::string_view text);
 
+// Base64 of a fixed-size field (a salt, a nonce, a key id, a slot's part).
+template <std::size_t N>
+std::string Base64Of(const std::array<std::uint8_t, N>& bytes) {
+    return Base64Encode(bytes.data(), bytes.size());
+}
+// Decodes a fixed-size field: false (bytes unchanged) unless the text is Base64 of exactly N bytes.
+template <std::size_t N>
+bool Base64DecodeInto(std::string_view text, std::array<std::uint8_t, N>& bytes) {
+    std::string decoded;
+    if (!Base64Decode(text, decoded) || decoded.size() != N) return false;
+    for (std::size_t i = 0; i < N; ++i) bytes[i] = static_cast<std::uint8_t>(decoded[i]);
+    return true;
+}
+
 }  // namespace zor

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Key slots: the site key wrapped for each way in, by ECDH to the slot's public key.
 #include "zor/site_access.h"
+#include "zor/strong_crypto.h"
 
 #include <openssl/crypto.h>
 
@@ -27,11 +28,6 @@ public:
 private:
     T& Bytes;
 };
-
-template <std::size_t N>
-std::string Base64Of(const std::array<std::uint8_t, N>& bytes) {
-    return Base64Encode(bytes.data(), bytes.size());
-}
 
 // iv || AES-256-GCM(key, iv, 32 bytes, aad) || tag.
 TSlotSealed SealSecret(const TStrongKeyBytes& key, const std::array<std::uint8_t, 32>& secret, std::string_view aad) {

@@ -28,19 +28,6 @@ std::string_view WithoutLineEnd(std::string_view line) {
     return line;
 }
 
-template <std::size_t N>
-bool ReadBytes(std::string_view text, std::array<std::uint8_t, N>& bytes) {
-    std::string decoded;
-    if (!Base64Decode(text, decoded) || decoded.size() != N) return false;
-    std::copy(decoded.begin(), decoded.end(), bytes.begin());
-    return true;
-}
-
-template <std::size_t N>
-std::string Base64Of(const std::array<std::uint8_t, N>& bytes) {
-    return Base64Encode(bytes.data(), bytes.size());
-}
-
 // The next word up to a blank; `text` keeps what follows the blank.
 std::string_view TakeWord(std::string_view& text) {
     const std::size_t blank = text.find(' ');
@@ -61,8 +48,8 @@ std::string ReadSlot(std::string_view value, TSlotKind kind, TKeySlot& slot) {
     slot.Kind = kind;
     if (kind == TSlotKind::Link && !ReadExpiry(TakeWord(value), slot.Expires))
         return "the link's expiry is not a number of seconds (0 for never)";
-    if (!ReadBytes(TakeWord(value), slot.Public) || !ReadBytes(TakeWord(value), slot.Private) ||
-        !ReadBytes(TakeWord(value), slot.Ephemeral) || !ReadBytes(TakeWord(value), slot.Wrapped)) {
+    if (!Base64DecodeInto(TakeWord(value), slot.Public) || !Base64DecodeInto(TakeWord(value), slot.Private) ||
+        !Base64DecodeInto(TakeWord(value), slot.Ephemeral) || !Base64DecodeInto(TakeWord(value), slot.Wrapped)) {
         return "the key slot is not four Base64 keys";
     }
     if (std::string problem = SlotLabelProblem(value); !problem.empty()) return problem;
@@ -123,7 +110,7 @@ bool ParseSiteFile(std::string_view text, TSiteFile& site, std::string& problem)
         const std::string_view key = line.substr(0, equals);
         const std::string_view value = line.substr(equals + 1);
         if (key == SaltKey && !haveSalt) {
-            if (!ReadBytes(value, site.Access.Salt)) {
+            if (!Base64DecodeInto(value, site.Access.Salt)) {
                 problem = where + ": the salt is not Base64 of 16 bytes";
                 return false;
             }
@@ -146,7 +133,7 @@ bool ParseSiteFile(std::string_view text, TSiteFile& site, std::string& problem)
             site.Access.Iterations = n;
             haveIterations = true;
         } else if (key == KeyIdKey && !haveKeyId) {
-            if (!ReadBytes(value, site.Access.KeyId)) {
+            if (!Base64DecodeInto(value, site.Access.KeyId)) {
                 problem = where + ": the key id is not Base64 of 16 bytes";
                 return false;
             }

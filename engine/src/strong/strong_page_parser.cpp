@@ -4,6 +4,7 @@
 // blocks one after the other from 4). The prompt and the unlocking script around them are
 // never looked at, so a page written by a release with other wording still opens.
 #include "zor/strong_page_parser.h"
+#include "zor/strong_crypto.h"
 
 #include <openssl/crypto.h>
 
@@ -51,14 +52,6 @@ bool ReadNumber(std::string_view text, std::uint32_t& value) {
     return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-template <std::size_t N>
-bool ReadBytes(std::string_view text, std::array<std::uint8_t, N>& bytes) {
-    std::string decoded;
-    if (!Base64Decode(text, decoded) || decoded.size() != N) return false;
-    std::copy(decoded.begin(), decoded.end(), bytes.begin());
-    return true;
-}
-
 std::size_t Occurrences(std::string_view text, std::string_view word) {
     std::size_t count = 0;
     for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + word.size()))
@@ -103,8 +96,8 @@ bool ReadSlot(std::string_view text, TKeySlot& slot) {
         return false;
     }
     if (!ReadExpiry(fields[1], slot.Expires) || (slot.Kind == TSlotKind::Password && slot.Expires != 0)) return false;
-    return ReadBytes(fields[2], slot.Public) && ReadBytes(fields[3], slot.Private) &&
-           ReadBytes(fields[4], slot.Ephemeral) && ReadBytes(fields[5], slot.Wrapped);
+    return Base64DecodeInto(fields[2], slot.Public) && Base64DecodeInto(fields[3], slot.Private) &&
+           Base64DecodeInto(fields[4], slot.Ephemeral) && Base64DecodeInto(fields[5], slot.Wrapped);
 }
 
 // 1 to MaxKeySlots slots joined by commas.
@@ -153,7 +146,7 @@ bool ReadHeader(std::string_view header, TStrongPage& parsed, std::string& messa
         message = "the strong page's iteration count is out of range (the page is damaged)";
         return false;
     }
-    if (!ReadBytes(fields[3], parsed.Salt) || !ReadBytes(fields[4], parsed.Nonce)) {
+    if (!Base64DecodeInto(fields[3], parsed.Salt) || !Base64DecodeInto(fields[4], parsed.Nonce)) {
         message = "the strong page's salt or nonce is damaged";
         return false;
     }
@@ -169,7 +162,7 @@ bool ReadHeader(std::string_view header, TStrongPage& parsed, std::string& messa
         }
     }
     if (parsed.Version >= 5) {
-        if (!ReadBytes(fields[7], parsed.KeyId)) {
+        if (!Base64DecodeInto(fields[7], parsed.KeyId)) {
             message = "the strong page's key id is damaged";
             return false;
         }

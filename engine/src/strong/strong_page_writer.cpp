@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Writes the strong page: prompt, header, sealed content, and the script that opens it.
 #include "zor/strong_page_writer.h"
+#include "zor/strong_crypto.h"
 
 #include <algorithm>
 #include <array>
@@ -18,11 +19,6 @@
 namespace zor {
 
 namespace {
-
-template <std::size_t N>
-std::string Base64Of(const std::array<std::uint8_t, N>& bytes) {
-    return Base64Encode(bytes.data(), bytes.size());
-}
 
 void AppendSlots(std::string& header, const std::vector<TKeySlot>& slots) {
     for (std::size_t k = 0; k < slots.size(); ++k) {
