@@ -40,6 +40,9 @@ class KeyboardAndDropTest : public QObject {
 private slots:
     void init() {
         Fixture.Create(u"page.html"_s);
+        // The pages here are written with short passwords: "go!" asks first, and is told to write
+        // them anyway (the question itself is tested in password_test).
+        Fixture.Desktop->AnswerYes = true;
         QApplication::setActiveWindow(Zor);
         QVERIFY(QTest::qWaitForWindowActive(Zor));
     }
@@ -135,8 +138,9 @@ private slots:
         TWindowFixture::ClickButton(Zor->go);
         QVERIFY(TWindowFixture::WaitForWorkers());
         QVERIFY(!Zor->testhtml->isHidden());
+        // On show, the button takes its key itself and is seen pressed before it clicks.
         QTest::keyClick(Zor, Qt::Key_T, Qt::ControlModifier);
-        QCOMPARE(Fixture.Desktop->Opened, QStringList{Fixture.Path});
+        QTRY_COMPARE(Fixture.Desktop->Opened, QStringList{Fixture.Path});
     }
 
     void f1ShowsTheAboutBoxAndEnterClosesIt_data() {

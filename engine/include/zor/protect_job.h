@@ -46,6 +46,11 @@ inline constexpr const char* TextUnknownLanguage = "the prompt has no such langu
 // A strong page asked to remember its key for a number of days out of its range.
 inline constexpr const char* TextRememberDays = "a strong page remembers its key for 1 to 365 days";
 
+// The refusal text for settings that no file makes right (no password, no comments, an unknown
+// language, a count of days out of range); nullptr for settings a job takes. Checked by every job
+// after its file was found, and by a front end that asks something before the job runs.
+const char* SettingsRefusal(const TProtectSettings& settings);
+
 // What the jobs of one run share: the content buffer, made once, and the pages written so far.
 // The pages wait beside their files under temporary names until Commit makes them durable
 // together and renames each into place; the pages not committed are removed with the run.
