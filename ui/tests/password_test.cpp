@@ -243,9 +243,8 @@ private slots:
         const QString question = Fixture.Desktop->Questions.at(0).Text;
         QVERIFY2(question.startsWith(words), qPrintable(question));
         QVERIFY2(question.endsWith(u"Write the page with this password anyway?"_s), qPrintable(question));
-        const std::string warning =
-            *zor::WeakPasswordWarning("sunshine", strong ? std::optional<std::uint32_t>(zor::StrongDefaultIterations)
-                                                         : std::nullopt);
+        const std::string warning = *zor::WeakPasswordWarning(
+            "sunshine", strong ? std::optional<std::uint32_t>(zor::StrongDefaultIterations) : std::nullopt);
         QCOMPARE(question, WeakPasswordQuestion(QString::fromStdString(warning)));
         QVERIFY(Fixture.Desktop->Messages.isEmpty());
         if (!accepted) {

@@ -25,7 +25,7 @@ inline constexpr std::uint32_t MinRememberDays = 1;
 inline constexpr std::uint32_t MaxRememberDays = 365;
 
 struct TProtectSettings {
-    std::string Password;  // at most 32 characters in the window; see PasswordBytes()
+    std::string Password;  // the window takes up to 1,024 characters, 32 for the classic page; see PasswordBytes()
     bool OnlyCrypt = false;
     bool NewWindow = false;
     std::string WindowWidth = "0   ";  // four characters, digits or blanks, as the masked edit hands them over
