@@ -127,12 +127,14 @@ for (const name of SITE_NAMES) {
   });
 }
 
-// Files left public: pictures that hold no text, the files of a search or a feed that hold it all.
+// Files left public: pictures that hold no text, the files of a search or a feed that hold it all,
+// Sphinx's pickled documents, which hold it among zero bytes.
 const PUBLIC_RUNS = [
   { name: 'hugo', globs: ['img/*'] },
   { name: 'hugo', globs: ['index.xml', 'posts/index.xml'] },
   { name: 'mkdocs', globs: ['search/*'] },
   { name: 'sphinx', globs: ['_sources/*', '_images/*.png'] },
+  { name: 'sphinx', globs: ['.doctrees/*'] },
 ];
 
 describe('a copy with public files', () => {
