@@ -96,6 +96,30 @@ function unsealedOf(name, copy, open = new Set()) {
 }
 
 describe('the scan of a copy', () => {
+  // A sentence of a page, in the forms generators write it in beside the page.
+  it('finds a page\'s sentence however it is escaped, and nothing of it in fewer words', () => {
+    const folder = path.join(root, 'escapes');
+    fs.mkdirSync(folder, { recursive: true });
+    fs.writeFileSync(path.join(folder, 'page.html'),
+      '<!DOCTYPE html><title>T</title><script>var hidden = "one two three four five six";</script>'
+      + '<p>The keeper&#8217;s <em>lamp</em> burns “all night” &amp; the wick is trimmed at dawn.</p>');
+    const sentences = siteSentences(folder);
+    const forms = {
+      plain: 'the keeper’s lamp burns “all night” & the wick',
+      'HTML entities': 'The keeper&rsquo;s lamp burns &#x201C;all night&#x201D; &amp; the wick',
+      'JSON escapes': '{"text":"The keeper\\u2019s lamp burns \\"all night\\" \\u0026 the wick"}',
+      'markup in JSON': '{"text":"\\u003cp\\u003eThe keeper\\u2019s \\u003cem\\u003elamp\\u003c/em\\u003e burns all night"}',
+      'markup escaped in a feed': '<description>&lt;p&gt;The keeper&amp;#8217;s &lt;em&gt;lamp&lt;/em&gt; burns all night</description>',
+    };
+    for (const [form, text] of Object.entries(forms)) {
+      assert.deepEqual([...sentencesIn(sentences, Buffer.from(text)).keys()], ['page.html'], form);
+    }
+    // Five words are a phrase; a script's text is not what the page shows.
+    for (const text of ['the keeper’s lamp burns', 'one two three four five six']) {
+      assert.deepEqual([...sentencesIn(sentences, Buffer.from(text)).keys()], [], text);
+    }
+  });
+
   // The scan has to see what a copy made of the files as they are would give away: the very leaks
   // each site's generator writes beside its pages.
   const leaky = {
