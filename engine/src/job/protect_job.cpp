@@ -9,6 +9,7 @@
 #include "zor/addons.h"
 #include "zor/content_buffer.h"
 #include "zor/file_system.h"
+#include "zor/page_icon.h"
 #include "zor/page_writer.h"
 #include "zor/prompt_language.h"
 #include "zor/strong_page_writer.h"
@@ -115,6 +116,9 @@ const char* SettingsRefusal(const TProtectSettings& settings) {
     if (UsesStrongPage(settings) && settings.Remember == TRememberMode::Days &&
         (settings.RememberDays < MinRememberDays || settings.RememberDays > MaxRememberDays)) {
         return TextRememberDays;
+    }
+    if (UsesStrongPage(settings) && !settings.PromptIcon.empty() && !PageIconProblem(settings.PromptIcon).empty()) {
+        return TextBadIcon;
     }
     return nullptr;
 }
