@@ -4,8 +4,7 @@
 // refers to loads as its original (images, srcset and picture, a style sheet with its font and
 // background, a script, fetched JSON and a fetched protected page), a video plays and seeks with
 // ranges, a sealed file opened before any key says it is protected, and a worker that the browser
-// stopped for idleness asks the page for the key again (the page, never a worker the content runs
-// itself). Where a policy refuses the worker, the page
+// stopped for idleness asks the page for the key again. Where a policy refuses the worker, the page
 // opens what its content names itself; from file:// nothing can be opened.
 import assert from 'node:assert/strict';
 import http from 'node:http';
