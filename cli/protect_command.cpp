@@ -125,6 +125,11 @@ public:
                 Tell(file.Path, "left out (a backup)", false, TFileOutcome::Excluded);
                 return true;
             }
+            // A run's, or one a killed run left: never part of the site, whatever it holds.
+            if (file.Temporary) {
+                Tell(file.Path, "left out (named as zor's temporary files are)", false, TFileOutcome::Excluded);
+                return true;
+            }
             if (Copying() && Options.Recursive && IsWrittenSiteScript(file)) {
                 Tell(file.Path, "left out (zor's own script; the copy gets its own)", false, TFileOutcome::Excluded);
                 return true;

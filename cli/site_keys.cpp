@@ -236,7 +236,7 @@ std::optional<TSitePage> FindSitePage(const std::vector<TFileItem>& files, const
     if (!outputFolder.empty()) return FindInOutputFolder(outputFolder);
     TFoundPages found;
     for (const TFileItem& file : files) {
-        if (file.SymbolicLink || file.Other || file.Backup || !file.Problem.empty()) continue;
+        if (file.SymbolicLink || file.Other || file.Backup || file.Temporary || !file.Problem.empty()) continue;
         TWorkPlace place;
         std::string problem;
         if (!OpenWorkPlace(file, place, problem)) continue;
