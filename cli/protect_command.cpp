@@ -509,8 +509,7 @@ private:
         }
         auto folder = std::make_shared<fs::TDescriptor>();
         std::error_code error;
-        stdfs::create_directories(Choices.OutputFolder, error);  // the folder named is the user's choice, links and all
-        if (!fs::OpenFolderBelow(Choices.OutputFolder, fs::DirectoryOf(file.Relative), true, *folder, error)) {
+        if (!OpenOutputFolder(Choices.OutputFolder, fs::DirectoryOf(file.Relative), *folder, error)) {
             report.Problem(file.Path, "cannot write into " + fs::DirectoryOf(target) + " (" + ReasonText(error) +
                                           "); left as it is");
             return;
