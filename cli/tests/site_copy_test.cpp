@@ -76,10 +76,11 @@ constexpr const char* LeftOut = "2 excluded";
 #else
 constexpr const char* LeftOut = "6 excluded";
 // The links, and the temporary file, named as it is left out.
-constexpr const char* LinkLines[3] = {"site/alias.css: skipped (symbolic link)\n",
-                                      "site/css/.zor-999998-ghijkl.tmp: left out (named as zor's temporary files are)\n"
-                                      "site/css/linked: skipped (symbolic link)\n",
-                                      "site/key.css: skipped (symbolic link)\n"};
+constexpr const char* LinkLines[3] = {
+    "site/alias.css: skipped (symbolic link)\n",
+    ("site/css/.zor-999998-ghijkl.tmp: left out (named as zor's temporary files are)\n"
+     "site/css/linked: skipped (symbolic link)\n"),
+    "site/key.css: skipped (symbolic link)\n"};
 #endif
 
 const std::string SiteLines = std::string(

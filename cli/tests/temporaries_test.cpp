@@ -46,6 +46,7 @@ pid_t StartAsProcessOne(const stdfs::path& folder, const std::vector<std::string
                                     "--fork",  "--mount-proc", ZOR_BINARY};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
     for (std::string& arg : all) argv.push_back(arg.data());
     argv.push_back(nullptr);
     ::execvp("unshare", argv.data());
