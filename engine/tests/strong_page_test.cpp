@@ -533,6 +533,10 @@ TEST(StrongPage, IsRecognisedByItsHeaderAndSealedTextWhereItsMarkupPutsThem) {
         }
         EXPECT_EQ(Detected(unixLines), TDetectedFormat::Strong);
         EXPECT_EQ(Restored(unixLines, "pw"), SamplePage);
+        // A byte order mark an editor put before it, and a line end after it.
+        const std::string marked = "\xEF\xBB\xBF" + page + "\r\n";
+        EXPECT_EQ(Detected(marked), TDetectedFormat::Strong);
+        EXPECT_EQ(Restored(marked, "pw"), SamplePage);
 
         // Without the page's markup before it, the pair is no page.
         const std::string bare = "<script>\r\n" + pair + "</script>";

@@ -12,6 +12,7 @@ namespace zor {
 namespace {
 
 constexpr std::string_view PageStart = "<!DOCTYPE html>";
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 // Version 5's prompt in every language, between </main> and the header's element.
 constexpr std::string_view TextsBlockStart = "<script type=\"application/json\" id=\"zor-texts\">";
 constexpr std::string_view UnlockFormId = "id=\"zor-unlock\"";
@@ -181,10 +182,12 @@ bool IsBlankText(std::string_view text) { return std::all_of(text.begin(), text.
 }  // namespace
 
 std::size_t StrongHeaderPlace(std::string_view text, std::size_t gapAt) {
-    if (!text.starts_with(PageStart)) return std::string_view::npos;
+    // An editor may have put a byte order mark before it, which browsers read past.
+    const std::size_t start = text.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
+    if (text.substr(start).substr(0, PageStart.size()) != PageStart) return std::string_view::npos;
     int html = 0, head = 0, body = 0, main = 0;
     bool unlockForm = false;
-    TMarkupReader reader(text, PageStart.size());
+    TMarkupReader reader(text, start + PageStart.size());
     for (TToken token; reader.Next(token);) {
         if (token.End > gapAt) return std::string_view::npos;
         if (token.Kind == TToken::TKind::Doctype) return std::string_view::npos;

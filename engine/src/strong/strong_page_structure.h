@@ -11,9 +11,10 @@ namespace zor {
 
 // Where the header's element starts on a strong page of any version: right after the line end
 // that follows the prompt's </main> (and, from version 5, the prompt's texts block), in a text
-// that starts as the page does (<!DOCTYPE html>, then one html, head, body and main element with
-// the unlocking form in them, none of them inside a comment or raw text). npos for any other
-// text, and where that place lies at or after `gapAt` (the scan's gap, see ScanStrongPage).
+// that starts as the page does (<!DOCTYPE html>, after a byte order mark at most, then one html,
+// head, body and main element with the unlocking form in them, none of them inside a comment or
+// raw text). npos for any other text, and where that place lies at or after `gapAt` (the scan's
+// gap, see ScanStrongPage).
 std::size_t StrongHeaderPlace(std::string_view text, std::size_t gapAt = std::string_view::npos);
 
 enum class TStrongPageEnd {
