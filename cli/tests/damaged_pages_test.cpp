@@ -7,6 +7,7 @@
 #include "zor/content_buffer.h"
 #include "zor/restore.h"
 #include "zor/strong_crypto.h"
+#include "zor/strong_page.h"
 
 namespace zor::clitest {
 namespace {
@@ -45,7 +46,7 @@ TEST_F(DamagedPagesTest, CheckAndRestoreRefuseEachWithTheSameMessage) {
         {"two pairs, the second after the page", strong + "<script>" + otherPair + "</script>"},
         {"classic marker text before the strong header",
          replaced(strong, headerTag, "<script>var html = \"00\";</script>" + headerTag)},
-        {"oversized sealed text", withSealed(std::string(Base64Length(ContentBufferSize + 16) + 4, 'A'))},
+        {"oversized sealed text", withSealed(std::string(Base64Length(StrongContentLimit + 16) + 4, 'A'))},
         {"sealed text not Base64", withSealed("!" + strong.substr(sealedStart + 1, sealedEnd - sealedStart - 1))},
         {"iterations beyond the most", replaced(strong, ":100000:", ":10000001:")},
         {"iterations 2^32-1", replaced(strong, ":100000:", ":4294967295:")},

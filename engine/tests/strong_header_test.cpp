@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "zor/content_buffer.h"
 #include "zor/detector.h"
 #include "zor/strong_crypto.h"
 #include "zor/strong_page_parser.h"

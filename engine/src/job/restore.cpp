@@ -118,9 +118,9 @@ TRestoreOutcome RestoreFromStrongPage(std::string_view page, std::string_view pa
     TStrongPage parsed;
     std::string message;
     if (!ParseStrongPage(page, parsed, message)) return Outcome(TRestoreKind::NotAPage, message);
-    auto buffer = std::make_unique<TContentBuffer>();
+    TStrongContent plain;
     std::size_t n = 0;
-    switch (OpenStrongPage(parsed, password, keys, *buffer, n)) {
+    switch (OpenStrongPage(parsed, password, keys, plain, n)) {
         case TStrongOpening::Opened:
             break;
         case TStrongOpening::WrongPassword:
@@ -133,7 +133,10 @@ TRestoreOutcome RestoreFromStrongPage(std::string_view page, std::string_view pa
             return Outcome(TRestoreKind::NotAPage,
                            "the page has been changed: the password is right, but its content does not open");
     }
-    const std::string_view content(reinterpret_cast<const char*>(buffer->data()), n);
+    // The sealed bytes go before the original is copied out: the page, its opened content and the
+    // original are the most a restore holds at once.
+    parsed.Sealed = std::string();
+    const std::string_view content(reinterpret_cast<const char*>(plain.data()), n);
     // From version 2 the header says where the original ends (its add-ons may lack the trailer).
     if (parsed.Version >= 2) {
         original.assign(content.substr(0, parsed.Length));
