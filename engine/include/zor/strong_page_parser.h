@@ -59,6 +59,11 @@ enum class TStrongOpening {
 TStrongOpening OpenStrongPage(const TStrongPage& page, std::string_view passwordUtf8, TStrongKeyCache& keys,
                               TStrongContent& plain, std::size_t& length, TStrongKeyBytes* siteKey = nullptr);
 
+// The same, the content opened where the sealed bytes stand: on Opened page.Sealed is the content
+// (the original and its add-ons), so that a restore holds the page's largest part once; on any
+// other outcome what stands there is neither.
+TStrongOpening OpenStrongPageInPlace(TStrongPage& page, std::string_view passwordUtf8, TStrongKeyCache& keys);
+
 enum class TStrongScan { NotStrong, Strong, Damaged };
 
 // The detector's test on its scan buffer: no header followed by sealed text (NotStrong), or

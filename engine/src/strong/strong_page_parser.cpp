@@ -485,19 +485,36 @@ bool OpenStrongPage(const TStrongPage& page, const TStrongKey& key, TStrongConte
     return OpenStrongPage(page, key.Key, plain, length);
 }
 
-bool OpenStrongPage(const TStrongPage& page, const TStrongKeyBytes& key, TStrongContent& plain, std::size_t& length) {
-    length = 0;
-    plain.clear();
+namespace {
+
+// The sealed content's length, or npos for a sealed text no page carries.
+std::size_t SealedContentLength(const TStrongPage& page) {
     if (page.Sealed.size() < sizeof(TStrongTag) || page.Sealed.size() - sizeof(TStrongTag) > StrongContentLimit)
-        return false;
-    const std::size_t n = page.Sealed.size() - sizeof(TStrongTag);
+        return std::string::npos;
+    return page.Sealed.size() - sizeof(TStrongTag);
+}
+
+// Opens the sealed content into `out` (SealedContentLength bytes), which may be the sealed bytes
+// themselves. What a failed open leaves there is not the content, and is wiped.
+bool OpenSealedInto(const TStrongPage& page, const TStrongKeyBytes& key, std::uint8_t* out) {
+    const std::size_t n = SealedContentLength(page);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(page.Sealed.data());
     TStrongTag tag{};
     std::copy(bytes + n, bytes + n + tag.size(), tag.begin());
+    if (AesGcmOpen(key, page.Nonce, page.Header, bytes, n, tag, out)) return true;
+    OPENSSL_cleanse(out, n);
+    return false;
+}
+
+}  // namespace
+
+bool OpenStrongPage(const TStrongPage& page, const TStrongKeyBytes& key, TStrongContent& plain, std::size_t& length) {
+    length = 0;
+    plain.clear();
+    const std::size_t n = SealedContentLength(page);
+    if (n == std::string::npos) return false;
     plain.resize(n);
-    if (!AesGcmOpen(key, page.Nonce, page.Header, bytes, n, tag, plain.data())) {
-        // What a failed open leaves behind is not the content.
-        OPENSSL_cleanse(plain.data(), plain.size());
+    if (!OpenSealedInto(page, key, plain.data())) {
         plain.clear();
         return false;
     }
@@ -517,6 +534,26 @@ TStrongOpening OpenStrongPage(const TStrongPage& page, std::string_view password
     if (open && siteKey) *siteKey = *opened;
     OPENSSL_cleanse(opened->data(), opened->size());
     return open ? TStrongOpening::Opened : TStrongOpening::Changed;
+}
+
+TStrongOpening OpenStrongPageInPlace(TStrongPage& page, std::string_view passwordUtf8, TStrongKeyCache& keys) {
+    const std::size_t n = SealedContentLength(page);
+    if (n == std::string::npos) return TStrongOpening::WrongPassword;
+    const TStrongKey key = keys.KeyFor(passwordUtf8, page.Iterations, page.Salt);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(page.Sealed.data());
+    bool open = false;
+    if (page.Version < 5) {
+        open = OpenSealedInto(page, key.Key, bytes);
+    } else {
+        std::optional<TStrongKeyBytes> opened = OpenSiteKey(AccessOf(page), TSlotKind::Password, key.Key);
+        if (!opened) return TStrongOpening::WrongPassword;
+        open = OpenSealedInto(page, *opened, bytes);
+        OPENSSL_cleanse(opened->data(), opened->size());
+        if (!open) return TStrongOpening::Changed;
+    }
+    if (!open) return TStrongOpening::WrongPassword;
+    page.Sealed.resize(n);
+    return TStrongOpening::Opened;
 }
 
 namespace {

@@ -61,7 +61,7 @@ bool ResealStrongPage(std::string_view page, const TStrongKeyBytes& openWith, co
         return false;
     }
     // Held once, opened: the sealed bytes are not needed again.
-    parsed.Sealed = std::string();
+    std::string().swap(parsed.Sealed);
     TStrongPage fields = parsed;
     fields.KeyId = sealWith.Access.KeyId;
     fields.Slots = sealWith.Access.Slots;
@@ -73,6 +73,9 @@ bool ResealStrongPage(std::string_view page, const TStrongKeyBytes& openWith, co
     AesGcmSeal(sealWith.SiteKey, fields.Nonce, header, content.Bytes.data(), n, content.Bytes.data(), tag);
 
     TStringSink sink;
+    // Only the header changes its length: the page grows in place of being copied as it would
+    // while it is appended to.
+    sink.Text.reserve(page.size() - (places.HeaderEnd - places.HeaderStart) + header.size());
     {
         TBufferedWriter out(sink);
         out.Write(page.substr(0, places.HeaderStart));
