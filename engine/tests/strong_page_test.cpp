@@ -734,6 +734,54 @@ TEST(StrongPage, ASealedTextInPiecesIsReadOnlyAsVersions4And5WriteIt) {
     }
 }
 
+// The pieces are decoded one by one, not joined first: a sealed text broken anywhere else reads
+// as it reads joined, a group of four split by a break and the padding alone in the last piece
+// too, and padding before a break is refused as it is inside one text.
+TEST(StrongPage, ASealedTextBrokenAnywhereReadsAsItReadsJoined) {
+    TStrongSettings strong("pw");
+    const std::string page = ProtectToString(SampleBytes(200000, 12), strong.Settings);
+    const std::size_t start = SealedStart(page);
+    const std::size_t end = SealedEnd(page);
+    std::string joined = page.substr(start, end - start);
+    for (std::size_t at = joined.find(PieceBreak); at != std::string::npos; at = joined.find(PieceBreak, at))
+        joined.erase(at, PieceBreak.size());
+    ASSERT_TRUE(joined.ends_with("=")) << "the content's length leaves padding";
+    const auto brokenAt = [&](std::vector<std::size_t> cuts) {
+        std::string sealed;
+        std::size_t from = 0;
+        for (const std::size_t cut : cuts) {
+            sealed += joined.substr(from, cut - from) + std::string(PieceBreak);
+            from = cut;
+        }
+        return page.substr(0, start) + sealed + joined.substr(from) + page.substr(end);
+    };
+    std::string expected;
+    ASSERT_TRUE(Base64Decode(joined, expected));
+    const std::size_t n = joined.size();
+    const std::pair<const char*, std::vector<std::size_t>> sound[] = {
+        {"one piece", {}},
+        {"groups split after one, two and three characters", {1, 4098, 70003, 70004, 131070}},
+        {"the padding alone in the last piece", {n - 2, n - 1}},
+        {"the last group split", {n - 3}},
+    };
+    for (const auto& [name, cuts] : sound) {
+        SCOPED_TRACE(name);
+        TStrongPage parsed;
+        std::string message;
+        ASSERT_TRUE(ParseStrongPage(brokenAt(cuts), parsed, message)) << message;
+        EXPECT_TRUE(parsed.Sealed == expected);
+    }
+    // Padding that a break puts in the middle.
+    std::string padded = joined;
+    padded.replace(4096, 4, "AA==");
+    joined = padded;
+    TStrongPage parsed;
+    std::string message;
+    EXPECT_FALSE(ParseStrongPage(brokenAt({4100}), parsed, message));
+    EXPECT_EQ(message, "the page's sealed content is not Base64 of a sealed page (the page is damaged)");
+    EXPECT_FALSE(ParseStrongPage(brokenAt({4098}), parsed, message));
+}
+
 // The scan of a large file keeps its head and tail with one zero byte between them: a break between
 // pieces cut there, at any point, still reads as a strong page, and a fault beside it as damaged.
 TEST(StrongPage, TheScanOfALargePageTakesABreakCutByItsGapAnywhere) {
