@@ -746,7 +746,7 @@ TEST(StrongPage, ASealedTextBrokenAnywhereReadsAsItReadsJoined) {
     for (std::size_t at = joined.find(PieceBreak); at != std::string::npos; at = joined.find(PieceBreak, at))
         joined.erase(at, PieceBreak.size());
     ASSERT_TRUE(joined.ends_with("=")) << "the content's length leaves padding";
-    const auto brokenAt = [&](std::vector<std::size_t> cuts) {
+    const auto brokenAt = [&](const std::vector<std::size_t>& cuts) {
         std::string sealed;
         std::size_t from = 0;
         for (const std::size_t cut : cuts) {
