@@ -12,6 +12,7 @@
 #include "file_test_support.h"
 #include "zor/addons.h"
 #include "zor/detector.h"
+#include "zor/page_icon.h"
 #include "zor/page_parser.h"
 #include "zor/page_writer.h"
 #include "zor/prompt_language.h"
@@ -915,6 +916,22 @@ TEST(StrongJob, RefusesAsTheClassicJobDoes) {
     }
     rememberDays.RememberDays = MaxRememberDays;
     EXPECT_EQ(ProtectFile(daysPath, rememberDays, date).Kind, TOutcomeKind::Done);
+
+    // And an icon the page does not take: no image, or too large to carry on every page.
+    const std::string iconPath = folder.Path("icon.html");
+    WriteFile(iconPath, SamplePage);
+    TProtectSettings icon = strong.Settings;
+    icon.MakeBak = true;
+    for (const std::string& bytes : {std::string("an icon"), "GIF89a" + std::string(PageIconMaxBytes, 'x')}) {
+        icon.PromptIcon = bytes;
+        const ProtectOutcome outcome = ProtectFile(iconPath, icon, date);
+        EXPECT_EQ(outcome.Kind, TOutcomeKind::Refused) << bytes.size();
+        EXPECT_EQ(outcome.Message, TextBadIcon) << bytes.size();
+        EXPECT_EQ(ReadFile(iconPath), SamplePage);
+        EXPECT_FALSE(std::filesystem::exists(iconPath + ".BAK")) << bytes.size();
+    }
+    icon.PromptIcon = "GIF89a";
+    EXPECT_EQ(ProtectFile(iconPath, icon, date).Kind, TOutcomeKind::Done);
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ inline constexpr const char* TextStrongBigSize =
 inline constexpr const char* TextUnknownLanguage = "the prompt has no such language";
 // A strong page asked to remember its key for a number of days out of its range.
 inline constexpr const char* TextRememberDays = "a strong page remembers its key for 1 to 365 days";
+// A strong page given an icon that is no image it takes, or too large (settings.PromptIcon).
+inline constexpr const char* TextBadIcon = "the prompt's icon is not a small PNG, ICO, GIF, WebP or SVG image";
 
 // What the jobs of one run share: the classic page's content buffer, made once, the strong page's
 // content, sized to each file in turn, and the pages written so far.

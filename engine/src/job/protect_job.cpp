@@ -10,6 +10,7 @@
 #include "zor/addons.h"
 #include "zor/content_buffer.h"
 #include "zor/file_system.h"
+#include "zor/page_icon.h"
 #include "zor/page_writer.h"
 #include "zor/prompt_language.h"
 #include "zor/strong_page_writer.h"
@@ -139,6 +140,9 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
         if (UsesStrongPage(settings) && settings.Remember == TRememberMode::Days &&
             (settings.RememberDays < MinRememberDays || settings.RememberDays > MaxRememberDays)) {
             return Refused(TextRememberDays);
+        }
+        if (UsesStrongPage(settings) && !settings.PromptIcon.empty() && !PageIconProblem(settings.PromptIcon).empty()) {
+            return Refused(TextBadIcon);
         }
 
         // The add-ons' length is known from the settings alone, so a file that cannot fit the
