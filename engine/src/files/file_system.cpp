@@ -263,8 +263,10 @@ TPreparedFile PrepareReplacement(const std::string& path, const std::string& per
     // any new file here gets.
     platform::TFileMetadata original;
     platform::TTakeOver how = platform::TTakeOver::Replaced;
+    bool replacesFile = true;
     std::error_code error;
     if (!platform::MetadataOf(prepared.Target, original, error)) {
+        replacesFile = false;
         if (error != std::errc::no_such_file_or_directory) throw std::system_error(error, "stat");
         how = platform::TTakeOver::Nothing;
         if (!permissionsFrom.empty()) {
@@ -277,6 +279,7 @@ TPreparedFile PrepareReplacement(const std::string& path, const std::string& per
     const int fd = prepared.Temporary.File.Get();
     try {
         platform::TakeOver(fd, how, original);
+        if (replacesFile) platform::TakeOverOwnAttributes(prepared.Target, fd);
         TFdSink sink(fd);
         TBufferedWriter writer(sink);
         write(writer);

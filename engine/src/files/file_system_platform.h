@@ -91,6 +91,10 @@ enum class TTakeOver {
 // Gives the new temporary file at fd what it takes over (with Nothing, `from` is not read),
 // keeping its mark; throws std::system_error.
 void TakeOver(int fd, TTakeOver how, const TFileMetadata& from);
+// Gives the new temporary file at fd the users' extended attributes of the file at `path` that it
+// replaces (user.*; not a temporary's mark), so that a tag a user put on the file stays with its
+// name. Whatever cannot be carried over is left behind: the page is no less whole without it.
+void TakeOverOwnAttributes(const std::string& path, int fd) noexcept;
 
 // What a copy needs of its open source: its kind, identity, metadata and last access.
 struct TSourceFacts {

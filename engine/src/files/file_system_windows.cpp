@@ -643,6 +643,9 @@ void TakeOver(int fd, TTakeOver how, const TFileMetadata& from) {
     SetAttributes(HandleOf(fd), kept | TemporaryMark);
 }
 
+// Windows keeps no users' attributes of that kind beside the kept ones above.
+void TakeOverOwnAttributes(const std::string&, int) noexcept {}
+
 TDescriptor OpenUnfollowed(const std::string& path) {
     THandle opened(::CreateFileW(Wide(path).c_str(), GENERIC_READ | FILE_READ_ATTRIBUTES, ShareAll, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
