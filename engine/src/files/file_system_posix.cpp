@@ -347,6 +347,10 @@ bool RenameOver(const std::string& from, const std::string& to, std::error_code&
     return false;
 }
 
+bool ExchangeNames(const std::string& a, const std::string& b) noexcept {
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
 bool MetadataOf(const std::string& path, TFileMetadata& metadata, std::error_code& error) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
