@@ -2,6 +2,7 @@
 // zor protect on real files: the pages the window would write, the folders, the refusals.
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <utime.h>
 #endif
 
@@ -181,6 +182,45 @@ TEST_F(ProtectTest, NoBackupAndKeepDate) {
     ASSERT_EQ(ZorWithPassword({"protect", "b.html"}, GoodPassword).Status, 0);
     ASSERT_EQ(::stat(PathOf("b.html").c_str(), &status), 0);
     EXPECT_GT(status.st_mtime, std::time(nullptr) - 3600);
+#endif
+}
+
+// A tag a user put on a file stays with its name through protect and restore in place, and the
+// temporary's own mark is not among what the page keeps.
+TEST_F(ProtectTest, UsersAttributesStayWithTheNameInPlace) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: extended attributes";
+#else
+    Write("a.html", SamplePage);
+    if (::setxattr(PathOf("a.html").c_str(), "user.colour", "green", 5, 0) != 0) {
+        GTEST_SKIP() << "no extended attributes on this file system";
+    }
+    ASSERT_EQ(::setxattr(PathOf("a.html").c_str(), "user.empty", "", 0, 0), 0);
+    const auto attributes = [&](const std::string& name) {
+        std::map<std::string, std::string> found;
+        char names[1024];
+        const ssize_t length = ::listxattr(PathOf(name).c_str(), names, sizeof names);
+        for (ssize_t at = 0; at < length;) {
+            const std::string key = names + at;
+            at += static_cast<ssize_t>(key.size()) + 1;
+            char value[256];
+            const ssize_t size = ::getxattr(PathOf(name).c_str(), key.c_str(), value, sizeof value);
+            if (key.rfind("user.", 0) == 0) found[key] = std::string(value, static_cast<std::size_t>(size));
+        }
+        return found;
+    };
+    const std::map<std::string, std::string> tags{{"user.colour", "green"}, {"user.empty", ""}};
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"protect", "a.html"},
+                                                 std::vector<std::string>{"restore", "--no-backup", "a.html"}}) {
+        const TRun run = ZorWithPassword(args, GoodPassword);
+        ASSERT_EQ(run.Status, 0) << args[0] << ": " << run.Err;
+        EXPECT_EQ(attributes("a.html"), tags) << args[0];
+    }
+    EXPECT_EQ(Read("a.html"), SamplePage);
+    // A copy elsewhere is a new file: it takes none of them.
+    ASSERT_EQ(ZorWithPassword({"protect", "a.html", "-o", "out"}, GoodPassword).Status, 0);
+    EXPECT_TRUE(attributes("out/a.html").empty());
 #endif
 }
 

@@ -173,6 +173,26 @@ void ReplaceName(const std::string& from, const std::string& to) {
     }
 }
 
+// A write can land between the check of a watched file and the rename over it. Once the names
+// are swapped, the file replaced stands at the temporary's name, where no one writes: if it is
+// no longer as it was read (its change time is the swap's own), it goes back to its name and
+// the new file is dropped; otherwise that last name of it is let go.
+void PutInPlaceIfUnchanged(TPreparedFile& file) {
+    TFileIdentity now;
+    std::error_code error;
+    const bool same = IdentityOfName(file.Temporary.Name, now, error) && now.SameFileAs(file.Expected) &&
+                      now.Size == file.Expected.Size && now.ModifiedSeconds == file.Expected.ModifiedSeconds &&
+                      now.ModifiedNanoseconds == file.Expected.ModifiedNanoseconds;
+    if (same) {
+        RemoveName(file.Temporary.Name);
+        return;
+    }
+    // Whatever happens now, that name holds the user's file: it is never removed as ours.
+    const std::string original = std::exchange(file.Temporary.Name, std::string());
+    ReplaceName(original, file.Target);
+    throw std::system_error(MakeError(file.WhenChanged));
+}
+
 // Makes a batch durable by syncing each file system it was written on once, which writes the
 // whole batch in one go, instead of a sync per file; one file alone keeps its own sync. False
 // where that cannot be done for every file: then each file is synced on its own, so that a file
@@ -230,7 +250,11 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
                     throw std::system_error(MakeError(file.WhenChanged));
                 }
             }
-            ReplaceName(file.Temporary.Name, file.Target);
+            if (file.Watched == file.Target && platform::ExchangeNames(file.Temporary.Name, file.Target)) {
+                PutInPlaceIfUnchanged(file);
+            } else {
+                ReplaceName(file.Temporary.Name, file.Target);
+            }
             file.Temporary.Name.clear();
             folders.insert(DirectoryOf(file.Target));
             // A run ended between the rename and this step leaves the file marked until it is
@@ -263,8 +287,10 @@ TPreparedFile PrepareReplacement(const std::string& path, const std::string& per
     // any new file here gets.
     platform::TFileMetadata original;
     platform::TTakeOver how = platform::TTakeOver::Replaced;
+    bool replacesFile = true;
     std::error_code error;
     if (!platform::MetadataOf(prepared.Target, original, error)) {
+        replacesFile = false;
         if (error != std::errc::no_such_file_or_directory) throw std::system_error(error, "stat");
         how = platform::TTakeOver::Nothing;
         if (!permissionsFrom.empty()) {
@@ -277,6 +303,7 @@ TPreparedFile PrepareReplacement(const std::string& path, const std::string& per
     const int fd = prepared.Temporary.File.Get();
     try {
         platform::TakeOver(fd, how, original);
+        if (replacesFile) platform::TakeOverOwnAttributes(prepared.Target, fd);
         TFdSink sink(fd);
         TBufferedWriter writer(sink);
         write(writer);
