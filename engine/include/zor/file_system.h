@@ -111,6 +111,8 @@ public:
     std::size_t ReadAt(void* buffer, std::size_t n, std::int64_t offset);
     std::uint32_t LastWriteDos() const;  // throws std::system_error
     TFileIdentity Identity() const { return IdentityOf(Descriptor.Get()); }
+    // The identity the open saw, without asking the system again.
+    const TFileIdentity& OpenedIdentity() const { return Opened; }
     void SetLastWriteDos(std::uint32_t stamp);  // throws std::system_error
     void Close();                               // throws std::system_error
     int Fd() const { return Descriptor.Get(); }
@@ -118,6 +120,7 @@ public:
 private:
     explicit TFile(TDescriptor descriptor) : Descriptor(std::move(descriptor)) {}
     TDescriptor Descriptor;
+    TFileIdentity Opened;
 };
 
 // Renames `from` to `to` unless `to` exists (never replaces it). False with `error` on failure.
@@ -278,9 +281,16 @@ class TFolderLocks {
 public:
     // Tries for up to `waitMilliseconds`; fails with TFileError::InUse while another run holds it.
     bool Lock(const std::string& folder, int waitMilliseconds, std::error_code& error);
-    void ReleaseAll() { Held.clear(); }
+    // The same for the folder `folder` holds open: asked again for the handle locked last, it is
+    // held already and nothing is asked of the system.
+    bool Lock(const std::shared_ptr<TDescriptor>& folder, int waitMilliseconds, std::error_code& error);
+    void ReleaseAll() {
+        Held.clear();
+        LastLocked.reset();
+    }
 
 private:
+    std::shared_ptr<TDescriptor> LastLocked;
     std::map<std::pair<std::uint64_t, std::uint64_t>, TFolderLockHold> Held;
     std::set<std::pair<std::uint64_t, std::uint64_t>> Busy;  // waited for in vain: not waited for again
 };

@@ -90,8 +90,12 @@ private:
 // and no symbolic link is followed at the destination: anything else is "changed while being
 // protected". In every case a file that changes while it is read, or after it was read and before
 // its page takes its place, keeps its bytes and its name (TFileError::ChangedMeanwhile).
+// `opened` is the source opened already as the job opens it (for reading and writing in place,
+// else for reading), by a look at it just before: the job takes it as its probe's open instead of
+// opening the file again (and, elsewhere, reads it).
 ProtectOutcome ProtectFile(const std::string& source, const std::string& destination, const TProtectSettings& settings,
-                           std::uint32_t& chosenFileDate, TProtectRun& run, const fs::TFileIdentity* listed = nullptr);
+                           std::uint32_t& chosenFileDate, TProtectRun& run, const fs::TFileIdentity* listed = nullptr,
+                           fs::TFile* opened = nullptr);
 
 // Protects the file at `path`. `chosenFileDate` is stamped back onto the page
 // (KeepDateTime) or replaced by the page's own stamp.

@@ -129,6 +129,13 @@ void NoteOwnTemporary(const std::string& path) {
     own.Names.insert(FileNameOf(path));
 }
 
+void ForgetOwnTemporary(const std::string& path) {
+    TOwnTemporaries& own = OwnTemporaries();
+    const std::lock_guard lock(own.Guard);
+    const auto found = own.Names.find(std::string_view(path).substr(path.find_last_of('/') + 1));
+    if (found != own.Names.end()) own.Names.erase(found);
+}
+
 bool IsOwnTemporary(std::string_view fileName) {
     TOwnTemporaries& own = OwnTemporaries();
     const std::lock_guard lock(own.Guard);
@@ -146,6 +153,7 @@ void TReplacementBatch::Abandon() {
     for (TPreparedFile& file : Files) {
         if (file.Temporary.Name.empty()) continue;
         RemoveName(file.Temporary.Name);
+        ForgetOwnTemporary(file.Temporary.Name);
         if (!file.RemoveOnFailure.empty()) RemoveName(file.RemoveOnFailure);
     }
     Files.clear();
@@ -238,6 +246,8 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
     std::set<std::string> folders;
     for (std::size_t i = 0; i < Files.size(); ++i) {
         TPreparedFile& file = Files[i];
+        // Renamed or removed below: a run of many files keeps no name of it.
+        const std::string made = file.Temporary.Name;
         try {
             if (!synced) platform::MakeDurable(file.Temporary.File.Get());
             // Where the mark stays on the file, it is closed first, so that a failure to close
@@ -272,6 +282,7 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
             file.Temporary.Name.clear();
             if (!file.RemoveOnFailure.empty()) RemoveName(file.RemoveOnFailure);
         }
+        ForgetOwnTemporary(made);
     }
     SyncFolders(folders, synced);
     Files.clear();
@@ -684,6 +695,14 @@ bool TFolderLocks::Lock(const std::string& folder, int waitMilliseconds, std::er
         std::this_thread::sleep_for(LockRetryPause);
     }
     Held.emplace(key, std::move(hold));
+    return true;
+}
+
+bool TFolderLocks::Lock(const std::shared_ptr<TDescriptor>& folder, int waitMilliseconds, std::error_code& error) {
+    error.clear();
+    if (folder && folder == LastLocked) return true;
+    if (!Lock(AnchoredPath(*folder, "."), waitMilliseconds, error)) return false;
+    LastLocked = folder;
     return true;
 }
 

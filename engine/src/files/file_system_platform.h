@@ -27,6 +27,8 @@ inline constexpr std::string_view TemporarySuffix = ".tmp";
 // other run's; our own stay until they are put in place.
 void NoteOwnTemporary(const std::string& path);
 bool IsOwnTemporary(std::string_view fileName);  // a name without its folder
+// A temporary of ours that got its final name or was removed: no longer among them.
+void ForgetOwnTemporary(const std::string& path);
 
 // Closes a descriptor as the platform's C library does; 0, or -1 with errno set.
 int CloseDescriptor(int fd);

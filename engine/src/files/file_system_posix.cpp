@@ -29,12 +29,7 @@ namespace {
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
 // A file with no write bit at all is read-only for everyone; root would otherwise pass.
-bool HasAnyWriteBit(int fd, std::error_code& error) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        error = LastError();
-        return false;
-    }
+bool HasAnyWriteBit(const struct stat& info, std::error_code& error) {
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         error = std::make_error_code(std::errc::permission_denied);
         return false;
@@ -151,16 +146,15 @@ std::optional<TFile> TFile::Open(const std::string& path, TOpenMode mode, std::e
         error = MakeError(TFileError::NotRegularFile);
         return std::nullopt;
     }
-    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        error = LastError();
-        return std::nullopt;
-    }
-    if ((flags & O_ACCMODE) != O_RDONLY && !HasAnyWriteBit(fd, error)) return std::nullopt;
+    // O_NONBLOCK stays: it changes nothing for a regular file's reads and writes.
+    if ((flags & O_ACCMODE) != O_RDONLY && !HasAnyWriteBit(info, error)) return std::nullopt;
     if (::flock(fd, lock) != 0) {
         error = LastError();
         return std::nullopt;
     }
-    return TFile(std::move(guard));
+    TFile file(std::move(guard));
+    file.Opened = IdentityFromStat(info);
+    return file;
 }
 
 TFileIdentity IdentityOf(int fd) {

@@ -410,7 +410,9 @@ std::optional<TFile> TFile::Open(const std::string& path, TOpenMode mode, std::e
             error = MakeError(TFileError::NotRegularFile);
             return std::nullopt;
         }
-        return TFile(DescriptorOf(std::move(handle), flags));
+        TFile file(DescriptorOf(std::move(handle), flags));
+        file.Opened = IdentityOf(file.Fd());
+        return file;
     } catch (const std::system_error& failure) {
         error = failure.code();
         return std::nullopt;

@@ -92,7 +92,7 @@ TDetectedFormat DetectProtectedPageOpenFile(fs::TFile& file) {
     auto buffer = std::make_unique_for_overwrite<TScanBuffer>();
     std::int64_t filled = -1;
     try {
-        filled = FillScanBuffer(file, file.Size(), *buffer);
+        filled = FillScanBuffer(file, file.OpenedIdentity().Size, *buffer);
     } catch (const std::system_error&) {
         filled = -1;
     }

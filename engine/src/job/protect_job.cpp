@@ -3,12 +3,14 @@
 #include "zor/protect_job.h"
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <utility>
 
 #include "zor/addons.h"
 #include "zor/content_buffer.h"
+#include "zor/dos_time.h"
 #include "zor/file_system.h"
 #include "zor/page_icon.h"
 #include "zor/page_writer.h"
@@ -46,8 +48,8 @@ bool ProbeFileSize(const std::string& path, fs::TOpenMode mode, std::int64_t& pr
     if (path.empty()) return false;
     auto file = fs::TFile::Open(path, mode, error);
     if (!file) return false;
-    probedFileSize = file->Size();
-    if (identity) *identity = file->Identity();
+    probedFileSize = file->OpenedIdentity().Size;
+    if (identity) *identity = file->OpenedIdentity();
     file->Close();
     return true;
 }
@@ -134,7 +136,8 @@ ProtectOutcome ProtectFile(const std::string& path, const TProtectSettings& sett
 }
 
 ProtectOutcome ProtectFile(const std::string& source, const std::string& destination, const TProtectSettings& settings,
-                           std::uint32_t& chosenFileDate, TProtectRun& run, const fs::TFileIdentity* listed) {
+                           std::uint32_t& chosenFileDate, TProtectRun& run, const fs::TFileIdentity* listed,
+                           fs::TFile* opened) {
     bool contentRead = false;
     const bool inPlace = source == destination;
     // A file protected elsewhere is only read, so it need not be writable.
@@ -142,11 +145,15 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
     try {
         // 1 to 3: the inputs.
         std::error_code probeError;
-        std::int64_t probedFileSize = 0;
-        fs::TFileIdentity probed;
-        if (!ProbeFileSize(source, readMode, probedFileSize, probeError, &probed)) {
-            return Refused(TextFileNotChosen, false, probeError);
-        }
+        if (source.empty()) return Refused(TextFileNotChosen);
+        std::optional<fs::TFile> probedFile =
+            opened ? std::optional<fs::TFile>(std::move(*opened)) : fs::TFile::Open(source, readMode, probeError);
+        if (!probedFile) return Refused(TextFileNotChosen, false, probeError);
+        const fs::TFileIdentity probed = probedFile->OpenedIdentity();
+        const std::int64_t probedFileSize = probed.Size;
+        // In place the backup comes between the probe and the read, and the file is opened anew
+        // after it; elsewhere nothing comes between them, and the probe's open is read.
+        if (inPlace) probedFile->Close();
         if (listed && !probed.SameFileAs(*listed)) return Changed(false);
         if (const char* refusal = SettingsRefusal(settings)) return Refused(refusal);
 
@@ -181,9 +188,10 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
 
         // 5 to 7: the file's bytes into the content buffer.
         std::error_code openError;
-        auto file = fs::TFile::Open(readFrom, readMode, openError);
+        std::optional<fs::TFile> file =
+            inPlace ? fs::TFile::Open(readFrom, readMode, openError) : std::move(probedFile);
         if (!file) return Refused(TextCannotOpen, false, openError);
-        const fs::TFileIdentity beforeRead = file->Identity();
+        const fs::TFileIdentity beforeRead = file->OpenedIdentity();
         if (!beforeRead.SameFileAs(probed)) return Changed(false);
         const std::int64_t size = beforeRead.Size;
         if (size > capacity) {  // grew since the probe
@@ -210,7 +218,7 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
         const fs::TFileIdentity read = file->Identity();
         if (!(read == beforeRead) || length != static_cast<std::size_t>(size)) return Changed(true);
         // The names the file has besides this one (and its backup) keep the unprotected bytes.
-        const std::uint64_t links = file->LinkCount();
+        const std::uint64_t links = inPlace ? file->LinkCount() : 0;
         const std::uint64_t ownNames = 1 + (backup.empty() ? 0 : 1);
         const std::uint64_t otherNames = inPlace && links > ownNames ? links - ownNames : 0;
 
@@ -234,7 +242,8 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
         outcome.ContentRead = true;
         outcome.OtherNames = otherNames;
         try {
-            outcome.NewSize = fs::SizeOf(page.Temporary.File.Get());
+            const fs::TFileIdentity written = fs::IdentityOf(page.Temporary.File.Get());
+            outcome.NewSize = written.Size;
             if (settings.KeepDateTime) {
                 try {
                     fs::SetLastWriteDosOf(page.Temporary.File.Get(), chosenFileDate);
@@ -242,14 +251,15 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
                     // The page keeps the time it was written; nothing else depends on the stamp.
                 }
             } else {
-                chosenFileDate = fs::LastWriteDosOf(page.Temporary.File.Get());
+                chosenFileDate = DosDateTimeFromTime(written.ModifiedSeconds);
             }
         } catch (...) {
             fs::RemoveName(page.Temporary.Name);
             throw;
         }
         // The page takes the file's place only if the file is still as it was read.
-        page.Watched = inPlace ? target : fs::ResolveSymbolicLinks(source);
+        // A listed source is no link: one swapped in for it shows another identity at the rename.
+        page.Watched = inPlace ? target : listed ? source : fs::ResolveSymbolicLinks(source);
         page.Expected = read;
         if (backupMade) page.RemoveOnFailure = backup;
         run.Add(std::move(page));
