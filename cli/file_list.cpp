@@ -99,15 +99,44 @@ std::string TWorkPlace::Shown(const std::string& enginePath, const std::string& 
     return fs::JoinedPath(fs::DirectoryOf(userPath), enginePath.substr(anchor.size()));
 }
 
-bool OpenWorkPlace(const TFileItem& file, TWorkPlace& place, std::string& problem) {
+namespace {
+
+// Handles enough for the folders whose files a walk's order interleaves, few beside the limit of
+// open files.
+constexpr std::size_t FolderHandlesKept = 32;
+
+}  // namespace
+
+bool TFolderHandles::Get(const std::string& key, const TOpen& open, std::shared_ptr<fs::TDescriptor>& folder,
+                         std::error_code& error) {
+    if (const auto found = Open.find(key); found != Open.end()) {
+        folder = found->second;
+        return true;
+    }
+    auto opened = std::make_shared<fs::TDescriptor>();
+    if (!open(*opened, error)) return false;
+    if (Open.size() >= FolderHandlesKept) Open.clear();
+    Open.emplace(key, opened);
+    folder = std::move(opened);
+    return true;
+}
+
+bool OpenWorkPlace(const TFileItem& file, TWorkPlace& place, std::string& problem, TFolderHandles* folders) {
     place = {};
     if (!file.FoundInFolder || !file.Listed) {
         place.Path = file.Path;
         return true;
     }
-    auto folder = std::make_shared<fs::TDescriptor>();
+    const std::string relativeFolder = fs::DirectoryOf(file.Relative);
+    const auto open = [&](fs::TDescriptor& opened, std::error_code& openError) {
+        return fs::OpenFolderBelow(file.Root, relativeFolder, false, opened, openError);
+    };
+    std::shared_ptr<fs::TDescriptor> folder;
     std::error_code error;
-    if (!fs::OpenFolderBelow(file.Root, fs::DirectoryOf(file.Relative), false, *folder, error)) {
+    // The key keeps apart the roots given, and a name from the folder it could be read as.
+    const bool opened = folders ? folders->Get(file.Root + '\0' + relativeFolder, open, folder, error)
+                                : open(*(folder = std::make_shared<fs::TDescriptor>()), error);
+    if (!opened) {
         problem = "its folder cannot be reached inside the tree (" + ReasonText(error) + ")";
         return false;
     }

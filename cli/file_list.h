@@ -2,6 +2,8 @@
 #pragma once
 // The files a command works on, from the paths given: files as they are, folders (with -r)
 // as every .html and .htm file below them, walked without following a symbolic link.
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,7 +45,23 @@ struct TWorkPlace {
     std::string Shown(const std::string& enginePath, const std::string& userPath) const;
 };
 
+// The folders a run works in, each opened once for its files rather than once per file. A handle
+// names the folder it was opened on, whatever is renamed on the way to it later, so handing out
+// the same one again keeps every guarantee of a fresh one. A few are kept (a walk's files come
+// folder by folder, those of a subfolder among them), so that the files held open stay few.
+class TFolderHandles {
+public:
+    using TOpen = std::function<bool(fs::TDescriptor& folder, std::error_code& error)>;
+    // The folder known by `key`: the handle opened for it before, or a new one from `open`.
+    bool Get(const std::string& key, const TOpen& open, std::shared_ptr<fs::TDescriptor>& folder,
+             std::error_code& error);
+
+private:
+    std::map<std::string, std::shared_ptr<fs::TDescriptor>, std::less<>> Open;
+};
+
 // Opens the place of `file`; false with `problem` when its folder cannot be reached inside the tree.
-bool OpenWorkPlace(const TFileItem& file, TWorkPlace& place, std::string& problem);
+// With `folders`, its folder's handle is shared with the other files there.
+bool OpenWorkPlace(const TFileItem& file, TWorkPlace& place, std::string& problem, TFolderHandles* folders = nullptr);
 
 }  // namespace zor::cli

@@ -50,6 +50,16 @@ bool OpenOutputFolder(const std::string& outputFolder, const std::string& relati
     return false;
 }
 
+bool OpenOutputFolder(const std::string& outputFolder, const std::string& relativeFolder, TFolderHandles& folders,
+                      std::shared_ptr<fs::TDescriptor>& folder, std::error_code& error) {
+    return folders.Get(
+        relativeFolder,
+        [&](fs::TDescriptor& opened, std::error_code& openError) {
+            return OpenOutputFolder(outputFolder, relativeFolder, opened, openError);
+        },
+        folder, error);
+}
+
 bool StartsAsSealedFile(const std::string& path) {
     std::error_code error;
     auto file = fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error);

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "file_list.h"
 #include "report.h"
 #include "run_tally.h"
 #include "zor/file_system.h"
@@ -25,6 +26,9 @@ TOutputKind OutputKindOf(const std::string& path);
 // missing.
 bool OpenOutputFolder(const std::string& outputFolder, const std::string& relativeFolder, fs::TDescriptor& folder,
                       std::error_code& error);
+// The same through `folders`, which opens each folder once for the files that go into it.
+bool OpenOutputFolder(const std::string& outputFolder, const std::string& relativeFolder, TFolderHandles& folders,
+                      std::shared_ptr<fs::TDescriptor>& folder, std::error_code& error);
 // Only whether it starts as a sealed file does: a look at its first bytes alone.
 bool StartsAsSealedFile(const std::string& path);
 

@@ -2,6 +2,7 @@
 #include "page_on_disk.h"
 
 #include "zor/detector.h"
+#include "zor/file_system.h"
 #include "zor/page_parser.h"
 #include "zor/problem.h"
 #include "zor/protect_job.h"
@@ -22,14 +23,19 @@ std::string UnreadableText(const std::error_code& error) {
                                                                   : ProblemText("cannot be read", error);
 }
 
-bool HoldsProtectedPage(const std::string& path) {
-    if (!IsProtectedPageOnDisk(path)) return false;
+bool HoldsProtectedPage(const std::string& path, fs::TOpenMode mode, std::optional<fs::TFile>& opened) {
+    // One open for the look, the read, and the protection that may follow.
+    std::error_code error;
+    opened = fs::TFile::Open(path, mode, error);
+    if (!opened || DetectProtectedPageOpenFile(*opened) == TDetectedFormat::None) return false;
     std::string page;
     TRestoreOutcome refusal;
-    if (!ReadPageFile(path, page, refusal)) return false;
+    if (!ReadPageFromOpenFile(*opened, page, refusal)) return false;
     bool needsPassword = true;
     std::string message;
-    return ParseAnyProtectedPage(page, needsPassword, message);
+    if (!ParseAnyProtectedPage(page, needsPassword, message)) return false;
+    opened.reset();
+    return true;
 }
 
 namespace {

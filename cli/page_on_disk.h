@@ -2,6 +2,7 @@
 #pragma once
 // Whether a file holds a protected page, as the window tells it ("stated"), and as a run that
 // must not leave a page in clear tells it.
+#include <optional>
 #include <string>
 
 #include "zor/detector.h"
@@ -18,7 +19,9 @@ TDetectedFormat ProtectedPageFormatOnDisk(const std::string& path);
 
 // Stated, and read by the page parser as a protected page: markers alone (a comment holding them)
 // do not make a page protected.
-bool HoldsProtectedPage(const std::string& path);
+// The file is opened with `mode`; one that is no protected page stays open in `opened`, to be
+// protected from that open.
+bool HoldsProtectedPage(const std::string& path, fs::TOpenMode mode, std::optional<fs::TFile>& opened);
 
 // What check and restore say of a file they cannot open for reading: "not a regular file", or
 // "cannot be read (REASON)".

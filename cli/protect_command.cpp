@@ -25,6 +25,7 @@
 #include "site_worker.h"
 #include "stale_temporaries.h"
 #include "zor/content_buffer.h"
+#include "zor/dos_time.h"
 #include "zor/file_system.h"
 #include "zor/password_strength.h"
 #include "zor/problem.h"
@@ -145,7 +146,7 @@ public:
             TellNamedLink(file, report);
             TWorkPlace place;
             std::string problem;
-            if (!OpenWorkPlace(file, place, problem)) {
+            if (!OpenWorkPlace(file, place, problem, &SourceFolders)) {
                 report.Problem(file.Path, problem);
                 return true;
             }
@@ -153,10 +154,13 @@ public:
             if (Choices.OutputFolder.empty()) {
                 Stale.SweepBeside(place.Path, report, place.Folder ? file.Path : std::string());
                 // Another run working in the folder would protect the same files with another password.
-                if (!LockFolderOf(place.Path, file, report)) return true;
+                if (!LockFolderOf(place, file, report)) return true;
             }
             // The window offers no "go!" for a page that is protected already; markers alone are not a page.
-            if (HoldsProtectedPage(place.Path)) {
+            // The file is opened once for the look, and, written elsewhere, for its protection too.
+            std::optional<fs::TFile> opened;
+            if (HoldsProtectedPage(
+                    place.Path, Copying() ? fs::TOpenMode::ReadOnlyShared : fs::TOpenMode::ReadWriteShared, opened)) {
                 // A copy of the site takes it as it is.
                 if (file.FoundInFolder && !Choices.OutputFolder.empty())
                     return CopyInto(file, place, report, run, outputsUsed, TFileOutcome::Page);
@@ -167,18 +171,19 @@ public:
             TProtectSettings settings = Choices.Settings;
             // The job looks at the file before the password: one it cannot open is refused
             // as "file not choose" without a password being asked for.
-            if (!settings.OnlyCrypt && CanOpen(place.Path) && !passwords.GetFor(report, settings.Password)) {
+            if (!settings.OnlyCrypt && (passwords.Obtained() || opened || CanOpen(place.Path)) &&
+                !passwords.GetFor(report, settings.Password)) {
                 return false;
             }
             if (!settings.OnlyCrypt && passwords.Obtained()) WarnOfWeakPassword(passwords, settings, report);
             if (UsesStrongPage(settings) && passwords.Obtained() && !UseStrongSite(passwords, settings, files, report))
                 return false;
             if (Choices.OutputFolder.empty()) {
-                ProtectInPlace(file, place, settings, report, run);
+                ProtectInPlace(file, place, settings, report, run, opened);
             } else {
                 // A copy of a site: the page finds the worker of the site's sealed files at its root.
                 if (Options.Recursive) settings.SiteRoot = WayToRoot(file.Relative);
-                ProtectIntoFolder(file, place, settings, report, run, outputsUsed);
+                ProtectIntoFolder(file, place, settings, report, run, outputsUsed, opened);
             }
             if (run.Waiting() >= PagesPerCommit) Commit(run, report);
             return true;
@@ -446,7 +451,7 @@ private:
     // A file that is no page to write goes into the output folder as it is, or sealed with `site`.
     bool CopyInto(const TFileItem& file, const TWorkPlace& place, TReport& report, TProtectRun& run,
                   std::set<std::string>& outputsUsed, TFileOutcome outcome, const TSiteKeys* site = nullptr) {
-        TOutputFolderState state{Stale, Locks, outputsUsed, Choices.Overwrite};
+        TOutputFolderState state{Stale, Locks, OutputFolders, outputsUsed, Choices.Overwrite};
         TWorkPlace output;
         std::string shown;
         if (CopyIntoFolder(file, place, Choices.OutputFolder, state, report, run, output, shown, site)) {
@@ -465,51 +470,68 @@ private:
         report.Note(file.Path + " is a symbolic link: the file it points to is worked on, as named");
     }
 
-    // The folder a page is written into is locked until the page is in place.
-    bool LockFolderOf(const std::string& path, const TFileItem& file, TReport& report) {
-        std::string target = path;
+    // The folder a page is written into is locked until the page is in place: a file found in a
+    // folder is never reached through a link, so its folder is the one held for it.
+    bool LockFolderOf(const TWorkPlace& place, const TFileItem& file, TReport& report) {
+        std::error_code error;
+        if (place.Folder) {
+            if (Locks.Lock(place.Folder, FolderLockWaitMilliseconds, error)) return true;
+            report.Problem(file.Path, ReasonText(error));
+            return false;
+        }
+        std::string target = place.Path;
         try {
-            target = fs::ResolveSymbolicLinks(path);
+            target = fs::ResolveSymbolicLinks(place.Path);
         } catch (const std::system_error&) {
             return true;  // a loop of links: the job refuses the file
         }
-        std::error_code error;
         if (Locks.Lock(fs::DirectoryOf(target), FolderLockWaitMilliseconds, error)) return true;
         report.Problem(file.Path, ReasonText(error));
         return false;
     }
 
+    // The file's date, as the window reads it when the file is chosen, from the file open for the look.
+    static std::uint32_t ChosenDateOf(const std::string& path, const std::optional<fs::TFile>& opened) {
+        return opened ? DosDateTimeFromTime(opened->OpenedIdentity().ModifiedSeconds) : LastWriteOf(path);
+    }
+
     void ProtectInPlace(const TFileItem& file, const TWorkPlace& place, const TProtectSettings& settings,
-                        TReport& report, TProtectRun& run) {
-        std::uint32_t chosenFileDate = LastWriteOf(place.Path);
-        Report(file, ProtectFile(place.Path, place.Path, settings, chosenFileDate, run, place.Listed), "protected",
-               report, place);
+                        TReport& report, TProtectRun& run, std::optional<fs::TFile>& opened) {
+        // Only a page that keeps the file's date needs it; any other gets the page's own.
+        std::uint32_t chosenFileDate = settings.KeepDateTime ? ChosenDateOf(place.Path, opened) : 0;
+        Report(file,
+               ProtectFile(place.Path, place.Path, settings, chosenFileDate, run, place.Listed,
+                           opened ? &*opened : nullptr),
+               "protected", report, place);
     }
 
     // The page alone goes into the folder: the file is read where it is, and the page is written
     // beside its name in the folder and renamed to it once complete. Nothing inside the folder is
     // followed: a link there, to a file or on the way to one, is refused and left as it is.
+    // `opened`: the file open for reading since the look whether it is a page already, read from there.
     void ProtectIntoFolder(const TFileItem& file, const TWorkPlace& place, const TProtectSettings& settings,
-                           TReport& report, TProtectRun& run, std::set<std::string>& outputsUsed) {
+                           TReport& report, TProtectRun& run, std::set<std::string>& outputsUsed,
+                           std::optional<fs::TFile>& opened) {
         const std::string target = fs::JoinedPath(Choices.OutputFolder, file.Relative);
         if (!outputsUsed.insert(stdfs::path(target).lexically_normal().string()).second) {
             report.Problem(file.Path, "another file given goes to the same output name " + target);
             return;
         }
+        // A file found in a folder is told from the output by its identity, once the output's is known.
         std::error_code sameError;
-        if (stdfs::equivalent(target, file.Path, sameError)) {
+        if (!place.Listed && stdfs::equivalent(target, file.Path, sameError)) {
             report.Problem(file.Path, "the output would replace the file itself");
             return;
         }
-        if (!CanOpen(place.Path)) {
+        if (!opened && !CanOpen(place.Path)) {
             // Refused as the job refuses it, before a folder is made for it.
             std::uint32_t unused = 0;
             Report(file, ProtectFile(place.Path, target, settings, unused, run), {}, report, place);
             return;
         }
-        auto folder = std::make_shared<fs::TDescriptor>();
+        std::shared_ptr<fs::TDescriptor> folder;
         std::error_code error;
-        if (!OpenOutputFolder(Choices.OutputFolder, fs::DirectoryOf(file.Relative), *folder, error)) {
+        if (!OpenOutputFolder(Choices.OutputFolder, fs::DirectoryOf(file.Relative), OutputFolders, folder, error)) {
             report.Problem(file.Path, "cannot write into " + fs::DirectoryOf(target) + " (" + ReasonText(error) +
                                           "); left as it is");
             return;
@@ -521,27 +543,32 @@ private:
             return;
         }
         const std::string destination = fs::AnchoredPath(*folder, name);
-        if (!MayReplaceOutput(destination, place.Path, false, target, Choices.Overwrite, file.Path, report)) return;
+        fs::TFileIdentity existing;
+        const bool exists = fs::IdentityOfName(destination, existing, error);
+        if (exists && place.Listed && existing.SameFileAs(*place.Listed)) {
+            report.Problem(file.Path, "the output would replace the file itself");
+            return;
+        }
+        if (exists &&
+            !MayReplaceExistingOutput(destination, place.Path, false, target, Choices.Overwrite, file.Path, report))
+            return;
         Stale.SweepBeside(destination, report, target);
-        if (!Locks.Lock(fs::AnchoredPath(*folder, "."), FolderLockWaitMilliseconds, error)) {
+        if (!Locks.Lock(folder, FolderLockWaitMilliseconds, error)) {
             report.Problem(file.Path, ReasonText(error));
             return;
         }
         TWorkPlace output = place;
         output.OutputFolder = folder;
-        std::uint32_t chosenFileDate = LastWriteOf(place.Path);
+        std::uint32_t chosenFileDate = settings.KeepDateTime ? ChosenDateOf(place.Path, opened) : 0;
         // The destination is never followed as a link, whether the file was named or found.
         const fs::TFileIdentity* listed = place.Listed;
         fs::TFileIdentity named;
-        if (!listed) {
-            std::error_code probeError;
-            auto source = fs::TFile::Open(place.Path, fs::TOpenMode::ReadOnlyShared, probeError);
-            if (source) {
-                named = source->Identity();
-                listed = &named;
-            }
+        if (!listed && opened) {
+            named = opened->OpenedIdentity();
+            listed = &named;
         }
-        Report(file, ProtectFile(place.Path, destination, settings, chosenFileDate, run, listed),
+        Report(file,
+               ProtectFile(place.Path, destination, settings, chosenFileDate, run, listed, opened ? &*opened : nullptr),
                "protected into " + target, report, output);
     }
 
@@ -557,6 +584,8 @@ private:
     std::vector<TWaitingLine> Waiting;
     TStaleTemporaries Stale;
     fs::TFolderLocks Locks;
+    TFolderHandles SourceFolders;
+    TFolderHandles OutputFolders;
 
     TCommonOptions Options;
     TPasswordOptions Password;

@@ -57,6 +57,11 @@ bool MayReplaceOutput(const std::string& destination, const std::string& source,
     fs::TFileIdentity existing;
     std::error_code error;
     if (!fs::IdentityOfName(destination, existing, error)) return true;
+    return MayReplaceExistingOutput(destination, source, asItIs, shown, overwrite, path, report);
+}
+
+bool MayReplaceExistingOutput(const std::string& destination, const std::string& source, bool asItIs,
+                              const std::string& shown, bool overwrite, const std::string& path, TReport& report) {
     if (overwrite || OutputKindOf(destination) != TOutputKind::Other) return true;
     // The same bytes again lose nothing; sealed or protected, they would be lost to whoever has no key.
     if (asItIs && SameBytes(destination, source)) return true;
@@ -99,13 +104,14 @@ bool CopyIntoFolder(const TFileItem& file, const TWorkPlace& place, const std::s
         return false;
     }
     std::error_code error;
-    if (stdfs::equivalent(target, file.Path, error)) {
+    // A file found in a folder is told from the output by its identity, once the output's is known.
+    if (!place.Listed && stdfs::equivalent(target, file.Path, error)) {
         report.Problem(file.Path, "the output would replace the file itself");
         return false;
     }
-    auto folder = std::make_shared<fs::TDescriptor>();
+    std::shared_ptr<fs::TDescriptor> folder;
     // Made as needed, never through a link: a link on the way is refused.
-    if (!OpenOutputFolder(outputFolder, fs::DirectoryOf(file.Relative), *folder, error)) {
+    if (!OpenOutputFolder(outputFolder, fs::DirectoryOf(file.Relative), state.Folders, folder, error)) {
         report.Problem(file.Path,
                        "cannot write into " + fs::DirectoryOf(target) + " (" + ReasonText(error) + "); left out");
         return false;
@@ -116,10 +122,17 @@ bool CopyIntoFolder(const TFileItem& file, const TWorkPlace& place, const std::s
         return false;
     }
     const std::string destination = fs::AnchoredPath(*folder, name);
-    if (!MayReplaceOutput(destination, place.Path, site == nullptr, shown, state.Overwrite, file.Path, report))
+    fs::TFileIdentity existing;
+    const bool exists = fs::IdentityOfName(destination, existing, error);
+    if (exists && place.Listed && existing.SameFileAs(*place.Listed)) {
+        report.Problem(file.Path, "the output would replace the file itself");
+        return false;
+    }
+    if (exists &&
+        !MayReplaceExistingOutput(destination, place.Path, site == nullptr, shown, state.Overwrite, file.Path, report))
         return false;
     state.Stale.SweepBeside(destination, report, shown);
-    if (!state.Locks.Lock(fs::AnchoredPath(*folder, "."), FolderLockWaitMilliseconds, error)) {
+    if (!state.Locks.Lock(folder, FolderLockWaitMilliseconds, error)) {
         report.Problem(file.Path, ReasonText(error));
         return false;
     }

@@ -26,6 +26,7 @@ std::vector<TFileItem> ListSiteFiles(const std::vector<std::string>& paths, bool
 struct TOutputFolderState {
     TStaleTemporaries& Stale;
     fs::TFolderLocks& Locks;
+    TFolderHandles& Folders;             // the output's folders, opened once
     std::set<std::string>& OutputsUsed;  // the output names taken so far
     bool Overwrite = false;              // --overwrite: a file of the user's there may be replaced
 };
@@ -36,6 +37,9 @@ struct TOutputFolderState {
 // problem of `path`, the file left as it is; `shown` is the destination's name as the user knows it.
 bool MayReplaceOutput(const std::string& destination, const std::string& source, bool asItIs, const std::string& shown,
                       bool overwrite, const std::string& path, TReport& report);
+// The same where a file is known to stand at `destination`.
+bool MayReplaceExistingOutput(const std::string& destination, const std::string& source, bool asItIs,
+                              const std::string& shown, bool overwrite, const std::string& path, TReport& report);
 
 // Copies `file` into `outputFolder` under its name below the folder given, as part of `run`:
 // as it is, or, given `site`, sealed under the site's key (a sealed file, see zor/sealed_file.h).
