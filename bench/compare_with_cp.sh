@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # zor side by side with `cp -r SRC DST && sync` on the same disk, in the same run:
-#   1,000 pages of 20 KB protected in place with backups, and into an output folder;
+#   1,000 pages of 20 KB protected in place with backups, and into an output folder, as strong
+#   and as classic pages (a strong run adds one key derivation);
 #   `zor restore` of the largest page zor can write, beside `cp` of that page (and a sync).
 # Usage: bench/compare_with_cp.sh [BUILD_DIR] [WORK_FOLDER]  (the folder decides the disk)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" compare "$@"
@@ -20,11 +21,15 @@ rate() { echo "1000 / $1" | bc -l | xargs printf "%.0f"; }
 fresh; t_cp=$(seconds sh -c "cp -r '$WORK/site' '$WORK/copy' && sync")
 fresh; t_bak=$(seconds "$ZOR" protect -q -r "$WORK/work")
 fresh; t_out=$(seconds "$ZOR" protect -q -r "$WORK/work" -o "$WORK/out")
+fresh; t_cbak=$(seconds "$ZOR" protect -q --classic -r "$WORK/work")
+fresh; t_cout=$(seconds "$ZOR" protect -q --classic -r "$WORK/work" -o "$WORK/out")
 
 printf '%-44s %8s %10s %12s\n' "1,000 pages of 20 KB" "seconds" "files/s" "x cp+sync"
 printf '%-44s %8.2f %10s %12s\n' "cp -r SRC DST && sync" "$t_cp" "$(rate "$t_cp")" "1.00"
 printf '%-44s %8.2f %10s %12s\n' "zor protect -r (in place, with .BAK)" "$t_bak" "$(rate "$t_bak")" "$(ratio "$t_bak" "$t_cp")"
 printf '%-44s %8.2f %10s %12s\n' "zor protect -r -o OUT" "$t_out" "$(rate "$t_out")" "$(ratio "$t_out" "$t_cp")"
+printf '%-44s %8.2f %10s %12s\n' "zor protect --classic -r (in place, .BAK)" "$t_cbak" "$(rate "$t_cbak")" "$(ratio "$t_cbak" "$t_cp")"
+printf '%-44s %8.2f %10s %12s\n' "zor protect --classic -r -o OUT" "$t_cout" "$(rate "$t_cout")" "$(ratio "$t_cout" "$t_cp")"
 printf '%-44s %8s %10s\n' "quoted reference (another tool), target 5x" "" "$REFERENCE_FILES_PER_SECOND -> $TARGET_FILES_PER_SECOND"
 
 # The largest page: content that just fits the content buffer with the add-ons.
