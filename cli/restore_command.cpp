@@ -61,17 +61,18 @@ public:
             }
             TWorkPlace place;
             std::string problem;
-            if (!OpenWorkPlace(file, place, problem)) {
+            if (!OpenWorkPlace(file, place, problem, &Folders)) {
                 report.Problem(file.Path, problem);
                 return true;
             }
             Stale.SweepBeside(place.Path, report, place.Folder ? file.Path : std::string());
-            if (!LockFolderOf(place.Path, file, report)) return true;
+            if (!LockFolderOf(place, file, report)) return true;
             // Looked at for reading only, as check does: a page that is read-only or cannot be read
             // is told with its reason, not passed over as no page.
+            std::optional<fs::TFile> opened;
             if (file.FoundInFolder) {
                 std::error_code error;
-                std::optional<fs::TFile> opened = fs::TFile::Open(place.Path, fs::TOpenMode::ReadOnlyShared, error);
+                opened = fs::TFile::Open(place.Path, fs::TOpenMode::ReadOnlyShared, error);
                 if (!opened) {
                     Waiting.push_back({file.Path, UnreadableText(error), false, {}, true});
                     return true;
@@ -83,7 +84,11 @@ public:
             }
             // Read the page first: a damaged page is told without asking, an "only crypt" page needs no password.
             bool needsPassword = true;
-            if (const std::string refusal = RestoreRefusalOnDisk(place.Path, needsPassword); !refusal.empty()) {
+            // A page found in a folder is read from the open it was looked at through.
+            const std::string refusal = opened ? RestoreRefusalOfOpenFile(*opened, needsPassword)
+                                               : RestoreRefusalOnDisk(place.Path, needsPassword);
+            opened.reset();
+            if (!refusal.empty()) {
                 Waiting.push_back({file.Path, refusal, false, {}, true});
                 return true;
             }
@@ -127,14 +132,20 @@ private:
         Waiting.push_back({file.Path, ProblemText(outcome), false, {}, true});
     }
 
-    bool LockFolderOf(const std::string& path, const TFileItem& file, TReport& report) {
-        std::string target = path;
+    // A file found in a folder is never reached through a link: its folder is the one held for it.
+    bool LockFolderOf(const TWorkPlace& place, const TFileItem& file, TReport& report) {
+        std::error_code error;
+        if (place.Folder) {
+            if (Locks.Lock(place.Folder, FolderLockWaitMilliseconds, error)) return true;
+            report.Problem(file.Path, ReasonText(error));
+            return false;
+        }
+        std::string target = place.Path;
         try {
-            target = fs::ResolveSymbolicLinks(path);
+            target = fs::ResolveSymbolicLinks(place.Path);
         } catch (const std::system_error&) {
             return true;  // a loop of links: the restore refuses the file
         }
-        std::error_code error;
         if (Locks.Lock(fs::DirectoryOf(target), FolderLockWaitMilliseconds, error)) return true;
         report.Problem(file.Path, ReasonText(error));
         return false;
@@ -164,6 +175,7 @@ private:
     std::vector<TWaitingLine> Waiting;
     fs::TReplacementBatch Batch;
     fs::TFolderLocks Locks;
+    TFolderHandles Folders;  // the folders of the files, each opened once
     TCommonOptions Options;
     TPasswordOptions Password;
     bool NoBackup = false;
