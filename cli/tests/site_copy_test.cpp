@@ -195,6 +195,37 @@ TEST_F(SiteCopyTest, OutputNamesHeldByLinksFifosAndFoldersAreRefused) {
 #endif
 }
 
+// A page protected already is taken as it is, also where it cannot be written: a copy only reads it.
+TEST_F(SiteCopyTest, ProtectedPageThatCannotBeWrittenIsCopiedAsItIs) {
+    const std::string page = Read("site/done.html");
+    stdfs::permissions(PathOf("site/done.html"), stdfs::perms::owner_read | stdfs::perms::group_read);
+    const TRun run =
+        ZorWithPassword(Joined({"protect", "--classic", "-r", "-o", "public", "site"}, AsTheyAre), Password);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find("site/done.html: copied into public/done.html\n"), std::string::npos) << run.Out;
+    EXPECT_EQ(Read("public/done.html"), page);
+}
+
+// More folders than a run keeps open at once, their files listed between those of their
+// subfolders: every page of each is protected, into a copy and in place.
+TEST_F(SiteCopyTest, PagesOfManyFoldersAreEachProtectedOnce) {
+    constexpr int Folders = 45;
+    for (int i = 0; i < Folders; ++i) {
+        const std::string folder = "many/f" + std::to_string(i);
+        Write(folder + "/a.html", "<p>a</p>");
+        Write(folder + "/m/b.html", "<p>b</p>");
+        Write(folder + "/z.html", "<p>z</p>");
+    }
+    const TRun copy = ZorWithPassword({"protect", "--classic", "-q", "-r", "many", "-o", "public"}, Password);
+    EXPECT_EQ(copy.Status, 0) << copy.Err;
+    EXPECT_EQ(Tree("public").size(), std::size_t{5 * Folders});  // a folder and its subfolder, three pages
+    EXPECT_EQ(Zor({"check", "-q", "-r", "public"}).Status, 0) << "a page of the copy is not protected";
+    const TRun inPlace = ZorWithPassword({"protect", "--classic", "-q", "--no-backup", "-r", "many"}, Password);
+    EXPECT_EQ(inPlace.Status, 0) << inPlace.Err;
+    EXPECT_EQ(Tree("many").size(), std::size_t{5 * Folders});
+    EXPECT_EQ(Zor({"check", "-q", "-r", "many"}).Status, 0) << "a page in place is not protected";
+}
+
 // An output folder inside the site is no part of it: a second run copies nothing of the first.
 TEST_F(SiteCopyTest, OutputFolderInsideTheSiteIsNotCopiedIntoItself) {
     for (const int round : {1, 2}) {
