@@ -209,8 +209,8 @@ TEST_F(SiteCopyTest, ProtectedPageThatCannotBeWrittenIsCopiedAsItIs) {
 // More folders than a run keeps open at once, their files listed between those of their
 // subfolders: every page of each is protected, into a copy and in place.
 TEST_F(SiteCopyTest, PagesOfManyFoldersAreEachProtectedOnce) {
-    constexpr int Folders = 45;
-    for (int i = 0; i < Folders; ++i) {
+    constexpr std::size_t Folders = 45;
+    for (std::size_t i = 0; i < Folders; ++i) {
         const std::string folder = "many/f" + std::to_string(i);
         Write(folder + "/a.html", "<p>a</p>");
         Write(folder + "/m/b.html", "<p>b</p>");
@@ -218,11 +218,11 @@ TEST_F(SiteCopyTest, PagesOfManyFoldersAreEachProtectedOnce) {
     }
     const TRun copy = ZorWithPassword({"protect", "--classic", "-q", "-r", "many", "-o", "public"}, Password);
     EXPECT_EQ(copy.Status, 0) << copy.Err;
-    EXPECT_EQ(Tree("public").size(), std::size_t{5 * Folders});  // a folder and its subfolder, three pages
+    EXPECT_EQ(Tree("public").size(), 5 * Folders);  // a folder and its subfolder, three pages
     EXPECT_EQ(Zor({"check", "-q", "-r", "public"}).Status, 0) << "a page of the copy is not protected";
     const TRun inPlace = ZorWithPassword({"protect", "--classic", "-q", "--no-backup", "-r", "many"}, Password);
     EXPECT_EQ(inPlace.Status, 0) << inPlace.Err;
-    EXPECT_EQ(Tree("many").size(), std::size_t{5 * Folders});
+    EXPECT_EQ(Tree("many").size(), 5 * Folders);
     EXPECT_EQ(Zor({"check", "-q", "-r", "many"}).Status, 0) << "a page in place is not protected";
 }
 
