@@ -26,6 +26,27 @@ namespace {
 
 [[noreturn]] void ThrowErrno(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
+// A name in a folder held open (AnchoredPath: "/proc/self/fd/N/NAME") is handed to the system as
+// NAME in the folder N: the same file, without a walk through /proc on every call. Any other
+// path is taken as it is.
+struct TAt {
+    int Folder;
+    const char* Name;
+};
+
+TAt At(const std::string& path) {
+    constexpr std::string_view Anchor = "/proc/self/fd/";
+    if (path.compare(0, Anchor.size(), Anchor) != 0) return {AT_FDCWD, path.c_str()};
+    std::size_t end = Anchor.size();
+    int fd = 0;
+    while (end < path.size() && end - Anchor.size() < 9 && path[end] >= '0' && path[end] <= '9') {
+        fd = fd * 10 + (path[end++] - '0');
+    }
+    if (end == Anchor.size() || end == path.size() || path[end] != '/') return {AT_FDCWD, path.c_str()};
+    const char* name = path.c_str() + end + 1;
+    return {fd, *name != '\0' ? name : "."};
+}
+
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
 // A file with no write bit at all is read-only for everyone; root would otherwise pass.
@@ -40,7 +61,8 @@ bool HasAnyWriteBit(const struct stat& info, std::error_code& error) {
 // Only a regular file is ever opened for use; anything else is refused before it is touched.
 bool IsRegularFile(const std::string& path, std::error_code& error) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    const TAt at = At(path);
+    if (::fstatat(at.Folder, at.Name, &info, 0) != 0) {
         error = LastError();
         return false;
     }
@@ -135,7 +157,8 @@ std::optional<TFile> TFile::Open(const std::string& path, TOpenMode mode, std::e
     // Looked at before the open, so that a device or a FIFO is never opened for writing; the
     // open itself does not wait (a FIFO swapped in meanwhile), and what it opened is checked again.
     if (!IsRegularFile(path, error)) return std::nullopt;
-    TDescriptor guard(::open(path.c_str(), flags | O_NONBLOCK));
+    const TAt at = At(path);
+    TDescriptor guard(::openat(at.Folder, at.Name, flags | O_NONBLOCK));
     if (!guard.IsOpen()) {
         error = LastError();
         return std::nullopt;
@@ -166,7 +189,8 @@ TFileIdentity IdentityOf(int fd) {
 bool IdentityOfName(const std::string& path, TFileIdentity& identity, std::error_code& error) {
     error.clear();
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
+    const TAt at = At(path);
+    if (::fstatat(at.Folder, at.Name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
         error = LastError();
         return false;
     }
@@ -215,7 +239,9 @@ std::size_t ReadAtOf(int fd, void* buffer, std::size_t n, std::int64_t offset) {
 
 bool RenameNoReplace(const std::string& from, const std::string& to, std::error_code& error) {
     error.clear();
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    const TAt source = At(from);
+    const TAt target = At(to);
+    if (::renameat2(source.Folder, source.Name, target.Folder, target.Name, RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) {
         error = LastError();
         return false;
@@ -237,7 +263,8 @@ std::string ResolveSymbolicLinks(const std::string& path) {
     std::string current = path;
     for (int hop = 0; hop < 40; ++hop) {
         struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        const TAt at = At(current);
+        if (::fstatat(at.Folder, at.Name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode)) return current;
         std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
         const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
         if (length < 0) ThrowErrno("read symbolic link");
@@ -248,7 +275,10 @@ std::string ResolveSymbolicLinks(const std::string& path) {
     throw std::system_error(ELOOP, std::generic_category(), "resolve symbolic link");
 }
 
-void RemoveName(const std::string& path) { (void)::unlink(path.c_str()); }
+void RemoveName(const std::string& path) {
+    const TAt at = At(path);
+    (void)::unlinkat(at.Folder, at.Name, 0);
+}
 
 namespace {
 
@@ -266,7 +296,9 @@ std::string RandomNameLetters() {
 // unmarked temporary that a later run could not tell from a user's file. Empty where the file
 // system makes no nameless files or keeps no extended attributes.
 TTemporaryFile CreateMarkedTemporary(const std::string& folder, const std::string& stem) {
-    TDescriptor file(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    const std::string inFolder = folder + "/";
+    const TAt in = At(inFolder);
+    TDescriptor file(::openat(in.Folder, in.Name, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (!file.IsOpen()) return {};
     if (::fsetxattr(file.Get(), TemporaryMarkName, TemporaryMarkValue.data(), TemporaryMarkValue.size(), 0) != 0)
         return {};
@@ -274,7 +306,8 @@ TTemporaryFile CreateMarkedTemporary(const std::string& folder, const std::strin
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = stem + RandomNameLetters() + std::string(TemporarySuffix);
         // linkat never replaces a name that exists.
-        if (::linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        const TAt at = At(name);
+        if (::linkat(AT_FDCWD, handle.c_str(), at.Folder, at.Name, AT_SYMLINK_FOLLOW) == 0) {
             return {std::move(name), std::move(file)};
         }
         if (errno != EEXIST) return {};
@@ -336,18 +369,23 @@ void UnmarkName(const std::string& path) noexcept { (void)::lremovexattr(path.c_
 
 bool RenameOver(const std::string& from, const std::string& to, std::error_code& error, bool& briefly) {
     briefly = false;
-    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    const TAt source = At(from);
+    const TAt target = At(to);
+    if (::renameat(source.Folder, source.Name, target.Folder, target.Name) == 0) return true;
     error = LastError();
     return false;
 }
 
 bool ExchangeNames(const std::string& a, const std::string& b) noexcept {
-    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+    const TAt first = At(a);
+    const TAt second = At(b);
+    return ::renameat2(first.Folder, first.Name, second.Folder, second.Name, RENAME_EXCHANGE) == 0;
 }
 
 bool MetadataOf(const std::string& path, TFileMetadata& metadata, std::error_code& error) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    const TAt at = At(path);
+    if (::fstatat(at.Folder, at.Name, &info, 0) != 0) {
         error = LastError();
         return false;
     }
@@ -405,7 +443,8 @@ void TakeOverOwnAttributes(const std::string& path, int fd) noexcept {
 }
 
 TDescriptor OpenUnfollowed(const std::string& path) {
-    TDescriptor opened(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const TAt at = At(path);
+    TDescriptor opened(::openat(at.Folder, at.Name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!opened.IsOpen()) ThrowErrno("open");
     return opened;
 }
@@ -436,7 +475,8 @@ TSourceFacts SourceFactsOf(const TDescriptor& source) {
 
 bool NameFactsOf(const std::string& path, TEntryKind& kind, TFileMetadata& metadata) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return false;
+    const TAt at = At(path);
+    if (::fstatat(at.Folder, at.Name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
     kind = KindOf(info.st_mode);
     metadata = {static_cast<std::uint32_t>(info.st_mode), static_cast<std::int64_t>(info.st_uid),
                 static_cast<std::int64_t>(info.st_gid)};
@@ -452,7 +492,9 @@ void CopyDates(const TDescriptor& /*from*/, const TSourceFacts& facts, int to) {
 
 bool MakeHardLink(const std::string& path, const std::string& name, std::error_code& error, bool& linkable) {
     linkable = true;
-    if (::link(path.c_str(), name.c_str()) == 0) return true;
+    const TAt file = At(path);
+    const TAt second = At(name);
+    if (::linkat(file.Folder, file.Name, second.Folder, second.Name, 0) == 0) return true;
     error = LastError();
     linkable = errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP && errno != EXDEV;
     return false;
