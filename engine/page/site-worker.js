@@ -187,6 +187,12 @@
     return { reader: reader, pending: pending, at: at, done: false };
   }
 
+  // A body's chunk as bytes: a fetched body gives Uint8Arrays, taken as they are (a copy of every
+  // chunk cost as much as the opening of its records).
+  function chunkBytes(value) {
+    return value instanceof Uint8Array ? value : new Uint8Array(value);
+  }
+
   function joined(a, b) {
     if (!a.length) return b;
     var c = new Uint8Array(a.length + b.length);
@@ -217,7 +223,7 @@
       }
       return source.reader.read().then(function (chunk) {
         if (chunk.done) source.done = true;
-        else source.pending = joined(source.pending, new Uint8Array(chunk.value));
+        else source.pending = joined(source.pending, chunkBytes(chunk.value));
         return step();
       });
     }
@@ -231,7 +237,7 @@
       if (source.pending.length >= n || source.done) return Promise.resolve(source);
       return reader.read().then(function (chunk) {
         if (chunk.done) source.done = true;
-        else source.pending = joined(source.pending, new Uint8Array(chunk.value));
+        else source.pending = joined(source.pending, chunkBytes(chunk.value));
         return step();
       });
     }
@@ -240,11 +246,12 @@
 
   // The opened bytes [from, to) of a sealed file, a record at a time as the body brings them:
   // `next()` resolves with the next piece, or null after the last. An empty range still opens a
-  // record: only that vouches for the header.
+  // record: only that vouches for the header. The file's own key is derived once for all its records.
   function openedPieces(source, head, header, key, from, to) {
     var span = self.zorSealedSpan(header, from, to);
     var index = span.first;
     var size = header.recordSize;
+    var fileKey = null;
     return function next() {
       if (index > span.last) return Promise.resolve(null);
       var start = HEADER_SIZE + index * (size + 16);
@@ -252,8 +259,9 @@
       var pieceFrom = Math.max(from, index * size);
       var pieceTo = Math.min(to, (index + 1) * size);
       index += 1;
-      return take(source, start, end).then(function (record) {
-        return self.zorOpenSealedPart(key.files, key.keyId, head, header.sealedSize, record, start, pieceFrom, pieceTo);
+      if (!fileKey) fileKey = self.zorSealedFileKey(key.files, header.fileId);
+      return Promise.all([take(source, start, end), fileKey]).then(function (both) {
+        return self.zorOpenSealedPart(both[1], key.keyId, head, header.sealedSize, both[0], start, pieceFrom, pieceTo);
       });
     };
   }
