@@ -161,6 +161,19 @@ forEachBrowser((browserName, browserTest) => {
     takeAbandonedStreams(browserTest());
   });
 
+  test('a page the worker already controls hands it the key without waiting for the registration', async () => {
+    const page = await browserTest().newPage();
+    assert.equal(await unlocked(page, server.url('pages/page.html')), 'worker');
+    // A registration held back, as Chromium holds it behind its check for a newer worker.
+    await page.addInitScript(() => {
+      ServiceWorkerContainer.prototype.register = () => new Promise(() => {});
+    });
+    assert.equal(await unlocked(page, server.url('pages/page.html')), 'worker');
+    assert.deepEqual(await shown(page), { pic: 64, set: 32, picture: 64, font: ['loaded'],
+      titleFont: '"Sealed Sans", monospace', background: 8, script: 'the sealed script ran' });
+    takeAbandonedStreams(browserTest());
+  });
+
   test('a sealed file opened before any page handed the key says it is protected', async () => {
     const page = await browserTest().newPage();
     await page.goto(server.url('pages/register.html'));
