@@ -189,6 +189,8 @@ forEachBrowser((browserName, browserTest) => {
   test('a page the worker already controls hands it the key without waiting for the registration', async () => {
     const page = await browserTest().newPage();
     assert.equal(await unlocked(page, server.url('pages/page.html')), 'worker');
+    // Its files loaded before it is left: Firefox reports a font download cut short.
+    await shown(page);
     // A registration held back, as Chromium holds it behind its check for a newer worker.
     await page.addInitScript(() => {
       ServiceWorkerContainer.prototype.register = () => new Promise(() => {});
