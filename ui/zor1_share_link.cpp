@@ -32,6 +32,11 @@ void TZor::copyLink1Click() {
         InfoBar->showMessage(NoLinkText(path, toolkit::FromEngineText(problem)));
         return;
     }
+    // A page that no password gets a link for is said so before one is asked for.
+    if (zor::TStrongPage parsed; !(problem = zor::ShareLinkPageProblem(page.Text, parsed)).empty()) {
+        InfoBar->showMessage(NoLinkText(path, toolkit::FromEngineText(problem)));
+        return;
+    }
     // The password typed for "go!", else asked for as "restore original" asks.
     std::string typed = pswEdit->text().toStdString();
     if (typed.empty()) {

@@ -233,6 +233,32 @@ private slots:
         QCOMPARE(ReadFile(path), page);
     }
 
+    // No password opens a link to a page that is no strong page: said at once, nothing asked.
+    void aPageThatIsNoStrongPageIsToldBeforeThePasswordIsAsked_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("not protected") << u"ordinary"_s;
+        QTest::newRow("classic page") << u"classic"_s;
+        QTest::newRow("only crypt") << u"only crypt"_s;
+    }
+    void aPageThatIsNoStrongPageIsToldBeforeThePasswordIsAsked() {
+        QFETCH(QString, kind);
+        const QString path = Dir->filePath(u"page.html"_s);
+        if (kind == u"ordinary"_s)
+            WriteFile(path, OrdinaryPage);
+        else
+            MakeProtectedPage(path, kind == u"only crypt"_s);
+        const QByteArray before = ReadFile(path);
+        Fixture.Choose(path);
+        Zor->pswEdit->clear();
+        Fixture.Desktop->PasswordAnswers.append(QString::fromStdString(Password));
+        Zor->copyLink1->trigger();
+        QCOMPARE(Fixture.Desktop->PasswordQuestions, 0);
+        QCOMPARE(Zor->InfoBar->currentMessage(),
+                 u"No share link copied: page.html: not a strong page: a share link opens strong pages only"_s);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
+        QCOMPARE(ReadFile(path), before);
+    }
+
     void noFileChosenSaysWhatToDo() {
         Zor->copyLink1->trigger();
         QCOMPARE(Zor->InfoBar->currentMessage(), u"No share link copied: choose a strong page first"_s);
