@@ -180,6 +180,25 @@ private slots:
         QCOMPARE(QDir(Dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"page.html"_s});
     }
 
+    // The slot is written in as `zor access` writes one: not while another run holds the folder.
+    void aPageWithSlotsInAFolderInUseIsLeftAsItIs() {
+        const QString path = Dir->filePath(u"page.html"_s);
+        const QByteArray before = PageWithSlots();
+        WriteFile(path, before);
+        Fixture.Choose(path);
+        Zor->pswEdit->setText(QString::fromStdString(Password));
+        zor::fs::TFolderLocks otherRun;
+        std::error_code error;
+        QVERIFY(otherRun.Lock(Dir->path().toStdString(), 0, error));
+        Zor->copyLink1->trigger();
+        QCOMPARE(Zor->InfoBar->currentMessage(), u"No share link copied: page.html: in use by another zor run"_s);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
+        QCOMPARE(ReadFile(path), before);
+        otherRun.ReleaseAll();
+        Zor->copyLink1->trigger();
+        QVERIFY(QGuiApplication::clipboard()->text().contains(u"#zor-link="_s));
+    }
+
     void theFieldLeftEmptyAsksForThePassword() {
         const QString path = Dir->filePath(u"page.html"_s);
         zor::TStrongKey key;
