@@ -70,9 +70,6 @@ std::uint32_t LastWriteOf(const std::string& path) {
 // and renamed into place; it bounds the files held open and the work lost to a crash.
 constexpr std::size_t PagesPerCommit = 256;
 
-// How long a run waits for a folder another run works in before it leaves the file.
-constexpr int FolderLockWaitMilliseconds = 1000;
-
 // From a file `relative` ('/' between names) below a site's root back to the root: "../" per folder.
 std::string WayToRoot(std::string_view relative) {
     std::string way;
@@ -475,17 +472,12 @@ private:
     bool LockFolderOf(const TWorkPlace& place, const TFileItem& file, TReport& report) {
         std::error_code error;
         if (place.Folder) {
-            if (Locks.Lock(place.Folder, FolderLockWaitMilliseconds, error)) return true;
+            if (Locks.Lock(place.Folder, fs::FolderLockWaitMilliseconds, error)) return true;
             report.Problem(file.Path, ReasonText(error));
             return false;
         }
-        std::string target = place.Path;
-        try {
-            target = fs::ResolveSymbolicLinks(place.Path);
-        } catch (const std::system_error&) {
-            return true;  // a loop of links: the job refuses the file
-        }
-        if (Locks.Lock(fs::DirectoryOf(target), FolderLockWaitMilliseconds, error)) return true;
+        // A loop of links locks nothing: the job refuses the file.
+        if (Locks.LockFolderOfFile(place.Path, fs::FolderLockWaitMilliseconds, error)) return true;
         report.Problem(file.Path, ReasonText(error));
         return false;
     }
@@ -553,7 +545,7 @@ private:
             !MayReplaceExistingOutput(destination, place.Path, false, target, Choices.Overwrite, file.Path, report))
             return;
         Stale.SweepBeside(destination, report, target);
-        if (!Locks.Lock(folder, FolderLockWaitMilliseconds, error)) {
+        if (!Locks.Lock(folder, fs::FolderLockWaitMilliseconds, error)) {
             report.Problem(file.Path, ReasonText(error));
             return;
         }

@@ -29,7 +29,6 @@ namespace {
 
 // As for protect: originals wait under temporary names until this many are ready.
 constexpr std::size_t PagesPerCommit = 256;
-constexpr int FolderLockWaitMilliseconds = 1000;
 
 // The message, and why where the engine knows it: "not possible open file (permission denied)".
 std::string ProblemText(const TRestoreOutcome& outcome) { return zor::ProblemText(outcome.Message, outcome.Cause); }
@@ -136,17 +135,12 @@ private:
     bool LockFolderOf(const TWorkPlace& place, const TFileItem& file, TReport& report) {
         std::error_code error;
         if (place.Folder) {
-            if (Locks.Lock(place.Folder, FolderLockWaitMilliseconds, error)) return true;
+            if (Locks.Lock(place.Folder, fs::FolderLockWaitMilliseconds, error)) return true;
             report.Problem(file.Path, ReasonText(error));
             return false;
         }
-        std::string target = place.Path;
-        try {
-            target = fs::ResolveSymbolicLinks(place.Path);
-        } catch (const std::system_error&) {
-            return true;  // a loop of links: the restore refuses the file
-        }
-        if (Locks.Lock(fs::DirectoryOf(target), FolderLockWaitMilliseconds, error)) return true;
+        // A loop of links locks nothing: the restore refuses the file.
+        if (Locks.LockFolderOfFile(place.Path, fs::FolderLockWaitMilliseconds, error)) return true;
         report.Problem(file.Path, ReasonText(error));
         return false;
     }
