@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -79,6 +80,13 @@ std::string WayToRoot(std::string_view relative) {
         if (c == '/') way += "../";
     }
     return way;
+}
+
+// Why a page written could not take its name: a change of the file is told as it is, a refusal of
+// the system with what it means for the file.
+std::string CommitProblem(const std::error_code& error) {
+    if (error.category() == fs::MakeError(fs::TFileError::ChangedMeanwhile).category()) return error.message();
+    return "not put in place (" + ReasonText(error) + "); left as it is";
 }
 
 // The refusal's text, and why where the engine knows it: "file not choose (permission denied)".
@@ -185,6 +193,7 @@ public:
         });
         Commit(run, report);
         if (Copying()) FinishCopy(finished, files, report);
+        TellLeftBehind(report);
         if (BackupsKept) {
             report.Note(
                 "the unprotected originals are kept beside the pages as NAME.BAK; do not publish them "
@@ -424,12 +433,14 @@ private:
 
     void Commit(TProtectRun& run, TReport& report) {
         const std::vector<std::error_code> errors = run.Commit();
+        // Named while the folders the waiting lines hold are still open.
+        NoteLeftBehind(run.TakeLeftBehind());
         std::size_t page = 0;
         for (const TWaitingLine& line : Waiting) {
             const std::error_code error = line.HasPage && page < errors.size() ? errors[page] : std::error_code();
             if (line.HasPage) ++page;
             if (error) {
-                report.Problem(line.Path, error.message());
+                report.Problem(line.Path, CommitProblem(error));
             } else {
                 // In place, every page written has its backup.
                 if (line.HasPage && Choices.Settings.MakeBak) BackupsKept = true;
@@ -441,6 +452,34 @@ private:
         }
         Waiting.clear();
         Locks.ReleaseAll();
+    }
+
+    // Names of what the run made and could not remove, counted by folder as the user knows it.
+    void NoteLeftBehind(const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            std::error_code error;
+            std::string folder = fs::DirectoryOf(name);
+            const stdfs::path known = stdfs::canonical(stdfs::path(folder), error);
+            if (!error) folder = known.string();
+            long pid = 0;
+            auto& counts = LeftBehind[folder];
+            ++(fs::IsTemporaryName(fs::FileNameOf(name), pid) ? counts.first : counts.second);
+        }
+    }
+
+    // One line per folder where the run left something of its own: told at the end, where it is seen.
+    void TellLeftBehind(TReport& report) const {
+        for (const auto& [folder, counts] : LeftBehind) {
+            const auto counted = [](std::size_t n, const char* one, const char* more) {
+                return std::to_string(n) + " " + (n == 1 ? one : more);
+            };
+            std::string line = "left in " + folder + ": ";
+            if (counts.first > 0) line += counted(counts.first, "temporary", "temporaries");
+            if (counts.first > 0 && counts.second > 0) line += ", ";
+            if (counts.second > 0) line += counted(counts.second, "backup", "backups");
+            line += "; the next run there removes the temporaries and takes the backups as its own";
+            report.Note(line);
+        }
     }
 
     // A file that is no page to write goes into the output folder as it is, or sealed with `site`.
@@ -484,6 +523,7 @@ private:
         std::uint32_t chosenFileDate = LastWriteOf(place.Path);
         Report(file, ProtectFile(place.Path, place.Path, settings, chosenFileDate, run, place.Listed), "protected",
                report, place);
+        NoteLeftBehind(run.TakeLeftBehind());
     }
 
     // The page alone goes into the folder: the file is read where it is, and the page is written
@@ -543,6 +583,7 @@ private:
         }
         Report(file, ProtectFile(place.Path, destination, settings, chosenFileDate, run, listed),
                "protected into " + target, report, output);
+        NoteLeftBehind(run.TakeLeftBehind());
     }
 
     struct TWaitingLine {
@@ -555,6 +596,7 @@ private:
         std::string Relative;  // a public copy: its name below the output folder
     };
     std::vector<TWaitingLine> Waiting;
+    std::map<std::string, std::pair<std::size_t, std::size_t>> LeftBehind;  // folder: temporaries, backups
     TStaleTemporaries Stale;
     fs::TFolderLocks Locks;
 

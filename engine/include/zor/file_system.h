@@ -125,6 +125,8 @@ bool RenameNoReplace(const std::string& from, const std::string& to, std::error_
 
 // Removes a name this program made; a failure is ignored (there is nothing more to do about it).
 void RemoveName(const std::string& path);
+// The same, telling whether the name is gone: false where it stays (its folder takes no change).
+bool RemoveMadeName(const std::string& path);
 
 // The folder part of a path ("." for a bare name).
 std::string DirectoryOf(const std::string& path);
@@ -213,9 +215,14 @@ public:
     // where the file now stands at its target; a file that failed is removed, its target untouched.
     std::vector<std::error_code> Commit();
     void Abandon();
+    // The names made for files that did not take their targets' places and that could not be
+    // removed again (their folder became read-only meanwhile), since the last call.
+    std::vector<std::string> TakeLeftBehind() { return std::exchange(LeftBehind, {}); }
 
 private:
+    void RemoveMade(const std::string& path);
     std::vector<TPreparedFile> Files;
+    std::vector<std::string> LeftBehind;
 };
 
 // Writes a new file beside `path`, syncs it and renames it over the file at `path` (see

@@ -72,6 +72,11 @@ public:
     std::vector<std::error_code> Commit();
     std::size_t Waiting() const { return Pages.Size(); }
 
+    // What the run made for files it then left as they were and could not remove again (a
+    // folder that became read-only): temporaries and backups, since the last call.
+    std::vector<std::string> TakeLeftBehind();
+    void NoteLeftBehind(std::string name) { LeftBehind.push_back(std::move(name)); }
+
     TContentBuffer& Content() { return *Buffer; }
     TStrongContent& StrongContent() { return Strong; }
     void Add(fs::TPreparedFile page) { Pages.Add(std::move(page)); }
@@ -80,6 +85,7 @@ private:
     std::unique_ptr<TContentBuffer> Buffer;
     TStrongContent Strong;
     fs::TReplacementBatch Pages;
+    std::vector<std::string> LeftBehind;
 };
 
 // Protects `source` into a page at `destination` as part of `run`: with Done the page waits in

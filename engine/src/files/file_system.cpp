@@ -142,11 +142,23 @@ std::size_t TReplacementBatch::Add(TPreparedFile file) {
     return Files.size() - 1;
 }
 
+bool RemoveMadeName(const std::string& path) {
+    RemoveName(path);
+    TFileIdentity left;
+    std::error_code error;
+    return !IdentityOfName(path, left, error);
+}
+
+void TReplacementBatch::RemoveMade(const std::string& path) {
+    if (!RemoveMadeName(path)) LeftBehind.push_back(path);
+}
+
 void TReplacementBatch::Abandon() {
     for (TPreparedFile& file : Files) {
         if (file.Temporary.Name.empty()) continue;
-        RemoveName(file.Temporary.Name);
-        if (!file.RemoveOnFailure.empty()) RemoveName(file.RemoveOnFailure);
+        file.Temporary.File = TDescriptor();
+        RemoveMade(file.Temporary.Name);
+        if (!file.RemoveOnFailure.empty()) RemoveMade(file.RemoveOnFailure);
     }
     Files.clear();
 }
@@ -268,9 +280,9 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
         } catch (const std::system_error& failure) {
             errors[i] = failure.code();
             file.Temporary.File = TDescriptor();
-            if (!file.Temporary.Name.empty()) RemoveName(file.Temporary.Name);
+            if (!file.Temporary.Name.empty()) RemoveMade(file.Temporary.Name);
             file.Temporary.Name.clear();
-            if (!file.RemoveOnFailure.empty()) RemoveName(file.RemoveOnFailure);
+            if (!file.RemoveOnFailure.empty()) RemoveMade(file.RemoveOnFailure);
         }
     }
     SyncFolders(folders, synced);
