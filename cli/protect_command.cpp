@@ -122,6 +122,7 @@ public:
                         " iterations make the pages easier to guess than the recommended " +
                         WithThousands(StrongRecommendedIterations));
         }
+        CountNamesInTree(files);
         std::set<std::string> outputsUsed;
         TProtectRun run;
         const bool finished = ForEachFile(files, report, [&](const TFileItem& file) {
@@ -433,6 +434,7 @@ private:
 
     void Commit(TProtectRun& run, TReport& report) {
         const std::vector<std::error_code> errors = run.Commit();
+        ++Generation;  // the pages waiting are no longer there to be given further names
         // Named while the folders the waiting lines hold are still open.
         NoteLeftBehind(run.TakeLeftBehind());
         std::size_t page = 0;
@@ -518,11 +520,49 @@ private:
         return false;
     }
 
+    using TFileKey = std::pair<std::uint64_t, std::uint64_t>;
+    static TFileKey KeyOf(const fs::TFileIdentity& identity) { return {identity.Device, identity.Inode}; }
+
+    // How many names each file found in the tree has there: those past the first show its page.
+    void CountNamesInTree(const std::vector<TFileItem>& files) {
+        for (const TFileItem& file : files) {
+            if (file.Listed && !file.SymbolicLink && !file.Backup && !file.Temporary && !file.Other)
+                ++NamesInTree[KeyOf(*file.Listed)];
+        }
+    }
+
+    // A further name, in the tree, of a file whose page waits in the run (for a copy: for the same
+    // place in the site) is given that page when it takes its place, and is not protected again.
+    bool ShowsPageOfFirstName(const TFileItem& file, const std::string& target, TProtectRun& run,
+                              const std::string& way, const fs::TFileIdentity* expected, const TWorkPlace& place) {
+        if (!file.Listed) return false;
+        const auto found = FirstNames.find(KeyOf(*file.Listed));
+        if (found == FirstNames.end() || found->second.Generation != Generation || found->second.Way != way)
+            return false;
+        run.AddSecondName(found->second.Page, target, expected);
+        Tell(file.Path, "protected (another name of " + found->second.Path + ": it shows the same page)", true,
+             TFileOutcome::Page, place);
+        return true;
+    }
+
+    // The first name of a file with further names in the tree; those are not among the names that
+    // keep the unprotected file.
+    void NoteFirstName(const TFileItem& file, TProtectRun& run, ProtectOutcome& outcome, const std::string& way) {
+        if (outcome.Kind != TOutcomeKind::Done || !file.Listed) return;
+        const TFileKey key = KeyOf(*file.Listed);
+        const std::size_t names = NamesInTree[key];
+        if (names < 2) return;
+        FirstNames[key] = {run.Waiting() - 1, Generation, file.Path, way};
+        outcome.OtherNames -= std::min<std::uint64_t>(outcome.OtherNames, names - 1);
+    }
+
     void ProtectInPlace(const TFileItem& file, const TWorkPlace& place, const TProtectSettings& settings,
                         TReport& report, TProtectRun& run) {
+        if (ShowsPageOfFirstName(file, place.Path, run, {}, place.Listed, place)) return;
         std::uint32_t chosenFileDate = LastWriteOf(place.Path);
-        Report(file, ProtectFile(place.Path, place.Path, settings, chosenFileDate, run, place.Listed), "protected",
-               report, place);
+        ProtectOutcome outcome = ProtectFile(place.Path, place.Path, settings, chosenFileDate, run, place.Listed);
+        NoteFirstName(file, run, outcome, {});
+        Report(file, outcome, "protected", report, place);
         NoteLeftBehind(run.TakeLeftBehind());
     }
 
@@ -569,6 +609,8 @@ private:
         }
         TWorkPlace output = place;
         output.OutputFolder = folder;
+        if (ShowsPageOfFirstName(file, destination, run, settings.SiteRoot.value_or(std::string()), nullptr, output))
+            return;
         std::uint32_t chosenFileDate = LastWriteOf(place.Path);
         // The destination is never followed as a link, whether the file was named or found.
         const fs::TFileIdentity* listed = place.Listed;
@@ -581,8 +623,9 @@ private:
                 listed = &named;
             }
         }
-        Report(file, ProtectFile(place.Path, destination, settings, chosenFileDate, run, listed),
-               "protected into " + target, report, output);
+        ProtectOutcome outcome = ProtectFile(place.Path, destination, settings, chosenFileDate, run, listed);
+        NoteFirstName(file, run, outcome, settings.SiteRoot.value_or(std::string()));
+        Report(file, outcome, "protected into " + target, report, output);
         NoteLeftBehind(run.TakeLeftBehind());
     }
 
@@ -597,6 +640,16 @@ private:
     };
     std::vector<TWaitingLine> Waiting;
     std::map<std::string, std::pair<std::size_t, std::size_t>> LeftBehind;  // folder: temporaries, backups
+    // Files with several names in the tree: how many, and the first name's page while it waits.
+    struct TFirstName {
+        std::size_t Page = 0;
+        std::size_t Generation = 0;
+        std::string Path;
+        std::string Way;  // a copy: the page's way to the site's root
+    };
+    std::map<TFileKey, std::size_t> NamesInTree;
+    std::map<TFileKey, TFirstName> FirstNames;
+    std::size_t Generation = 0;  // commits made so far
     TStaleTemporaries Stale;
     fs::TFolderLocks Locks;
 

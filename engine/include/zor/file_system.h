@@ -171,6 +171,9 @@ struct TPreparedFile {
     TFileIdentity Expected;
     std::string RemoveOnFailure;
     TFileError WhenChanged = TFileError::ChangedMeanwhile;  // the error for a Watched file that changed
+    // A further name that shows the new file of the batch's entry at this position (see
+    // TReplacementBatch::AddSecondName); none where it is the size's largest value.
+    std::size_t SecondNameOf = static_cast<std::size_t>(-1);
 };
 
 // Writes a new file beside the file at `path` (links followed, so a link stays a link) through
@@ -210,6 +213,11 @@ public:
 
     // Returns the file's position in the batch, the index that Commit's errors refer to.
     std::size_t Add(TPreparedFile file);
+    // Another name, `target`, is to show the new file waiting at position `of` too, once that is
+    // in place: a second link to it (a copy where the folder takes none). With `expected`, the file
+    // at `target` must still be that one then (its change time aside, which the first rename moves),
+    // else it is left as it is. Returns its own position.
+    std::size_t AddSecondName(std::size_t of, const std::string& target, const TFileIdentity* expected);
     std::size_t Size() const { return Files.size(); }
     // Makes every file durable and renames it into place. Returns one error per file, empty
     // where the file now stands at its target; a file that failed is removed, its target untouched.
@@ -221,6 +229,7 @@ public:
 
 private:
     void RemoveMade(const std::string& path);
+    void CommitSecondName(TPreparedFile& file, std::error_code& error, std::set<std::string>& folders);
     std::vector<TPreparedFile> Files;
     std::vector<std::string> LeftBehind;
 };

@@ -80,6 +80,11 @@ public:
     TContentBuffer& Content() { return *Buffer; }
     TStrongContent& StrongContent() { return Strong; }
     void Add(fs::TPreparedFile page) { Pages.Add(std::move(page)); }
+    // Another name of a file whose page waits at position `page` (a hard link in the same tree)
+    // shows that page too once it is in place (fs::TReplacementBatch::AddSecondName).
+    void AddSecondName(std::size_t page, const std::string& target, const fs::TFileIdentity* expected) {
+        Pages.AddSecondName(page, target, expected);
+    }
 
 private:
     std::unique_ptr<TContentBuffer> Buffer;
