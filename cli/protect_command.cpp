@@ -15,6 +15,7 @@
 #include "exit_status.h"
 #include "file_list.h"
 #include "leak_check.h"
+#include "left_behind.h"
 #include "output_files.h"
 #include "page_on_disk.h"
 #include "page_options.h"
@@ -194,7 +195,7 @@ public:
         });
         Commit(run, report);
         if (Copying()) FinishCopy(finished, files, report);
-        TellLeftBehind(report);
+        LeftBehind.Tell(report);
         if (BackupsKept) {
             report.Note(
                 "the unprotected originals are kept beside the pages as NAME.BAK; do not publish them "
@@ -436,7 +437,7 @@ private:
         const std::vector<std::error_code> errors = run.Commit();
         ++Generation;  // the pages waiting are no longer there to be given further names
         // Named while the folders the waiting lines hold are still open.
-        NoteLeftBehind(run.TakeLeftBehind());
+        LeftBehind.Note(run.TakeLeftBehind());
         std::size_t page = 0;
         for (const TWaitingLine& line : Waiting) {
             const std::error_code error = line.HasPage && page < errors.size() ? errors[page] : std::error_code();
@@ -454,34 +455,6 @@ private:
         }
         Waiting.clear();
         Locks.ReleaseAll();
-    }
-
-    // Names of what the run made and could not remove, counted by folder as the user knows it.
-    void NoteLeftBehind(const std::vector<std::string>& names) {
-        for (const std::string& name : names) {
-            std::error_code error;
-            std::string folder = fs::DirectoryOf(name);
-            const stdfs::path known = stdfs::canonical(stdfs::path(folder), error);
-            if (!error) folder = known.string();
-            long pid = 0;
-            auto& counts = LeftBehind[folder];
-            ++(fs::IsTemporaryName(fs::FileNameOf(name), pid) ? counts.first : counts.second);
-        }
-    }
-
-    // One line per folder where the run left something of its own: told at the end, where it is seen.
-    void TellLeftBehind(TReport& report) const {
-        for (const auto& [folder, counts] : LeftBehind) {
-            const auto counted = [](std::size_t n, const char* one, const char* more) {
-                return std::to_string(n) + " " + (n == 1 ? one : more);
-            };
-            std::string line = "left in " + folder + ": ";
-            if (counts.first > 0) line += counted(counts.first, "temporary", "temporaries");
-            if (counts.first > 0 && counts.second > 0) line += ", ";
-            if (counts.second > 0) line += counted(counts.second, "backup", "backups");
-            line += "; the next run there removes the temporaries and takes the backups as its own";
-            report.Note(line);
-        }
     }
 
     // A file that is no page to write goes into the output folder as it is, or sealed with `site`.
@@ -563,7 +536,7 @@ private:
         ProtectOutcome outcome = ProtectFile(place.Path, place.Path, settings, chosenFileDate, run, place.Listed);
         NoteFirstName(file, run, outcome, {});
         Report(file, outcome, "protected", report, place);
-        NoteLeftBehind(run.TakeLeftBehind());
+        LeftBehind.Note(run.TakeLeftBehind());
     }
 
     // The page alone goes into the folder: the file is read where it is, and the page is written
@@ -626,7 +599,7 @@ private:
         ProtectOutcome outcome = ProtectFile(place.Path, destination, settings, chosenFileDate, run, listed);
         NoteFirstName(file, run, outcome, settings.SiteRoot.value_or(std::string()));
         Report(file, outcome, "protected into " + target, report, output);
-        NoteLeftBehind(run.TakeLeftBehind());
+        LeftBehind.Note(run.TakeLeftBehind());
     }
 
     struct TWaitingLine {
@@ -639,7 +612,7 @@ private:
         std::string Relative;  // a public copy: its name below the output folder
     };
     std::vector<TWaitingLine> Waiting;
-    std::map<std::string, std::pair<std::size_t, std::size_t>> LeftBehind;  // folder: temporaries, backups
+    TLeftBehind LeftBehind;
     // Files with several names in the tree: how many, and the first name's page while it waits.
     struct TFirstName {
         std::size_t Page = 0;

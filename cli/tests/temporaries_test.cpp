@@ -271,6 +271,35 @@ TEST_F(TemporariesTest, FolderMadeUnwritableMidwayIsToldAndTidiedByTheNextRun) {
         EXPECT_EQ(restored, originals[static_cast<std::size_t>(i)]);
         EXPECT_EQ(Read(name + ".BAK"), originals[static_cast<std::size_t>(i)]);
     }
+
+    // A restore whose folder closes midway: each file a page or its original, the rest told.
+    const std::string restore = std::string(root ? "setpriv --reuid 65534 --regid 65534 --clear-groups " : "") +
+                                ZOR_BINARY + " restore -q --no-backup --password-file pw -r site 2>err.txt";
+    ended = false;
+    std::thread restoreCloser([&] {
+        while (!ended && temporaries() < 5) std::this_thread::yield();
+        stdfs::permissions(site, stdfs::perms::owner_read | stdfs::perms::owner_exec | stdfs::perms::group_read |
+                                     stdfs::perms::group_exec | stdfs::perms::others_read | stdfs::perms::others_exec);
+    });
+    const int restored = std::system(("cd '" + Folder.string() + "' && " + restore).c_str());
+    ended = true;
+    restoreCloser.join();
+    EXPECT_EQ(WIFEXITED(restored) ? WEXITSTATUS(restored) : -1, 1);
+    for (int i = 0; i < 400; ++i) {
+        const std::string bytes = Read("site/p" + std::to_string(i) + ".html");
+        std::string original = bytes;
+        if (bytes != originals[static_cast<std::size_t>(i)]) {
+            ASSERT_EQ(RestoreFromPage(bytes, Password, original).Kind, TRestoreKind::Restored) << i;
+        }
+        EXPECT_EQ(original, originals[static_cast<std::size_t>(i)]) << i;
+    }
+    const std::size_t left = temporaries();
+    EXPECT_GT(left, 0u);
+    EXPECT_NE(Read("err.txt").find("zor: left in " + stdfs::canonical(site).string() + ": " + std::to_string(left) +
+                                   " temporaries; the next run there removes"),
+              std::string::npos)
+        << Read("err.txt");
+    stdfs::permissions(site, stdfs::perms::owner_all, stdfs::perm_options::add);
 #endif
 }
 
