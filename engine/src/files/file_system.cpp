@@ -230,16 +230,25 @@ TTemporaryFile SecondNameOfPage(const std::string& page, const std::string& targ
 // A write can land between the check of a watched file and the rename over it. Once the names
 // are swapped, the file replaced stands at the temporary's name, where no one writes: if it is
 // no longer as it was read (its change time is the swap's own), it goes back to its name and
-// the new file is dropped; otherwise that last name of it is let go.
+// the new file is dropped; otherwise that last name of it is let go. It carries a temporary's
+// mark meanwhile (MarkName), so that a run ended in between leaves nothing the next one keeps.
 void PutInPlaceIfUnchanged(TPreparedFile& file) {
-    TFileIdentity now;
-    std::error_code error;
-    if (IdentityOfName(file.Temporary.Name, now, error) && StillAsRead(now, file.Expected)) {
-        RemoveName(file.Temporary.Name);
+    // Whatever happens now, that name holds the user's file: it is never removed as a failure's.
+    const std::string original = std::exchange(file.Temporary.Name, std::string());
+    TDescriptor opened;
+    bool unchanged = false;
+    try {
+        opened = platform::OpenToCopy(original);
+        unchanged = StillAsRead(IdentityOf(opened.Get()), file.Expected);
+    } catch (const std::system_error&) {
+        unchanged = false;
+    }
+    if (unchanged) {
+        RemoveName(original);
+        platform::Unmark(opened.Get());  // its other names (a backup) keep no mark
         return;
     }
-    // Whatever happens now, that name holds the user's file: it is never removed as ours.
-    const std::string original = std::exchange(file.Temporary.Name, std::string());
+    platform::UnmarkName(original);
     ReplaceName(original, file.Target);
     throw std::system_error(MakeError(file.WhenChanged));
 }
@@ -322,8 +331,13 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
                     errors[second->second] = failure.code();  // that name alone keeps its file
                 }
             }
-            if (file.Watched == file.Target && platform::ExchangeNames(file.Temporary.Name, file.Target)) {
-                PutInPlaceIfUnchanged(file);
+            if (file.Watched == file.Target && platform::MarkName(file.Target)) {
+                if (platform::ExchangeNames(file.Temporary.Name, file.Target)) {
+                    PutInPlaceIfUnchanged(file);
+                } else {
+                    platform::UnmarkName(file.Target);
+                    ReplaceName(file.Temporary.Name, file.Target);
+                }
             } else {
                 ReplaceName(file.Temporary.Name, file.Target);
             }

@@ -347,6 +347,10 @@ bool RenameOver(const std::string& from, const std::string& to, std::error_code&
     return false;
 }
 
+bool MarkName(const std::string& path) noexcept {
+    return ::lsetxattr(path.c_str(), TemporaryMarkName, TemporaryMarkValue.data(), TemporaryMarkValue.size(), 0) == 0;
+}
+
 bool ExchangeNames(const std::string& a, const std::string& b) noexcept {
     return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
 }
