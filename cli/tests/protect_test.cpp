@@ -7,10 +7,12 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "cli_fixture.h"
 #include "zor/protect_job.h"
@@ -350,6 +352,43 @@ TEST_F(ProtectTest, OutputFolderKeepsNoUnprotectedCopyWhenTheRunIsEnded) {
             EXPECT_EQ(entry.path().filename().string().rfind(".zor-", 0), std::string::npos)
                 << "a temporary file was left: " << entry.path().filename();
         }
+    }
+#endif
+}
+
+// Ten million iterations take seconds to derive; a signal during them ends the run at once,
+// every file as it was and nothing of the run's left beside them.
+TEST_F(ProtectTest, SignalDuringALongKeyDerivationEndsTheRunAtOnce) {
+#ifdef _WIN32
+    ZOR_NEEDS_SIGNALS();
+#else
+    Write("a.html", SamplePage);
+    Write("sub/b.html", SamplePage);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"protect", "--iterations", "10000000", "-r", "."},
+          std::vector<std::string>{"protect", "--iterations", "10000000", "-r", ".", "-o", "out"}}) {
+        SCOPED_TRACE(args.size());
+        TRunOptions options;
+        options.Variables["ZOR_PASSWORD"] = GoodPassword;
+        using TClock = std::chrono::steady_clock;
+        std::optional<TClock::time_point> signalled;
+        const auto started = TClock::now();
+        // Well into the derivation, which one run of it on this machine takes seconds to finish.
+        options.SignalWhen = [&] {
+            if (TClock::now() - started < std::chrono::milliseconds(300)) return false;
+            signalled = TClock::now();
+            return true;
+        };
+        options.Signal = SIGTERM;
+        const TRun run = Zor(args, options);
+        const auto ended = TClock::now();
+        ASSERT_TRUE(signalled);
+        EXPECT_EQ(run.Status, 128 + SIGTERM) << run.Err;
+        EXPECT_NE(run.Err.find("zor: stopped by SIGTERM after 0 of "), std::string::npos) << run.Err;
+        EXPECT_LT(ended - *signalled, std::chrono::seconds(2)) << "the run waited for the derivation";
+        EXPECT_EQ(Files(), (std::vector<std::string>{"a.html", "sub/b.html"}));
+        EXPECT_EQ(Read("a.html"), SamplePage);
+        EXPECT_EQ(Read("sub/b.html"), SamplePage);
     }
 #endif
 }

@@ -72,6 +72,9 @@ void UnmarkName(const std::string& path) noexcept;
 // Renames `from` over `to`. False with `error` on failure; `briefly` then tells a failure that
 // passes by itself (another program holds `to` open at that moment) from one that stays.
 bool RenameOver(const std::string& from, const std::string& to, std::error_code& error, bool& briefly);
+// Puts a temporary's mark on the file at `path` (not followed if a link), so that a name of it
+// left under a temporary's name by a run that ended is swept; false where it cannot.
+bool MarkName(const std::string& path) noexcept;
 // Swaps the files at two names in one step, so that the file replaced keeps a name until it is
 // let go. False where the system cannot (then nothing moved).
 bool ExchangeNames(const std::string& a, const std::string& b) noexcept;

@@ -376,6 +376,10 @@ bool RenameOver(const std::string& from, const std::string& to, std::error_code&
     return false;
 }
 
+bool MarkName(const std::string& path) noexcept {
+    return ::lsetxattr(path.c_str(), TemporaryMarkName, TemporaryMarkValue.data(), TemporaryMarkValue.size(), 0) == 0;
+}
+
 bool ExchangeNames(const std::string& a, const std::string& b) noexcept {
     const TAt first = At(a);
     const TAt second = At(b);

@@ -604,6 +604,9 @@ bool FileSystemOf(int fd, std::uint64_t& device) {
 // Windows has no call that flushes a whole volume for a program without administrator rights.
 bool SyncFileSystem(int /*fd*/) { return false; }
 
+// Not needed where no names are swapped (ExchangeNames).
+bool MarkName(const std::string&) noexcept { return false; }
+
 // Windows swaps no names in one step: the replacing rename checks the file before it alone.
 bool ExchangeNames(const std::string&, const std::string&) noexcept { return false; }
 
