@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -180,7 +181,8 @@ TZor::TZor(QWidget* parent)
     Bevel1 = Named(new QFrame(client), u"Bevel1"_s);
     Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
     Bevel1->setGeometry(0, 0, 457, 305);
-    Image1 = MakePicture(client, u"Image1"_s, u":/pictures/image1.png"_s, {384, 8, 33, 33});
+    // As wide as its picture: one column more would lie under the picture beside it.
+    Image1 = MakePicture(client, u"Image1"_s, u":/pictures/image1.png"_s, {384, 8, 32, 33});
     Image2 = MakePicture(client, u"Image2"_s, u":/pictures/image2.png"_s, {416, 8, 17, 33});
     PB = Named(new toolkit::TProgressBar(client), u"PB"_s);
     PB->setGeometry(8, 16, 355, 25);
@@ -225,8 +227,15 @@ TZor::TZor(QWidget* parent)
     LayoutScale = toolkit::FollowDesktopFont(this, {WidestDateTimeText(fontMetrics()), WindowSizeDigits});
     // Fixed size: the client area plus the menu bar, nothing resizable.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    ensurePolished();
     layout()->activate();
     toolkit::PlaceOnScreen(this, {199, 144});
+}
+
+void TZor::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The desktop's frame is known once the window is made: the frame too stays on the screen.
+    if (!event->spontaneous()) toolkit::PlaceOnScreen(this, pos());
 }
 
 TZor::~TZor() {

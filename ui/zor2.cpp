@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QShowEvent>
 #include <algorithm>
 
 #include "toolkit/message_box.h"
@@ -100,6 +101,12 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWind
 
 TAbout::~TAbout() {
     if (About == this) About = nullptr;
+}
+
+void TAbout::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // With the desktop's frame, known once the box is made, it stays on the screen.
+    if (!event->spontaneous()) toolkit::PlaceOnScreen(this, pos());
 }
 
 void TAbout::SpeedButton1Click() { close(); }

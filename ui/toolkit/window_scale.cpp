@@ -43,7 +43,8 @@ QList<double> TextWidths(const QWidget* window, const QStringList& samples) {
     }
     const QFontMetricsF metrics(window->font());
     for (const QString& sample : samples) widths << metrics.horizontalAdvance(sample);
-    widths << metrics.height();
+    // In whole pixels, as the labels measure the height they need.
+    widths << QFontMetrics(window->font()).height();
     return widths;
 }
 
