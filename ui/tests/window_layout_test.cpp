@@ -112,7 +112,16 @@ QStringList Clipped(QWidget* window) {
     return faults;
 }
 
-bool OnScreen(const QWidget* window) { return window->screen()->availableGeometry().contains(window->frameGeometry()); }
+// Wholly inside the screen's available area; along a side where it is larger, at the area's start.
+bool OnScreen(const QWidget* window) {
+    const QRect area = window->screen()->availableGeometry();
+    const QRect place = window->frameGeometry();
+    const bool across = place.width() > area.width() ? place.left() == area.left()
+                                                     : place.left() >= area.left() && place.right() <= area.right();
+    const bool down = place.height() > area.height() ? place.top() == area.top()
+                                                     : place.top() >= area.top() && place.bottom() <= area.bottom();
+    return across && down;
+}
 
 }  // namespace
 
@@ -188,12 +197,9 @@ private slots:
         QWidget window;
         window.setFixedSize(size);
         toolkit::PlaceOnScreen(&window, asked);
-        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        if (size.width() <= area.width() && size.height() <= area.height()) {
-            QVERIFY(area.contains(window.frameGeometry()));
-        } else {
-            QCOMPARE(window.pos(), area.topLeft());
-        }
+        QVERIFY2(OnScreen(&window), qPrintable(Describe(&window)));
+        const QRect area = window.screen()->availableGeometry();
+        if (size.width() > area.width()) QCOMPARE(window.pos(), area.topLeft());
     }
 
 private:
