@@ -233,8 +233,9 @@ private slots:
         QVERIFY(TWindowFixture::WaitForWorkers());
         QCOMPARE(AccessibleName(Zor->InfoBar),
                  u"index.html protected (strong); the original is kept as index.html.BAK"_s);
-        Fixture.Choose(std::nullopt);
+        Zor->InfoBar->clearMessage();
         QCOMPARE(AccessibleName(Zor->InfoBar), u"status"_s);
+        QVERIFY(Zor->InfoBar->toolTip().isEmpty());
     }
 
     // A message longer than the bar is whole in its tooltip and its name.
