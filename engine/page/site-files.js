@@ -96,18 +96,27 @@
       container = navigator.serviceWorker || null;
     } catch (x) {}
     var web = /^https?:$/.test(location.protocol);
+    var registered;
     if (!web) return keys.then(function () { return 'none'; }, function () { return 'none'; });
+    // A browser that refuses the worker may say so by throwing (a private window, a policy) rather
+    // than by rejecting: the page opens what it can itself.
+    try {
+      if (container) {
+        // A worker stopped for idleness asks the open pages again.
+        container.addEventListener('message', function (event) {
+          var data = event.data;
+          if (!data || data.type !== 'zor-key-wanted' || data.keyId !== keyId || !event.ports || !event.ports[0]) return;
+          keys.then(function (message) {
+            event.ports[0].postMessage(message);
+          });
+        });
+        container.startMessages();
+        registered = container.register(root + WORKER, { scope: root });
+      }
+    } catch (x) {
+      container = null;
+    }
     if (!container) return keys.then(function (message) { return fallback(message); }, function () { return 'none'; });
-
-    // A worker stopped for idleness asks the open pages again.
-    container.addEventListener('message', function (event) {
-      var data = event.data;
-      if (!data || data.type !== 'zor-key-wanted' || data.keyId !== keyId || !event.ports || !event.ports[0]) return;
-      keys.then(function (message) {
-        event.ports[0].postMessage(message);
-      });
-    });
-    container.startMessages();
 
     // Hands the key to the worker that controls the page; resolves once it holds it.
     function hand(message) {
@@ -132,7 +141,6 @@
       });
     }
 
-    var registered = container.register(root + WORKER, { scope: root });
     var handed = Promise.all([keys, registered]).then(function (both) {
       return controlled().then(function () {
         // A newer worker that takes over later gets the key as well.

@@ -4,8 +4,9 @@
 // refers to loads as its original (images, srcset and picture, a style sheet with its font and
 // background, a script, fetched JSON and a fetched protected page), a video plays and seeks with
 // ranges, a sealed file opened before any key says it is protected, and a worker that the browser
-// stopped for idleness asks the page for the key again. Where a policy refuses the worker, the page
-// opens what its content names itself; from file:// nothing can be opened.
+// stopped for idleness asks the page for the key again. Where a policy refuses the worker (or
+// registering throws), the page opens what its content names itself; from file:// nothing can be
+// opened.
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import path from 'node:path';
@@ -193,6 +194,21 @@ forEachBrowser((browserName, browserTest) => {
     const video = await playedAndSought(page, 8);
     assert.ok(video.duration > 9.5 && video.ready && video.error === 0, JSON.stringify(video));
     assert.equal(browserTest().takeErrors((error) => error.includes("worker-src 'none'")).length, 1, 'the policy refused the worker');
+    takeSealedScriptError(browserTest());
+  });
+
+  test('where registering throws instead of refusing, the page opens what its content names itself', async () => {
+    const page = await browserTest().newPage();
+    await page.addInitScript(() => {
+      ServiceWorkerContainer.prototype.register = () => {
+        throw new DOMException('The operation is insecure.', 'SecurityError');
+      };
+    });
+    assert.equal(await unlocked(page, server.url('pages/page.html')), 'fallback');
+    await page.waitForFunction(() => document.getElementById('pic').src.startsWith('blob:') &&
+      document.querySelector('style') !== null, null, { timeout: WAIT_MS });
+    assert.deepEqual(await shown(page), { pic: 64, set: 32, picture: 64, font: ['loaded'],
+      titleFont: '"Sealed Sans", monospace', background: 8, script: null });
     takeSealedScriptError(browserTest());
   });
 
