@@ -2,13 +2,13 @@
 // The generated sites' protected copies (tests/e2e/sites) in a private window of Firefox, served
 // over http. Firefox ESR runs service workers there: one password, and everything works as in a
 // normal window. With the workers of private windows refused (as earlier versions did), the page
-// opens its pictures, style sheet, font and video itself; the sites' scripts do not run.
+// opens its files itself, and all works but MkDocs' search, which runs in a web worker.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { useBrowser } from './harness.mjs';
 import { SITE_NAMES } from './sites/build.mjs';
 import { measureProtectedSite } from './sites/checks.mjs';
-import { PAGE_OPENS, WITH_WORKER, takeExpectedErrors } from './sites/no-worker.mjs';
+import { WITH_WORKER, pageOpens } from './sites/no-worker.mjs';
 import { protectedSites } from './sites/protect.mjs';
 import { serveFolder } from './static-server.mjs';
 
@@ -32,10 +32,9 @@ describe('a private window of Firefox that refuses service workers', () => {
   const browserTest = useBrowser({ browser: 'firefox',
     firefoxPrefs: { ...PRIVATE, 'dom.serviceWorkers.privateBrowsing.enabled': false } });
   for (const name of SITE_NAMES) {
-    it(`opens the ${name} site's protected copy with one password, pictures, style and video`, async () => {
+    it(`opens the ${name} site's protected copy with one password, the page opening its files itself`, async () => {
       const page = await browserTest().newPage();
-      assert.deepEqual(await measureProtectedSite(page, name, served[name](), PASSWORD), PAGE_OPENS);
-      takeExpectedErrors(browserTest());
+      assert.deepEqual(await measureProtectedSite(page, name, served[name](), PASSWORD), pageOpens(name));
     });
   }
 });

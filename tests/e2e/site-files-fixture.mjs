@@ -36,7 +36,8 @@ const STYLE = `@font-face { font-family: "Sealed Sans"; src: url("fonts/sealed.t
 `;
 
 // Stands for the page's unlocking: the site key from the html element's test value, handed to
-// zorSiteFiles; the key's bytes are wiped as soon as it returns, as the page does. What zorSiteFiles
+// zorSiteFiles; the key's bytes are wiped as soon as it returns, as the page does, and the content
+// is written as zorSiteFiles makes it ready. What zorSiteFiles
 // said and every question the worker asked the page are kept for the test.
 const UNLOCK = `(function () {
   var root = document.documentElement;
@@ -44,7 +45,7 @@ const UNLOCK = `(function () {
     return Uint8Array.from(atob(text), function (c) { return c.charCodeAt(0); });
   }
   var key = bytes(root.getAttribute('data-test-key'));
-  var content = new TextDecoder().decode(bytes(root.getAttribute('data-test-content')));
+  var content = bytes(root.getAttribute('data-test-content'));
   window.zorAsked = 0;
   if (navigator.serviceWorker) {
     navigator.serviceWorker.addEventListener('message', function (event) {
@@ -55,9 +56,11 @@ const UNLOCK = `(function () {
   key.fill(0);
   waiting.then(function (how) {
     window.zorHow = how;
+    return zorSiteFiles.content(content);
+  }).then(function (ready) {
     setTimeout(function () {
       document.open();
-      document.write(content);
+      document.write(new TextDecoder().decode(ready));
       document.close();
     }, 0);
   });

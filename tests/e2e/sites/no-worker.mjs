@@ -11,21 +11,22 @@ export const WITH_WORKER = {
   follow: true, search: true, video: true,
 };
 
-// The page opens pictures, style sheets (their fonts) and the video itself; a script runs as the
-// browser fetched it, sealed, and so does not run; a script's fetch (the PDF, a search's index)
-// gets the sealed bytes.
-export const PAGE_OPENS = { ...WITH_WORKER, scripts: false, pdf: false, search: false };
+// The page opens what its content names itself: pictures, style sheets and their fonts, the
+// video, its scripts before they run, and what they fetch; not what a web worker of the site's
+// fetches, nor the worker's own script, where MkDocs' search runs.
+export function pageOpens(name) {
+  return { ...WITH_WORKER, search: name !== 'mkdocs' };
+}
 
 // From file:// the page can fetch nothing: the content shows, none of its sealed files opens.
-export const NOTHING_OPENS = { ...PAGE_OPENS, pictures: 0, style: false, font: false, video: false };
+export const NOTHING_OPENS = {
+  ...WITH_WORKER, pictures: 0, style: false, font: false, scripts: false, pdf: false, search: false, video: false,
+};
 
 // A sealed script that runs as it stands: its first bytes are no JavaScript.
 const SEALED_SCRIPT = /^page error: (Invalid or unexpected token|SyntaxError: illegal character U\+0001)$/;
 
-// Takes out of `seen`'s errors those of the copy's sealed scripts (there must be some) and those
-// `others` match.
-export function takeExpectedErrors(seen, others = []) {
-  const scripts = seen.takeErrors((error) => SEALED_SCRIPT.test(error));
-  assert.ok(scripts.length > 0, 'the sealed scripts ran as they stand');
-  seen.takeErrors((error) => others.some((pattern) => pattern.test(error)));
+// Takes out of `seen`'s errors those of the copy's sealed scripts (there must be some).
+export function takeSealedScriptErrors(seen) {
+  assert.ok(seen.takeErrors((error) => SEALED_SCRIPT.test(error)).length > 0, 'the sealed scripts ran as they stand');
 }
