@@ -232,16 +232,18 @@
       });
     }
 
-    // A blob: URL of the opened file at `url` (absolute); null where it is not sealed or does not open.
-    // A sheet is made a blob: of its own with the sheets it imports, a few deep.
-    function blobUrl(url, depth) {
+    // A blob: URL of the opened file at `url` (absolute); null where it is not sealed or does not
+    // open. A style sheet's is made with the sheets it imports opened too, a few deep; `within`:
+    // the sheets that import it, which it does not open again (sheets may import each other).
+    function blobUrl(url, within) {
       var clean = url.replace(/#.*$/, '');
-      var deeper = (depth || 0) + 1;
+      var chain = (within || []).concat([clean]);
+      if ((within || []).indexOf(clean) >= 0) return Promise.resolve(null);
       if (!opened[clean]) {
         opened[clean] = fetched(clean).then(function (file) {
           if (!file.sealed) return null;
-          var made = /css/i.test(file.type) && deeper < 4
-            ? openedSheet(file, clean, deeper).then(function (sheet) { return sheet.text; })
+          var made = /css/i.test(file.type) && chain.length < 4
+            ? openedSheet(file, clean, chain).then(function (sheet) { return sheet.text; })
             : Promise.resolve(file.bytes);
           return made.then(function (bytes) {
             return URL.createObjectURL(new Blob([bytes], { type: file.type }));
@@ -295,13 +297,14 @@
     // The text of the style sheet `file` (fetched from `url`) with its url()s made blob: URLs of
     // the opened files, and the others written out in full, as the text no longer stands at its
     // own address (a fragment names the document and stays); `opens`: whether any was opened.
-    function openedSheet(file, url, depth) {
+    // `within`: the sheets it stands in, itself the last.
+    function openedSheet(file, url, within) {
       var text = new TextDecoder().decode(file.bytes);
       var inside = {};
       var waits = cssUrls(text).map(function (each) {
         var target = absolute(each, url);
         if (!target || !withinRoot(target, root)) return null;
-        return blobUrl(target, depth).then(function (blob) {
+        return blobUrl(target, within).then(function (blob) {
           if (blob) inside[each] = blob;
         });
       });
@@ -321,7 +324,7 @@
       var url = written && absolute(written, document.baseURI);
       if (!url || !withinRoot(url, root)) return;
       fetched(url).then(function (file) {
-        return openedSheet(file, url, 0).then(function (sheet) {
+        return openedSheet(file, url, [url.replace(/#.*$/, '')]).then(function (sheet) {
           if (!file.sealed && !sheet.opens) return;
           var style = document.createElement('style');
           if (link.media) style.media = link.media;
