@@ -45,9 +45,7 @@ public:
             std::error_code error;
             auto opened = fs::TFile::Open(file.Path, fs::TOpenMode::ReadOnlyShared, error);
             if (!opened) {
-                report.Problem(file.Path, error == fs::MakeError(fs::TFileError::NotRegularFile)
-                                              ? ReasonText(error)
-                                              : ProblemText("cannot be read", error));
+                report.Problem(file.Path, UnreadableText(error));
                 allStated = false;
                 return true;
             }

@@ -31,7 +31,7 @@ bool IsBackupName(std::string_view name) {
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-bool IsOwnTemporary(std::string_view name) {
+bool IsTemporaryName(std::string_view name) {
     long pid = 0;
     return fs::IsTemporaryName(name, pid);
 }
@@ -39,9 +39,7 @@ bool IsOwnTemporary(std::string_view name) {
 void AddFolder(const std::string& folder, bool otherFiles, std::vector<TFileItem>& items) {
     std::vector<TFileItem> found;
     std::vector<TFileItem> problems;
-    const auto wanted = [otherFiles](std::string_view name) {
-        return otherFiles ? !IsOwnTemporary(name) : IsHtmlName(name);
-    };
+    const auto wanted = [otherFiles](std::string_view name) { return otherFiles || IsHtmlName(name); };
     for (fs::TTreeEntry& entry : fs::WalkTree(folder, wanted)) {
         TFileItem item;
         item.Path = entry.Relative.empty() ? folder : fs::JoinedPath(folder, entry.Relative);
@@ -52,8 +50,9 @@ void AddFolder(const std::string& folder, bool otherFiles, std::vector<TFileItem
             case fs::TTreeEntryKind::File:
                 item.Listed = entry.Identity;
                 if (otherFiles && !IsHtmlName(fs::FileNameOf(entry.Relative))) {
-                    item.Backup = IsBackupName(entry.Relative);
-                    item.Other = !item.Backup;
+                    item.Temporary = IsTemporaryName(fs::FileNameOf(entry.Relative));
+                    item.Backup = !item.Temporary && IsBackupName(entry.Relative);
+                    item.Other = !item.Backup && !item.Temporary;
                 }
                 found.push_back(std::move(item));
                 break;

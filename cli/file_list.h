@@ -21,13 +21,14 @@ struct TFileItem {
     std::optional<fs::TFileIdentity> Listed;  // found in a folder: the file as the walk saw it
     bool Other = false;                       // found in a folder with the other files: no page, taken as it is
     bool Backup = false;                      // found in a folder with the other files: a page's NAME.BAK, never taken
+    bool Temporary = false;  // found in a folder with the other files: named as zor's temporaries are, never taken
 };
 
 // A name a walk takes for a page: it ends in .html or .htm, in any case.
 bool IsHtmlName(std::string_view name);
 
-// With `otherFiles`, a folder also yields every other regular file below it (and every link),
-// except the program's own temporary files.
+// With `otherFiles`, a folder also yields every other regular file below it (and every link);
+// those named as the program's temporary files are marked Temporary, to be left out and told.
 std::vector<TFileItem> ListFiles(const std::vector<std::string>& paths, bool recursive, bool otherFiles = false);
 
 // Where a file is worked on. A file found in a folder is reached through the handle of its own

@@ -15,7 +15,8 @@ struct TPublicCopy {
     std::string Relative;  // its name below the output folder
 };
 
-// A file whose first bytes hold a zero byte is no text (an image, an archive): not read further.
+// A file whose first bytes say it holds no text as it was (a picture, a video, a font, a compressed
+// file) is not read further; any other is read whole, binary or not.
 void WarnOfPublicText(const TPageTextIndex& pages, const std::vector<TPublicCopy>& copies,
                       const std::string& outputFolder, TReport& report);
 

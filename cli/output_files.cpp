@@ -41,6 +41,15 @@ TOutputKind OutputKindOf(const std::string& path) {
     return TOutputKind::Other;
 }
 
+bool OpenOutputFolder(const std::string& outputFolder, const std::string& relativeFolder, fs::TDescriptor& folder,
+                      std::error_code& error) {
+    std::error_code made;
+    stdfs::create_directories(outputFolder, made);
+    if (fs::OpenFolderBelow(outputFolder, relativeFolder, true, folder, error)) return true;
+    if (made && error == std::errc::no_such_file_or_directory) error = made;
+    return false;
+}
+
 bool StartsAsSealedFile(const std::string& path) {
     std::error_code error;
     auto file = fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error);

@@ -5,10 +5,12 @@
 // those are ever replaced or removed without --overwrite.
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "report.h"
 #include "run_tally.h"
+#include "zor/file_system.h"
 
 namespace zor::cli {
 
@@ -16,6 +18,13 @@ enum class TOutputKind { Page, Sealed, Other };
 
 // What the regular file at `path` holds, read only; a file that cannot be read is Other.
 TOutputKind OutputKindOf(const std::string& path);
+
+// Opens the folder `relativeFolder` below the output folder, made where missing (the output
+// folder as named, links and all; below it never through a link). False with `error`, which
+// tells why the output folder could not be made (a read-only file system) where that left it
+// missing.
+bool OpenOutputFolder(const std::string& outputFolder, const std::string& relativeFolder, fs::TDescriptor& folder,
+                      std::error_code& error);
 // Only whether it starts as a sealed file does: a look at its first bytes alone.
 bool StartsAsSealedFile(const std::string& path);
 

@@ -17,6 +17,11 @@ TDetectedFormat ProtectedPageFormatOnDisk(const std::string& path) {
     return DetectProtectedPageFile(path, size, {}, {});
 }
 
+std::string UnreadableText(const std::error_code& error) {
+    return error == fs::MakeError(fs::TFileError::NotRegularFile) ? ReasonText(error)
+                                                                  : ProblemText("cannot be read", error);
+}
+
 bool HoldsProtectedPage(const std::string& path) {
     if (!IsProtectedPageOnDisk(path)) return false;
     std::string page;

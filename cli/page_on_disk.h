@@ -20,6 +20,10 @@ TDetectedFormat ProtectedPageFormatOnDisk(const std::string& path);
 // do not make a page protected.
 bool HoldsProtectedPage(const std::string& path);
 
+// What check and restore say of a file they cannot open for reading: "not a regular file", or
+// "cannot be read (REASON)".
+std::string UnreadableText(const std::error_code& error);
+
 // Why `zor restore` refuses the file before it asks for a password (not a page, a damaged page,
 // unreadable), in its words, or nothing. `needsPassword` is false for an "only crypt" page.
 std::string RestoreRefusalOnDisk(const std::string& path, bool& needsPassword);

@@ -6,8 +6,11 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <system_error>
 
 #include "path_glob.h"
+#include "zor/file_system.h"
+#include "zor/page_icon.h"
 #include "zor/prompt_language.h"
 #include "zor/publisher.h"
 #include "zor/strong_page.h"
@@ -161,6 +164,34 @@ bool ReadBytes(const std::string& path, std::string& bytes) {
     return !in.bad();
 }
 
+// The icon file's bytes into `bytes`, read as far as the limit allows; "" or why they cannot be the
+// prompt's icon (a file read whole only when its size is within the limit).
+std::string ReadIcon(const std::string& path, std::string& bytes) {
+    std::error_code error;
+    auto file = fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error);
+    if (!file) return "cannot read the icon file " + path + ": " + error.message();
+    try {
+        const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(file->Size(), 0));
+        if (std::string problem = PageIconSizeProblem(size); !problem.empty())
+            return "the icon file " + path + " " + problem;
+        bytes.assign(static_cast<std::size_t>(size), '\0');
+        bytes.resize(file->ReadFromStart(bytes.data(), bytes.size()));
+    } catch (const std::system_error& failure) {
+        return "cannot read the icon file " + path + ": " + failure.code().message();
+    }
+    const std::string problem = PageIconProblem(bytes);
+    return problem.empty() ? problem : "the icon file " + path + " " + problem;
+}
+
+std::string CheckIcon(const std::string& path) {
+    std::string bytes;
+    return ReadIcon(path, bytes);
+}
+
+std::string SetIcon(TProtectChoices& choices, const std::string& path) {
+    return ReadIcon(path, choices.Settings.PromptIcon);
+}
+
 std::string SetCommentsFile(TProtectChoices& choices, const std::string& path) {
     std::string text;
     if (!ReadBytes(path, text)) return "cannot read the comments file " + path;
@@ -242,6 +273,16 @@ constexpr TPageOption Rows[] = {
      .Excludes = StrongOnly,
      .Check = CheckOwnText,
      .Apply = SetText<&TProtectSettings::PromptButton>},
+    // Inline, so that a visit asks the server for no favicon.ico.
+    {.Names = "--icon",
+     .Scope = Page,
+     .Value = Text,
+     .TypeName = "FILE",
+     .Help = "The prompt's icon: a PNG, ICO, GIF, WebP or SVG image of at most 64 KiB, inlined into every page "
+             "(default: an empty icon, so that the browser asks the server for none)",
+     .Excludes = StrongOnly,
+     .Check = CheckIcon,
+     .Apply = SetIcon},
     // What the visitor's browser keeps of a right password, and the credit line (off unless asked).
     {.Names = "--credit",
      .Scope = Page,

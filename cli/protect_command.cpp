@@ -125,6 +125,11 @@ public:
                 Tell(file.Path, "left out (a backup)", false, TFileOutcome::Excluded);
                 return true;
             }
+            // A run's, or one a killed run left: never part of the site, whatever it holds.
+            if (file.Temporary) {
+                Tell(file.Path, "left out (named as zor's temporary files are)", false, TFileOutcome::Excluded);
+                return true;
+            }
             if (Copying() && Options.Recursive && IsWrittenSiteScript(file)) {
                 Tell(file.Path, "left out (zor's own script; the copy gets its own)", false, TFileOutcome::Excluded);
                 return true;
@@ -504,8 +509,7 @@ private:
         }
         auto folder = std::make_shared<fs::TDescriptor>();
         std::error_code error;
-        stdfs::create_directories(Choices.OutputFolder, error);  // the folder named is the user's choice, links and all
-        if (!fs::OpenFolderBelow(Choices.OutputFolder, fs::DirectoryOf(file.Relative), true, *folder, error)) {
+        if (!OpenOutputFolder(Choices.OutputFolder, fs::DirectoryOf(file.Relative), *folder, error)) {
             report.Problem(file.Path, "cannot write into " + fs::DirectoryOf(target) + " (" + ReasonText(error) +
                                           "); left as it is");
             return;

@@ -8,6 +8,7 @@
 #include "ending_signals.h"
 #include "exit_status.h"
 #include "zor/file_system.h"
+#include "zor/problem.h"
 
 namespace zor::cli {
 
@@ -21,37 +22,7 @@ constexpr std::size_t ProgressFromCount = 5;
 // On a terminal a name could move the cursor, set the title or hide itself: control characters
 // are shown escaped, as `ls -b` shows them; a pipe gets the bytes as they are.
 std::string ForTerminal(std::string_view text, bool terminal) {
-    if (!terminal) return std::string(text);
-    std::string shown;
-    shown.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '\\':
-                shown += "\\\\";
-                continue;
-            case '\n':
-                shown += "\\n";
-                continue;
-            case '\t':
-                shown += "\\t";
-                continue;
-            case '\r':
-                shown += "\\r";
-                continue;
-            default:
-                break;
-        }
-        if (byte < 0x20 || byte == 0x7F) {
-            char octal[5];
-            // Below 0x80 the three digits always fit.
-            static_cast<void>(std::snprintf(octal, sizeof octal, "\\%03o", byte));
-            shown += octal;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
+    return terminal ? EscapedText(text) : std::string(text);
 }
 }  // namespace
 

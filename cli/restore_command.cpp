@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "command.h"
@@ -66,9 +67,19 @@ public:
             }
             Stale.SweepBeside(place.Path, report, place.Folder ? file.Path : std::string());
             if (!LockFolderOf(place.Path, file, report)) return true;
-            if (file.FoundInFolder && !IsProtectedPageOnDisk(place.Path)) {
-                Tell(file.Path, "skipped (not a protected page)", {});
-                return true;
+            // Looked at for reading only, as check does: a page that is read-only or cannot be read
+            // is told with its reason, not passed over as no page.
+            if (file.FoundInFolder) {
+                std::error_code error;
+                std::optional<fs::TFile> opened = fs::TFile::Open(place.Path, fs::TOpenMode::ReadOnlyShared, error);
+                if (!opened) {
+                    Waiting.push_back({file.Path, UnreadableText(error), false, {}, true});
+                    return true;
+                }
+                if (DetectProtectedPageOpenFile(*opened) == TDetectedFormat::None) {
+                    Tell(file.Path, "skipped (not a protected page)", {});
+                    return true;
+                }
             }
             // Read the page first: a damaged page is told without asking, an "only crypt" page needs no password.
             bool needsPassword = true;

@@ -104,9 +104,8 @@ bool CopyIntoFolder(const TFileItem& file, const TWorkPlace& place, const std::s
         return false;
     }
     auto folder = std::make_shared<fs::TDescriptor>();
-    stdfs::create_directories(outputFolder, error);  // the folder named is the user's choice, links and all
     // Made as needed, never through a link: a link on the way is refused.
-    if (!fs::OpenFolderBelow(outputFolder, fs::DirectoryOf(file.Relative), true, *folder, error)) {
+    if (!OpenOutputFolder(outputFolder, fs::DirectoryOf(file.Relative), *folder, error)) {
         report.Problem(file.Path,
                        "cannot write into " + fs::DirectoryOf(target) + " (" + ReasonText(error) + "); left out");
         return false;

@@ -125,6 +125,13 @@ TSiteFileRead ReadSiteFile(const std::string& path, TSiteFileOnDisk& file, std::
         std::error_code error;
         std::optional<fs::TFile> opened = fs::TFile::Open(path, fs::TOpenMode::ReadOnlyShared, error);
         if (!opened) {
+            std::error_code linkError;
+            if (error == std::errc::no_such_file_or_directory && stdfs::is_symlink(path, linkError)) {
+                // A link to nowhere: no site file to make there, and the file it names is told.
+                problem = "the site file " + path + " is a symbolic link to " +
+                          stdfs::read_symlink(path, linkError).string() + ", which does not exist";
+                return TSiteFileRead::Refused;
+            }
             if (error == std::errc::no_such_file_or_directory) return TSiteFileRead::Missing;
             problem = ProblemText("cannot read the site file " + path, error);
             return TSiteFileRead::Refused;
@@ -228,7 +235,7 @@ TSiteOpening OpenSiteFile(const std::string& path, std::string_view passwordUtf8
         // Another run made or changed the file meanwhile: its file is the site's.
         if (!again) return TSiteOpening::Refused;
     }
-    problem = "the site file " + path + " kept changing while it was read; nothing was written";
+    problem = "the site file " + path + " kept changing while it was read";
     return TSiteOpening::Refused;
 }
 
@@ -236,7 +243,7 @@ std::optional<TSitePage> FindSitePage(const std::vector<TFileItem>& files, const
     if (!outputFolder.empty()) return FindInOutputFolder(outputFolder);
     TFoundPages found;
     for (const TFileItem& file : files) {
-        if (file.SymbolicLink || file.Other || file.Backup || !file.Problem.empty()) continue;
+        if (file.SymbolicLink || file.Other || file.Backup || file.Temporary || !file.Problem.empty()) continue;
         TWorkPlace place;
         std::string problem;
         if (!OpenWorkPlace(file, place, problem)) continue;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include "password_limits.h"
 #include "toolkit/text.h"
 #include "zor/content_buffer.h"
 #include "zor/file_system.h"
@@ -111,6 +112,18 @@ QString TooBigReason() {
 
 bool LooksLikeHtmlPage(const QString& path) {
     return path.endsWith(u".html"_s, Qt::CaseInsensitive) || path.endsWith(u".htm"_s, Qt::CaseInsensitive);
+}
+
+QString WeakPasswordQuestion(const QString& warning) {
+    QString sentence = warning;
+    if (!sentence.isEmpty()) sentence[0] = sentence.at(0).toUpper();
+    return sentence + u".\n\nWrite the page with this password anyway?"_s;
+}
+
+QString ClassicPasswordTooLongText(qsizetype length) {
+    return u"the classic page takes a password of at most %1 characters, and this one has %2: shorten it, or "
+           "tick \"strong encryption\" for a passphrase"_s.arg(ClassicPasswordMaxLength)
+               .arg(length);
 }
 
 QString NotHtmlQuestion(const QString& path) {

@@ -43,3 +43,8 @@ QString TooBigReason();
 // The question asked before a file whose name does not end in .html or .htm is rewritten.
 bool LooksLikeHtmlPage(const QString& path);
 QString NotHtmlQuestion(const QString& path);
+// The question "go!" asks before it writes a page with a weak password, in the engine's words
+// ("the password is weak: it could be guessed in about 3 days by one graphics card (...)").
+QString WeakPasswordQuestion(const QString& warning);
+// Why "go!" refuses a password longer than the classic page takes.
+QString ClassicPasswordTooLongText(qsizetype length);

@@ -17,8 +17,10 @@
 #include <QStyleOptionFrame>
 #include <algorithm>
 
+#include "password_limits.h"
 #include "remembered_options.h"
 #include "toolkit/group_box.h"
+#include "toolkit/password_field.h"
 #include "toolkit/window_font.h"
 #include "zor/dos_time.h"
 #include "zor/publisher.h"
@@ -191,11 +193,11 @@ TZor::TZor(QWidget* parent)
     Zorpanel3 = Named(new QWidget, u"Zorpanel3"_s);
     Zorpanel4 = Named(new QWidget, u"Zorpanel4"_s);
     Zorpanel5 = Named(new QWidget, u"Zorpanel5"_s);
-    Zorpc1->addTab(Zorpanel1, u"file"_s);
-    Zorpc1->addTab(Zorpanel2, u"options"_s);
-    Zorpc1->addTab(Zorpanel3, u"comments"_s);
-    Zorpc1->addTab(Zorpanel4, u"install"_s);
-    Zorpc1->addTab(Zorpanel5, u"uninstall"_s);
+    Zorpc1->AddPage(Zorpanel1, u"file"_s);
+    Zorpc1->AddPage(Zorpanel2, u"options"_s);
+    Zorpc1->AddPage(Zorpanel3, u"comments"_s);
+    Zorpc1->AddPage(Zorpanel4, u"install"_s);
+    Zorpc1->AddPage(Zorpanel5, u"uninstall"_s);
 
     CreatePageFile();
     CreatePageOptions();
@@ -281,10 +283,14 @@ void TZor::CreatePageOptions() {
 
     psw = MakeGroup(page, u"psw"_s, u"password"_s, {RightColumn, 8, 241, 41});
     // Drawn as a button, not flat: a flat one shows only its caption and reads as a label.
-    SpeedButton1 = MakeButton(psw, u"SpeedButton1"_s, u"random"_s, {48, 13, 49, 19});
+    SpeedButton1 = MakeButton(psw, u"SpeedButton1"_s, u"random"_s, {8, 13, 49, 19});
     pswEdit = Named(new QLineEdit(psw), u"pswEdit"_s);
-    pswEdit->setMaxLength(32);
-    pswEdit->setGeometry(104, 12, 121, 21);
+    // Room for a passphrase; the classic page's shorter limit is told at "go!", never cut silently.
+    pswEdit->setMaxLength(StrongPasswordMaxLength);
+    pswEdit->setGeometry(62, 12, 113, 21);
+    pswShow = Named(new toolkit::TShowPasswordBox(pswEdit, psw), u"pswShow"_s);
+    pswShow->setGeometry(180, 14, 57, 17);
+    WidenToFit(pswShow);
     KeepBelowCaption(psw);
 
     newwin = MakeGroup(page, u"newwin"_s, QString(), {RightColumn, 50, 241, 87});
@@ -379,13 +385,18 @@ void TZor::CreateMenus() {
 }
 
 void TZor::SetTabOrder() {
-    // Each container's controls in their order, a group's contents right after the group.
-    const QList<QWidget*> order = {
-        Zorpc1,         PathFile,    install,          uninstall,   filesizeold, datetimeold,  zorstatedold,
-        CommentsCheck,  cryptCheck,  rightbuttonCheck, newwinCheck, toolbar,     location,     status,
-        menubar,        scrollbars,  resizable,        Width,       Height,      pswEdit,      BAKcheck,
-        datecheck,      fullscreen,  timerCheck,       sectime,     mintime,     http,         textselectCheck,
-        statusbarCheck, strongCheck, comments,         filesizenew, datetimenew, zorstatednew, unBAKcheck,
+    // Reading order on each page and in each group: left to right, top to bottom, a group's
+    // contents where the group stands; the options' column of boxes before the groups beside it.
+    const QList<QList<QWidget*>> pages = {
+        {install, uninstall, filesizeold, datetimeold, zorstatedold, PathFile},
+        {cryptCheck,      newwinCheck,    fullscreen,  BAKcheck, CommentsCheck, datecheck, timerCheck, rightbuttonCheck,
+         textselectCheck, statusbarCheck, strongCheck, pswEdit,  pswShow,       Width,     Height,     toolbar,
+         status,          scrollbars,     location,    menubar,  resizable,     mintime,   sectime,    http},
+        {comments},
+        {filesizenew, datetimenew, zorstatednew},
+        {unBAKcheck},
     };
+    QList<QWidget*> order = {Zorpc1};
+    for (const QList<QWidget*>& controls : pages) order << controls;
     for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order.at(i), order.at(i + 1));
 }

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 
+#include "toolkit/button_key.h"
 #include "toolkit/labeled_edit.h"
 #include "toolkit/mask_edit.h"
 #include "toolkit/memo.h"
@@ -28,6 +29,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QMimeData;
+class QShortcut;
 class QStatusBar;
 
 class TZor : public QMainWindow {
@@ -55,8 +57,6 @@ public:
     void SpeedButton1Click();
     void pswEditChange();
     void gounClick();
-    void goKeyPress();
-    void testhtmlKeyPress();
     void copyLink1Click();
 
     // Steps of the two workers, run on the user-interface thread.
@@ -164,11 +164,16 @@ public:
     // Size in bytes of the file the last successful size probe opened.
     std::int64_t ProbedFileSize = 0;
 
-    // Shortcuts: Ctrl+O "open", Ctrl+Enter "go!", Ctrl+T "test", F1 "about".
-    QAction* openKey;
-    QAction* goKey;
-    QAction* testKey;
-    QAction* aboutKey;
+    QCheckBox* pswShow;  // "show" beside the password
+
+    // The key of each action (see action_keys.h): the buttons' own, and the one that stands in
+    // for a menu item of the popup menu only.
+    QList<toolkit::TButtonKey*> ButtonKeys;
+    QList<QShortcut*> MenuKeys;
+    // What a click on `button` does, for its key: only when a click could do it, with the button
+    // enabled and on its page's tab shown (a protected page's "go!" may stay enabled on the
+    // hidden tab "install").
+    void PressIfClickable(QAbstractButton* button);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

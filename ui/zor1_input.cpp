@@ -9,10 +9,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QUrl>
 
+#include "action_keys.h"
 #include "status_text.h"
 #include "zor1.h"
 
@@ -20,13 +24,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QAction* MakeShortcut(QWidget* window, const QString& name, const QList<QKeySequence>& keys) {
-    auto* action = new QAction(window);
-    action->setObjectName(name);
-    action->setShortcuts(keys);
-    action->setShortcutContext(Qt::WindowShortcut);
-    window->addAction(action);
-    return action;
+bool OnTheMenuBar(const QMenuBar* bar, const QAction* item) {
+    for (const QAction* top : bar->actions()) {
+        if (top->menu() != nullptr && top->menu()->actions().contains(item)) return true;
+    }
+    return false;
 }
 
 // A caption as it shows: "&&" is one ampersand, a single one marks an access key.
@@ -42,21 +44,42 @@ QString ShownCaption(const QString& caption) {
 }  // namespace
 
 void TZor::CreateShortcuts() {
-    openKey = MakeShortcut(this, u"openKey"_s, {QKeySequence(Qt::CTRL | Qt::Key_O)});
-    goKey = MakeShortcut(this, u"goKey"_s,
-                         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    testKey = MakeShortcut(this, u"testKey"_s, {QKeySequence(Qt::CTRL | Qt::Key_T)});
-    aboutKey = MakeShortcut(this, u"aboutKey"_s, {QKeySequence(Qt::Key_F1)});
+    for (const TActionKey& action : ActionKeys()) {
+        const QString tip = ActionToolTip(action);
+        if (!action.Button.isEmpty()) {
+            auto* button = findChild<QAbstractButton*>(action.Button);
+            ButtonKeys << new toolkit::TButtonKey(button, action.Key, action.KeypadKey, this,
+                                                  [this, button] { PressIfClickable(button); });
+            button->setToolTip(tip);
+            // Graphic buttons take no focus: a screen reader tells the key from here, and the shortcut.
+            button->setAccessibleDescription(tip);
+        }
+        bool reached = !action.Button.isEmpty();
+        for (const QString& name : action.MenuItems) {
+            auto* item = findChild<QAction*>(name);
+            // Shown beside the item. Qt takes the key of an item of the menu bar; one of the popup
+            // menu alone is only shown, and needs the window's own key unless a button has it.
+            item->setShortcut(action.Key);
+            item->setToolTip(tip);
+            reached = reached || OnTheMenuBar(MainMenu1, item);
+        }
+        if (!reached) {
+            auto* item = findChild<QAction*>(action.MenuItems.value(0));
+            auto* key = new QShortcut(action.Key, this);
+            key->setObjectName(item->objectName() + u"Key"_s);
+            key->setAutoRepeat(false);
+            connect(key, &QShortcut::activated, item, &QAction::trigger);
+            MenuKeys << key;
+        }
+    }
 }
 
-// Only what a click could do: "go!" enabled and on show, so that a page already protected
-// (whose "go!" may stay enabled on the hidden tab "install") is never protected again.
-void TZor::goKeyPress() {
-    if (go->isEnabled() && Zorpc1->TabShown(Zorpanel4)) goClick();
-}
-
-void TZor::testhtmlKeyPress() {
-    if (!testhtml->isHidden() && Zorpc1->TabShown(Zorpanel4)) testhtmlClick();
+void TZor::PressIfClickable(QAbstractButton* button) {
+    for (QWidget* page : {Zorpanel1, Zorpanel2, Zorpanel3, Zorpanel4, Zorpanel5}) {
+        if (!page->isAncestorOf(button)) continue;
+        if (Zorpc1->TabShown(page) && button->isEnabled() && button->isVisibleTo(page)) button->click();
+        return;
+    }
 }
 
 void TZor::NameControlsForScreenReaders() {

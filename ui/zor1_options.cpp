@@ -57,10 +57,6 @@ void TZor::ConnectHandlers() {
     Hook(about2, &QAction::triggered, this, &TZor::about2Click);
     Hook(about1, &QAction::triggered, this, &TZor::about2Click);
     Hook(exit1, &QAction::triggered, this, &TZor::exit1Click);
-    Hook(openKey, &QAction::triggered, this, &TZor::OpenFileButtonClick);
-    Hook(goKey, &QAction::triggered, this, &TZor::goKeyPress);
-    Hook(testKey, &QAction::triggered, this, &TZor::testhtmlKeyPress);
-    Hook(aboutKey, &QAction::triggered, this, &TZor::about2Click);
 }
 
 void TZor::CommentsCheckClick() { Zorpc1->SetTabShown(Zorpanel3, CommentsCheck->isChecked()); }

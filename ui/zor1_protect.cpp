@@ -9,7 +9,9 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "password_limits.h"
 #include "status_text.h"
+#include "toolkit/desktop.h"
 #include "toolkit/message_box.h"
 #include "toolkit/off_thread.h"
 #include "toolkit/text.h"
@@ -96,6 +98,27 @@ void TZor::goClick() {
     zor::TProtectSettings settings = ProtectSettingsFromControls();
     const bool strong = zor::UsesStrongPage(settings);
     const std::string typed = pswEdit->text().toStdString();
+    // The field takes a passphrase; the classic page refuses one longer than its own limit
+    // rather than keeping a part of it.
+    if (!strong && !settings.OnlyCrypt && pswEdit->text().size() > ClassicPasswordMaxLength) {
+        const QString message = ClassicPasswordTooLongText(pswEdit->text().size());
+        toolkit::MessageBox(this, message, u"Error!"_s, toolkit::TMessageIcon::Error);
+        InfoBar->showMessage(NotProtectedText(shownPath, message, QString()));
+        return;
+    }
+    const std::optional<std::string> weak =
+        settings.OnlyCrypt
+            ? std::nullopt
+            : zor::WeakPasswordWarning(
+                  typed, strong ? std::optional<std::uint32_t>(zor::StrongDefaultIterations) : std::nullopt);
+    // Asked before anything is written, and only where the job would write: a job that refuses
+    // says why without the question first.
+    std::int64_t size = 0;
+    if (weak && zor::SettingsRefusal(settings) == nullptr && zor::ProbeFileSize(toolkit::NativePath(path), size) &&
+        !toolkit::Desktop().AskYesNo(this, u"Zor-html"_s, WeakPasswordQuestion(QString::fromStdString(*weak)))) {
+        InfoBar->showMessage(LeftAsItWasText(path));
+        return;
+    }
     // One derivation per "go!", from the password's text as UTF-8; an empty one the job refuses.
     std::optional<zor::TStrongKey> strongKey;
     zor::ProtectOutcome outcome;
@@ -138,11 +161,7 @@ void TZor::goClick() {
         datetimenew->setText(DosDateTimeText(zor::ChosenFileDate()));
         GB1->hide();
         QString told = ProtectedText(path, settings.MakeBak ? BackupPathOf(path) : QString(), strong);
-        if (!settings.OnlyCrypt) {
-            const auto warning = zor::WeakPasswordWarning(
-                typed, strong ? std::optional<std::uint32_t>(zor::StrongDefaultIterations) : std::nullopt);
-            if (warning) told += u"; warning: "_s + QString::fromStdString(*warning);
-        }
+        if (weak) told += u"; warning: "_s + QString::fromStdString(*weak);
         InfoBar->showMessage(told);
     }
 }

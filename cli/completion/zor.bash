@@ -26,7 +26,7 @@ _zor() {
             ;;
         protect)
             case "$prev" in
-                --password-file | --comments-file | --site) _filedir; return ;;
+                --password-file | --comments-file | --site | --icon) _filedir; return ;;
                 -o | --output) _filedir -d; return ;;
                 --width | --height | --comments | --timer | --timer-url | --iterations) return ;;
                 --public | --exclude) return ;;
@@ -35,7 +35,7 @@ _zor() {
                 --lang) COMPREPLY=($(compgen -W "ar de en es fr he it ja ko nl pl pt ru tr uk zh-Hans" -- "$cur")); return ;;
             esac
             local options="$common --password-file --random-password --only-crypt --classic --iterations --site
-                --lang --title --instructions --button --remember --credit --new-window
+                --lang --title --instructions --button --icon --remember --credit --new-window
                 --width --height --toolbar --location --status --menubar --scrollbars --resizable
                 --allow-framing --fullscreen --comments --comments-file --no-context-menu --no-selection
                 --no-status-text --timer --timer-url --no-backup --keep-date --any-name -o --output

@@ -33,6 +33,7 @@ complete -c zor -n "__fish_seen_subcommand_from protect" -l lang -x -a "ar de en
 complete -c zor -n "__fish_seen_subcommand_from protect" -l title -x -d "The prompt's title and heading"
 complete -c zor -n "__fish_seen_subcommand_from protect" -l instructions -x -d 'A paragraph under the heading'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l button -x -d "The prompt's button"
+complete -c zor -n "__fish_seen_subcommand_from protect" -l icon -r -F -d "The prompt's icon, a PNG, ICO, GIF, WebP or SVG image"
 complete -c zor -n "__fish_seen_subcommand_from protect" -l remember -x -a "off session 30" -d 'What the browser keeps: off, session or DAYS'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l credit -d 'The strong page carries the credit line'
 complete -c zor -n "__fish_seen_subcommand_from protect" -l allow-framing -d 'Ask for the password inside a frame of another site too'

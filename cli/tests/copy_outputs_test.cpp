@@ -493,8 +493,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    "zor: 1 page protected, 0 files sealed, 0 public, 0 excluded, 1 refused\n"}),
     [](const ::testing::TestParamInfo<TSummaryCase>& param) { return std::string(param.param.Name); });
 
-// A public file that holds a protected page's sentence is named with the pages it exposes; a
-// sealed one, a binary one or one without the text is not.
+// A public file that holds a protected page's sentence is named with the pages it exposes, binary
+// or not (a pickled document holds it among zero bytes); a sealed one, a picture or one without the
+// text is not.
 TEST_F(CopyOutputsTest, PublicFileHoldingAPagesTextIsNamed) {
     Write("site/search.json", "[{\"url\": \"index.html\", \"text\": \"" + IndexText + "\"}]");
     Write("site/about/team.htm", "<p>Our team meets every second Tuesday in the old library room.</p>");
@@ -502,11 +503,15 @@ TEST_F(CopyOutputsTest, PublicFileHoldingAPagesTextIsNamed) {
           "<item>our team meets every second tuesday in the old library</item>"
           "<item>" +
               IndexText + "</item>");
-    Write("site/img/logo.png", std::string("PNG\0", 4) + IndexText);
+    Write("site/img/logo.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + IndexText);
     Write("site/sealed.json", "[\"" + IndexText + "\"]");
-    const TRun run = Protect({"--public", "search.json", "--public", "*.xml", "--public", "img/*"});
+    Write("site/.doctrees/index.doctree", std::string("\x80\x05\x95\x8B\r\0\0\0\0\0\0\x8C", 12) + IndexText);
+    const TRun run =
+        Protect({"--public", "search.json", "--public", "*.xml", "--public", "img/*", "--public", ".doctrees/*"});
     EXPECT_EQ(run.Status, 0) << run.Err;
-    EXPECT_NE(run.Err.find("zor: warning: site/feed.xml is public but holds text of 2 protected pages "
+    EXPECT_NE(run.Err.find("zor: warning: site/.doctrees/index.doctree is public but holds text of 1 protected page "
+                           "(site/index.html)\n"
+                           "zor: warning: site/feed.xml is public but holds text of 2 protected pages "
                            "(site/about/team.htm, site/index.html)\n"
                            "zor: warning: site/search.json is public but holds text of 1 protected page "
                            "(site/index.html)\n"

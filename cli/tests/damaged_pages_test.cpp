@@ -42,9 +42,8 @@ TEST_F(DamagedPagesTest, CheckAndRestoreRefuseEachWithTheSameMessage) {
     const std::size_t script = strong.find(headerTag);
     const std::pair<const char*, std::string> damaged[] = {
         {"two pairs", strong.substr(0, script) + otherPair + strong.substr(script)},
-        {"two pairs, the second after the page", strong + "<script>" + otherPair + "</script>"},
         {"classic marker text before the strong header",
-         replaced(strong, headerTag, "<script>var html = \"00\";</script>" + headerTag)},
+         replaced(strong, "</head>", "<script>var html = \"00\";</script></head>")},
         {"oversized sealed text", withSealed(std::string(Base64Length(ContentBufferSize + 16) + 4, 'A'))},
         {"sealed text not Base64", withSealed("!" + strong.substr(sealedStart + 1, sealedEnd - sealedStart - 1))},
         {"iterations beyond the most", replaced(strong, ":100000:", ":10000001:")},

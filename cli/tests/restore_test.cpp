@@ -1,5 +1,15 @@
 // SPDX-License-Identifier: MIT
 // zor restore: the originals back from the pages, the refusals.
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <functional>
+#include <utility>
+
 #include "cli_fixture.h"
 
 namespace zor::clitest {
@@ -84,6 +94,57 @@ TEST_F(RestoreTest, RecursiveRestoresPagesAndSkipsTheRest) {
     EXPECT_EQ(Read("site/a.html"), "<p>a</p>");
     EXPECT_EQ(Read("site/sub/b.htm"), "<p>b</p>");
     EXPECT_EQ(Read("site/sub/plain.html"), "<p>plain</p>");
+}
+
+// A page found in a folder that cannot be restored (read-only, unreadable, locked by another
+// program) is told with its reason and fails the run, as check tells it, never passed over as no
+// page. Root reads a file whatever its bits: for root, no bits make it read-only only.
+TEST_F(RestoreTest, RecursiveTellsAPageItCannotRestoreWithItsReason) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permission bits and flock";
+#else
+    const bool root = ::geteuid() == 0;
+    struct TCase {
+        const char* Name;
+        std::function<void(const std::string& path)> Make;
+        std::string Says;
+    };
+    int lockedFd = -1;
+    const TCase cases[] = {
+        {"read-only", [](const std::string& path) { ASSERT_EQ(::chmod(path.c_str(), 0444), 0); },
+         "not possible open file (permission denied)"},
+        {"no bits at all", [](const std::string& path) { ASSERT_EQ(::chmod(path.c_str(), 0), 0); },
+         root ? "not possible open file (permission denied)" : "cannot be read (permission denied)"},
+        {"locked by another program",
+         [&lockedFd](const std::string& path) {
+             lockedFd = ::open(path.c_str(), O_RDONLY);
+             ASSERT_GE(lockedFd, 0);
+             ASSERT_EQ(::flock(lockedFd, LOCK_EX), 0);
+         },
+         "cannot be read (locked by another program)"},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        TearDown();
+        SetUp();
+        Write("site/page.html", SamplePage);
+        Write("site/plain.html", "<p>plain</p>");
+        ASSERT_EQ(ZorWithPassword({"protect", "--classic", "-q", "--no-backup", "site/page.html"}, "pw").Status, 0);
+        const std::string page = Read("site/page.html");
+        test.Make(PathOf("site/page.html"));
+        const TRun run = ZorWithPassword({"restore", "--no-backup", "-r", "site"}, "pw");
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Out, "site/plain.html: skipped (not a protected page)\n");
+        EXPECT_EQ(run.Err, "site/page.html: " + test.Says + "\n");
+        const TRun check = Zor({"check", "-r", "site"});
+        if (std::string_view(test.Name) != "read-only") {
+            EXPECT_EQ(check.Err.starts_with("site/page.html: cannot be read"), !root || lockedFd >= 0) << check.Err;
+        }
+        if (lockedFd >= 0) ::close(std::exchange(lockedFd, -1));
+        ::chmod(PathOf("site/page.html").c_str(), 0644);
+        EXPECT_EQ(Read("site/page.html"), page);
+    }
+#endif
 }
 
 }  // namespace

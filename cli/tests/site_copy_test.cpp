@@ -74,10 +74,13 @@ public:
 constexpr const char* LinkLines[3] = {"", "", ""};
 constexpr const char* LeftOut = "2 excluded";
 #else
-constexpr const char* LeftOut = "5 excluded";
-constexpr const char* LinkLines[3] = {"site/alias.css: skipped (symbolic link)\n",
-                                      "site/css/linked: skipped (symbolic link)\n",
-                                      "site/key.css: skipped (symbolic link)\n"};
+constexpr const char* LeftOut = "6 excluded";
+// The links, and the temporary file, named as it is left out.
+constexpr const char* LinkLines[3] = {
+    "site/alias.css: skipped (symbolic link)\n",
+    ("site/css/.zor-999998-ghijkl.tmp: left out (named as zor's temporary files are)\n"
+     "site/css/linked: skipped (symbolic link)\n"),
+    "site/key.css: skipped (symbolic link)\n"};
 #endif
 
 const std::string SiteLines = std::string(
@@ -177,7 +180,7 @@ TEST_F(SiteCopyTest, OutputNamesHeldByLinksFifosAndFoldersAreRefused) {
               "site/done.html: the output name public/done.html is taken (not a regular file); left out\n"
               "site/img/logo.png: the output name public/img/logo.png is taken (not a regular file); left out\n"
               "site/js/sub/app.js: cannot write into public/js/sub (a symbolic link); left out\n"
-              "zor: 2 pages protected, 0 files sealed, 1 public, 5 excluded, 4 refused\n");
+              "zor: 2 pages protected, 0 files sealed, 1 public, 6 excluded, 4 refused\n");
     EXPECT_NE(run.Out.find("site/.htaccess: copied into public/.htaccess\n"), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("site/index.html: protected into public/index.html\n"), std::string::npos) << run.Out;
     EXPECT_EQ(Outside(), outside);

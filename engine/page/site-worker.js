@@ -120,12 +120,14 @@
 
   // The site key of `keyId` for a request: held, or asked of the page that made the request, else
   // of every window of the origin (a navigation's page is not there yet; the one being left is).
+  // A request of a worker the site runs itself (a search index's) asks the windows at once: such a
+  // worker never answers, and Firefox would hand it the question.
   function keyFor(event, keyId) {
     if (held[keyId]) return Promise.resolve(held[keyId]);
     if (asking[keyId]) return asking[keyId];
     var own = event.clientId ? self.clients.get(event.clientId) : Promise.resolve(undefined);
     asking[keyId] = own.then(function (client) {
-      return client ? askClient(client, keyId) : null;
+      return client && client.type === 'window' ? askClient(client, keyId) : null;
     }).then(function (key) {
       if (key) return key;
       return self.clients.matchAll({ type: 'window', includeUncontrolled: true }).then(function (list) {

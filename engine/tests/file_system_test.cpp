@@ -360,6 +360,29 @@ using zor::testing::EndedProcessId;
 using zor::testing::MarkAsOurTemporary;
 using zor::testing::OtherRunningProcessId;
 
+// The name alone, for every process number a run may have: one digit (a container's first
+// processes) to ten; six letters or digits after it, nothing more or less.
+TEST(TemporaryFileTest, NamesAreReadForEveryProcessNumber) {
+    const std::pair<const char*, long> temporaries[] = {
+        {".zor-1-aB3xY9.tmp", 1},
+        {".zor-9-000000.tmp", 9},
+        {".zor-42-ZZZZZZ.tmp", 42},
+        {".zor-4194304-abcdef.tmp", 4194304},
+        {".zor-1234567890-abcdef.tmp", 1234567890},
+    };
+    for (const auto& [name, number] : temporaries) {
+        long pid = -1;
+        EXPECT_TRUE(IsTemporaryName(name, pid)) << name;
+        EXPECT_EQ(pid, number) << name;
+    }
+    for (const char* name : {".zor--aB3xY9.tmp", ".zor-1-aB3xY.tmp", ".zor-1-aB3xY9x.tmp",
+                             ".zor-12345678901-abcdef.tmp", ".zor-1x-abcdef.tmp", ".zor-1-abc_ef.tmp",
+                             ".zor-1-abcdef.tm", "zor-1-abcdef.tmp", ".zor-1-abcdef.tmp.html", ".zor-1abcdef.tmp"}) {
+        long pid = -1;
+        EXPECT_FALSE(IsTemporaryName(name, pid)) << name;
+    }
+}
+
 TEST(TemporaryFileTest, OnlyOurLeftoversOfEndedRunsAreRemoved) {
     TTempFolder folder;
     const TTemporaryFile own = CreateTemporaryBeside(folder.Path("page.html"));

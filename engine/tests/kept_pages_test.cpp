@@ -17,6 +17,8 @@ namespace zor {
 namespace {
 
 using testing::ReadFile;
+using testing::TTempFolder;
+using testing::WriteFile;
 
 std::string Fixture(std::string_view name) {
     return ReadFile(std::string(ZOR_TEST_FIXTURES) + "/" + std::string(name));
@@ -89,6 +91,49 @@ TEST(KeptPages, AreRecognisedAndRestoredByteForByte) {
             ASSERT_EQ(outcome.Kind, TRestoreKind::Restored) << outcome.Message;
             EXPECT_EQ(restored, original);
             EXPECT_EQ(RestoreFromPage(page, "not the password", restored).Kind, TRestoreKind::WrongPassword);
+        }
+    }
+}
+
+// A page of the user's that quotes a kept strong page, or holds it with more beside it, is no
+// protected page: the detector finds none, neither in memory nor through the scan of a large
+// file's head and tail, and a restore gives nothing back.
+TEST(KeptPages, QuotedOrJoinedToMoreTheyMakeNoPage) {
+    const std::string filler(ScanBufferSize, 'x');
+    const std::pair<const char*, std::function<std::string(const std::string&)>> quotings[] = {
+        {"in a comment", [](const std::string& page) { return "<!DOCTYPE html>\r\n<html><body><!--" + page + "-->"; }},
+        {"in a text area",
+         [](const std::string& page) { return "<!DOCTYPE html>\r\n<html><body><textarea>" + page + "</textarea>"; }},
+        {"in a script of the user's, with the page's markup before it",
+         [](const std::string& page) {
+             const std::size_t end = page.find("</main>") + 9;
+             return page.substr(0, end) + "<script>\r\nvar quoted = `" + page.substr(end) + "`;\r\n</script>";
+         }},
+        {"after the user's content", [](const std::string& page) { return "<p>notes</p>\r\n" + page; }},
+        {"two pages", [](const std::string& page) { return page + page; }},
+        {"content after the page", [](const std::string& page) { return page + "<p>notes</p>"; }},
+        {"a comment after the page", [](const std::string& page) { return page + "<!-- notes -->"; }},
+        {"a large page quoting it at its end",
+         [&filler](const std::string& page) { return "<!DOCTYPE html>\r\n<p>" + filler + "</p><!--" + page + "-->"; }},
+        {"a large page quoting it at its start",
+         [&filler](const std::string& page) { return "<!DOCTYPE html>\r\n<!--" + page + "--><p>" + filler + "</p>"; }},
+    };
+    const TTempFolder folder;
+    for (const TKeptPage& kept : KeptPages) {
+        if (kept.Version == 0) continue;
+        for (const auto& [name, quote] : quotings) {
+            SCOPED_TRACE(std::string(kept.File) + ", " + name);
+            std::string text = quote(Fixture(kept.File));
+            EXPECT_FALSE(IsStrongPageText(text));
+            const std::string path = folder.Path("quoting.html");
+            WriteFile(path, text);
+            EXPECT_EQ(DetectProtectedPageFile(path, static_cast<std::int64_t>(text.size()), {}, {}),
+                      TDetectedFormat::None);
+            EXPECT_EQ(DetectProtectedPage(reinterpret_cast<std::uint8_t*>(text.data()), text.size(), {}),
+                      TDetectedFormat::None);
+            std::string restored;
+            EXPECT_EQ(RestoreFromPage(quote(Fixture(kept.File)), kept.Password, restored).Kind, TRestoreKind::NotAPage);
+            EXPECT_TRUE(restored.empty());
         }
     }
 }

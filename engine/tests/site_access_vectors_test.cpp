@@ -7,6 +7,7 @@
 #include <string>
 
 #include "file_test_support.h"
+#include "strong_page_markup.h"
 #include "zor/content_buffer.h"
 #include "zor/share_link.h"
 #include "zor/site_access.h"
@@ -41,9 +42,9 @@ TEST(SiteAccessVectors, OpenInTheEngineAsThePageMustOpenThem) {
     const std::string json = testing::ReadFile(ZOR_SITE_ACCESS_VECTORS);
     const std::string header = Value(json, "header");
     // The header as a page carries it, with the sealed text after it.
-    const std::string page = "<script type=\"text/plain\" id=\"zor-header\">" + header +
+    const std::string page = std::string(LeastPagePrompt) + "<script type=\"text/plain\" id=\"zor-header\">" + header +
                              "</script>\r\n<script type=\"text/plain\" id=\"zor-sealed\">" + Value(json, "sealed") +
-                             "</script>\r\n";
+                             "</script>\r\n" + std::string(LeastPageEnd);
     TStrongPage parsed;
     std::string message;
     ASSERT_TRUE(ParseStrongPage(page, parsed, message)) << message;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "strong_page_markup.h"
 #include "zor/detector.h"
 #include "zor/strong_crypto.h"
 #include "zor/strong_page_parser.h"
@@ -66,11 +67,11 @@ std::string PageAround(std::string_view header) {
     const std::string bytes(PageLength(header) + 16, '\x5a');
     const std::string sealed = Base64Encode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     if (headerBlock) {
-        return "<!DOCTYPE html>\r\n<html><body>\r\n<script type=\"text/plain\" id=\"zor-header\">" +
-               std::string(header) + "</script>\r\n<script type=\"text/plain\" id=\"zor-sealed\">" + sealed +
-               "</script>\r\n<script>\r\n</script>\r\n</body>\r\n</html>";
+        return std::string(LeastPagePrompt) + "<script type=\"text/plain\" id=\"zor-header\">" + std::string(header) +
+               "</script>\r\n<script type=\"text/plain\" id=\"zor-sealed\">" + sealed + "</script>\r\n" +
+               std::string(LeastPageEnd);
     }
-    std::string page = "<!DOCTYPE html>\r\n<html><body>\r\n<script>\r\nvar zorStrong = \"" + std::string(header);
+    std::string page = std::string(LeastPagePrompt) + "<script>\r\nvar zorStrong = \"" + std::string(header);
     if (literal) {
         page += "\";\r\nvar zorSealed = \"" + sealed + "\";\r\n";
     } else {

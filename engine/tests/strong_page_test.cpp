@@ -12,6 +12,7 @@
 #include "file_test_support.h"
 #include "zor/addons.h"
 #include "zor/detector.h"
+#include "zor/page_icon.h"
 #include "zor/page_parser.h"
 #include "zor/page_writer.h"
 #include "zor/prompt_language.h"
@@ -137,13 +138,20 @@ std::string AsOlderVersion(const std::string& page, const TStrongSettings& stron
         out.Flush();
         text = pieces.Text;
     }
+    // The header's script where version 5's header block stands; up to version 2 the unlocking
+    // script goes on in the same element, later in one of its own after the sealed text's.
+    constexpr std::string_view ScriptStart = "<script>\r\n";
+    const std::size_t unlocking = AfterSealed(page);
+    EXPECT_EQ(page.substr(unlocking, ScriptStart.size()), ScriptStart);
+    std::string rest = page.substr(unlocking);
     if (version >= 3) {
-        text = "\";\r\n</script>\r\n" + std::string(BlockTag) + text + std::string(BlockEnd);
+        text = "\";\r\n</script>\r\n" + std::string(BlockTag) + text + std::string(BlockEnd5);
     } else {
         text = "\";\r\n" + std::string(Literal) + text + "\";\r\n";
+        rest.erase(0, ScriptStart.size());
     }
     const std::size_t start = page.find(HeaderBlock);
-    return page.substr(0, start) + std::string(HeaderLine) + header + text + page.substr(AfterSealed(page));
+    return page.substr(0, start) + std::string(ScriptStart) + std::string(HeaderLine) + header + text + rest;
 }
 
 TEST(StrongPage, RoundTripsRandomContentsAndPasswords) {
@@ -500,23 +508,40 @@ TEST(StrongPage, HoldsNoClassicMarkerAndTheDetectorTellsTheFormatsApart) {
               TDetectedFormat::Classic);
 }
 
-TEST(StrongPage, IsRecognisedByItsHeaderAndSealedTextAlone) {
+// The prompt and the unlocking script may read otherwise in another release: the page is
+// recognised by its header and sealed text where its markup puts them, whatever the words around.
+TEST(StrongPage, IsRecognisedByItsHeaderAndSealedTextWhereItsMarkupPutsThem) {
     TStrongSettings strong("pw");
     const std::string written = ProtectToString(SamplePage, strong.Settings);
-    for (const std::string& page : {written, AsOlderVersion(written, strong, 4)}) {
+    for (const std::string& page : {written, AsOlderVersion(written, strong, 4), AsOlderVersion(written, strong, 2)}) {
         SCOPED_TRACE(Parsed(page).Version);
         const std::string header = Parsed(page).Header;
         const std::string pair = PairOf(page);
-        // The prompt and the unlocking script may read otherwise in another release, or be gone.
-        const std::string bare = "<script>\r\n" + pair + "</script>";
-        EXPECT_EQ(Detected(bare), TDetectedFormat::Strong);
-        EXPECT_EQ(Restored(bare, "pw"), SamplePage);
         std::string reworded = page;
-        reworded.insert(AfterSealed(page), "<!-- reworded -->");
+        // Into the unlocking script, wherever its version has it.
+        std::size_t unlocking = AfterSealed(page);
+        if (page.compare(unlocking, 10, "<script>\r\n") == 0) unlocking += 10;
+        reworded.insert(unlocking, "/* reworded */\r\n");
         reworded.replace(reworded.find("<main>"), 6, "<main class=\"reworded\">");
+        reworded.replace(reworded.find("<h1"), 3, "<h2");
         EXPECT_EQ(Detected(reworded), TDetectedFormat::Strong);
         EXPECT_EQ(Restored(reworded, "pw"), SamplePage);
+        // Line ends as a transfer in text mode leaves them.
+        std::string unixLines;
+        for (std::size_t at = 0; at < page.size(); ++at) {
+            if (page.compare(at, 2, "\r\n") != 0) unixLines += page[at];
+        }
+        EXPECT_EQ(Detected(unixLines), TDetectedFormat::Strong);
+        EXPECT_EQ(Restored(unixLines, "pw"), SamplePage);
+        // A byte order mark an editor put before it, and a line end after it.
+        const std::string marked = "\xEF\xBB\xBF" + page + "\r\n";
+        EXPECT_EQ(Detected(marked), TDetectedFormat::Strong);
+        EXPECT_EQ(Restored(marked, "pw"), SamplePage);
 
+        // Without the page's markup before it, the pair is no page.
+        const std::string bare = "<script>\r\n" + pair + "</script>";
+        EXPECT_EQ(Detected(bare), TDetectedFormat::None);
+        EXPECT_FALSE(IsStrongPageText(bare));
         // A text that mentions a header without the sealed text behind it is no page.
         for (const std::string& article :
              {"<p>A strong page starts its script with <code>var zorStrong = \"" + header + "\";</code> and then " +
@@ -565,44 +590,58 @@ TEST(StrongPage, DamagedPagesAreToldApartAndRefusedAlike) {
             text.replace(text.find(from), from.size(), to);
             return text;
         };
-        const std::pair<const char*, std::string> damaged[] = {
-            {"a second header and sealed text behind the first", inserted(pairStart, pairOf(other))},
-            {"a second pair at the end", page + "<script>" + pairOf(other) + "</script>"},
-            {"a second header alone", inserted(afterSealed, secondHeader)},
-            {"a second sealed text alone", inserted(afterSealed, secondSealed)},
+        // Damaged where the page's own markup still holds the header and sealed text; none at all
+        // where what was added leaves that markup (after the page's end, or where the unlocking
+        // script stands): a page with a second one behind it is no page of ours.
+        struct TDamagedCase {
+            const char* Name;
+            std::string Text;
+            bool StillAPage;
+        };
+        const TDamagedCase damaged[] = {
+            {"a second header and sealed text behind the first", inserted(pairStart, pairOf(other)), version != 3},
+            {"a second pair at the end", page + "<script>" + pairOf(other) + "</script>", false},
+            {"a second header alone", inserted(afterSealed, secondHeader), true},
+            {"a second sealed text alone", inserted(afterSealed, secondSealed), version != 3},
             {"a sealed text of the other kind beside it",
              block ? inserted(afterSealed, std::string(Literal) + page.substr(sealedStart, 24) + "\";\r\n")
-                   : inserted(page.find("</main>"), "<div id=\"zor-sealed\"></div>")},
+                   : inserted(page.find("</main>"), "<div id=\"zor-sealed\"></div>"),
+             true},
             {"a header of the other kind beside it",
              headerBlock ? inserted(afterSealed, "<script>" + std::string(HeaderLine) + "\";</script>")
-                         : inserted(page.find("</main>"), "<div id=\"zor-header\"></div>")},
-            {"the end after the sealed text changed",
-             page.substr(0, sealedEnd) + changedEnd + page.substr(afterSealed)},
+                         : inserted(page.find("</main>"), "<div id=\"zor-header\"></div>"),
+             !headerBlock},
+            {"the end after the sealed text changed", page.substr(0, sealedEnd) + changedEnd + page.substr(afterSealed),
+             true},
             {"classic marker text before the header",
-             inserted(page.find("<script>"), "<script>var html = \"00\";</script>")},
-            {"classic marker text after the page", page + "var html = \"00\";"},
-            {"oversized sealed text", withSealed(std::string(maxSealed + 4, 'A'))},
+             inserted(page.find("<script>"), "<script>var html = \"00\";</script>"), true},
+            {"classic marker text after the page", page + "var html = \"00\";", false},
+            {"oversized sealed text", withSealed(std::string(maxSealed + 4, 'A')), true},
             {"sealed text not Base64",
-             withSealed(page.substr(sealedStart, 8) + "!" + page.substr(sealedStart + 9, sealedEnd - sealedStart - 9))},
-            {"sealed text one character short", withSealed(page.substr(sealedStart + 1, sealedEnd - sealedStart - 1))},
-            {"sealed text shorter than a tag", withSealed("AAAA")},
-            {"no end after the sealed text", page.substr(0, sealedEnd + 1)},
-            {"iterations 0", replacedOnce(":1000:", ":0:")},
-            {"iterations 2^32-1", replacedOnce(":1000:", ":4294967295:")},
-            {"another magic", replacedOnce("zor-strong:", "zor-strung:")},
+             withSealed(page.substr(sealedStart, 8) + "!" + page.substr(sealedStart + 9, sealedEnd - sealedStart - 9)),
+             true},
+            {"sealed text one character short", withSealed(page.substr(sealedStart + 1, sealedEnd - sealedStart - 1)),
+             true},
+            {"sealed text shorter than a tag", withSealed("AAAA"), true},
+            {"no end after the sealed text", page.substr(0, sealedEnd + 1), true},
+            {"iterations 0", replacedOnce(":1000:", ":0:"), true},
+            {"iterations 2^32-1", replacedOnce(":1000:", ":4294967295:"), true},
+            {"another magic", replacedOnce("zor-strong:", "zor-strung:"), true},
         };
-        for (const auto& [name, text] : damaged) {
+        for (const auto& [name, text, stillAPage] : damaged) {
             SCOPED_TRACE(name);
             ASSERT_NE(text, page);
-            EXPECT_TRUE(IsStrongPageText(text));
-            EXPECT_EQ(Detected(text), TDetectedFormat::Damaged);
+            EXPECT_EQ(IsStrongPageText(text), stillAPage);
+            EXPECT_EQ(Detected(text), stillAPage ? TDetectedFormat::Damaged : TDetectedFormat::None);
             TStrongPage parsed;
             std::string message;
             EXPECT_FALSE(ParseStrongPage(text, parsed, message));
             std::string original;
             const TRestoreOutcome outcome = Restore(text, "pw", original);
             EXPECT_EQ(outcome.Kind, TRestoreKind::NotAPage);
-            EXPECT_EQ(outcome.Message, message);
+            if (stillAPage) {
+                EXPECT_EQ(outcome.Message, message);
+            }
             EXPECT_TRUE(original.empty());
         }
     }
@@ -862,6 +901,22 @@ TEST(StrongJob, RefusesAsTheClassicJobDoes) {
     }
     rememberDays.RememberDays = MaxRememberDays;
     EXPECT_EQ(ProtectFile(daysPath, rememberDays, date).Kind, TOutcomeKind::Done);
+
+    // And an icon the page does not take: no image, or too large to carry on every page.
+    const std::string iconPath = folder.Path("icon.html");
+    WriteFile(iconPath, SamplePage);
+    TProtectSettings icon = strong.Settings;
+    icon.MakeBak = true;
+    for (const std::string& bytes : {std::string("an icon"), "GIF89a" + std::string(PageIconMaxBytes, 'x')}) {
+        icon.PromptIcon = bytes;
+        const ProtectOutcome outcome = ProtectFile(iconPath, icon, date);
+        EXPECT_EQ(outcome.Kind, TOutcomeKind::Refused) << bytes.size();
+        EXPECT_EQ(outcome.Message, TextBadIcon) << bytes.size();
+        EXPECT_EQ(ReadFile(iconPath), SamplePage);
+        EXPECT_FALSE(std::filesystem::exists(iconPath + ".BAK")) << bytes.size();
+    }
+    icon.PromptIcon = "GIF89a";
+    EXPECT_EQ(ProtectFile(iconPath, icon, date).Kind, TOutcomeKind::Done);
 }
 
 }  // namespace

@@ -77,12 +77,7 @@ forEachBrowser((browserName, browserTest) => {
         await checkSiteFeatures(page, name, siteUrl);
       });
 
-      // Firefox with the MkDocs copy fails about one run in five on a loaded machine (a script of
-      // the theme, or a load cut short, reported as a page error): a fault being looked into.
-      const known = browserName === 'firefox' && name === 'mkdocs'
-        ? { skip: 'Firefox: a theme script of the protected MkDocs copy now and then fails to load through the worker' }
-        : {};
-      it('asks for the password once when protected: a link then opens the next page, and everything works', known, async () => {
+      it('asks for the password once when protected: a link then opens the next page, and everything works', async () => {
         const page = await browserTest().newPage();
         await checkProtectedSiteFeatures(page, name, served[name].protected(), PASSWORD);
       });

@@ -67,6 +67,18 @@ const UNLOCK = `(function () {
 })();
 `;
 
+// A worker of the content's own, as a search index runs: it fetches a sealed file and says what it
+// got and every message it was handed.
+const SEARCH_WORKER = `var got = [];
+if (self.navigator.serviceWorker) {
+  navigator.serviceWorker.onmessage = function (event) { got.push(event.data && event.data.type); };
+}
+self.onmessage = function (event) { got.push(event.data && event.data.type); };
+fetch('../data/info.json?worker').then(function (response) { return response.text(); }).then(function (text) {
+  postMessage({ text: text, got: got });
+});
+`;
+
 const b64 = (bytes) => Buffer.from(bytes).toString('base64');
 
 function ffmpeg(args, out) {
@@ -103,6 +115,8 @@ export async function makeSealedSite() {
   // Not sealed: passes as it is.
   originals['plain/readme.txt'] = Buffer.from('left as it is\n');
   write('plain/readme.txt', originals['plain/readme.txt']);
+  originals['plain/search-worker.js'] = Buffer.from(SEARCH_WORKER);
+  write('plain/search-worker.js', originals['plain/search-worker.js']);
   originals['pages/other.html'] = Buffer.from('<!DOCTYPE html><title>Other</title><p>the other page</p>');
   write('pages/other.html', await protectedPage(site, originals['pages/other.html']));
 

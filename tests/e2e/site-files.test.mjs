@@ -242,22 +242,46 @@ async function askedAgain(page, stop) {
   assert.equal(width, 64);
 }
 
+// The same, where the request is one of a worker the content runs itself (not sealed, so that the
+// first request to need the key is its own): the page is asked, that worker never, and it gets the
+// original bytes.
+async function askedForWorker(page, stop) {
+  await stop();
+  const searched = await page.evaluate((waitMs) => new Promise((resolve) => {
+    const worker = new Worker('../plain/search-worker.js');
+    worker.onmessage = (event) => resolve(event.data);
+    setTimeout(() => resolve('no answer'), waitMs);
+  }), WAIT_MS);
+  assert.deepEqual(searched, { text: fixture.originals['data/info.json'].toString(), got: [] });
+  assert.ok(await page.evaluate(() => window.zorAsked) >= 1, 'the service worker asked the page');
+}
+
+// Stops Chromium's service workers as the browser does when they idle; resolves once one stopped.
+async function stopWorkers(page) {
+  const session = await page.context().newCDPSession(page);
+  await session.send('ServiceWorker.enable');
+  const stopped = new Promise((done) => {
+    session.on('ServiceWorker.workerVersionUpdated', ({ versions }) => {
+      if (versions.some((v) => v.runningStatus === 'stopped')) done();
+    });
+  });
+  await session.send('ServiceWorker.stopAllWorkers');
+  await stopped;
+}
+
 describe('chromium, its worker stopped', () => {
   const browserTest = useBrowser({ browser: 'chromium' });
   test('asks the page for the key again', async () => {
     const page = await browserTest().newPage();
     assert.equal(await unlocked(page, server.url('pages/page.html')), 'worker');
-    await askedAgain(page, async () => {
-      const session = await page.context().newCDPSession(page);
-      await session.send('ServiceWorker.enable');
-      const stopped = new Promise((done) => {
-        session.on('ServiceWorker.workerVersionUpdated', ({ versions }) => {
-          if (versions.some((v) => v.runningStatus === 'stopped')) done();
-        });
-      });
-      await session.send('ServiceWorker.stopAllWorkers');
-      await stopped;
-    });
+    await askedAgain(page, () => stopWorkers(page));
+    takeAbandonedStreams(browserTest());
+  });
+
+  test("asks the page, never the content's own worker, for that worker's request", async () => {
+    const page = await browserTest().newPage();
+    assert.equal(await unlocked(page, server.url('pages/page.html')), 'worker');
+    await askedForWorker(page, () => stopWorkers(page));
     takeAbandonedStreams(browserTest());
   });
 });
@@ -270,6 +294,13 @@ describe('firefox, its worker stopped when idle', () => {
     assert.equal(await unlocked(page, server.url('pages/page.html')), 'worker');
     // Idle for well over the shortened timeout: Firefox stops the worker by itself.
     await askedAgain(page, () => new Promise((done) => setTimeout(done, 3000)));
+    takeAbandonedStreams(browserTest());
+  });
+
+  test("asks the page, never the content's own worker, for that worker's request", async () => {
+    const page = await browserTest().newPage();
+    assert.equal(await unlocked(page, server.url('pages/page.html')), 'worker');
+    await askedForWorker(page, () => new Promise((done) => setTimeout(done, 3000)));
     takeAbandonedStreams(browserTest());
   });
 });

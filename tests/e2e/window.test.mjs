@@ -8,7 +8,10 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, it } from 'node:test';
-import { forEachBrowser, openStrongWithPassword, openWithPassword, textOf, writeFile } from './harness.mjs';
+import {
+  WAIT_MS, forEachBrowser, openStrongWithPassword, openWithPassword, promptTexts, textOf, unlockStrong,
+  waitForStrongPrompt, writeFile,
+} from './harness.mjs';
 
 const PAGE = '<html><head><title>Window page</title></head>'
   + '<body><p id="t">Chosen, protected and read again.</p></body></html>';
@@ -62,6 +65,7 @@ forEachBrowser((browserName, browserTest) => describe('the window, from choosing
       const password = 'Gö-Secret-5';
 
       const first = driveWindow(mode, file.path, password);
+      assert.equal(first.question, undefined, `the window asked ${first.question}`);
       assert.deepEqual(first.zorstatedold, ['not stated']);
       assert.deepEqual(first.zorstatednew, ['stated']);
       assert.deepEqual(first.testhtml, ['shown']);
@@ -90,4 +94,30 @@ forEachBrowser((browserName, browserTest) => describe('the window, from choosing
       assert.deepEqual(second.zorstatedold, ['stated']);
     });
   }
+
+  // The field takes a passphrase whole: the page refuses its first 32 characters and opens with
+  // all 38 that were typed.
+  it('writes a strong page that opens with exactly the 38-character passphrase typed', {
+    skip: !windowBuilt() && 'the window is not built (ZOR_BUILD_UI=OFF)',
+  }, async () => {
+    const test = browserTest();
+    const file = writeFile('passphrase.html', PAGE);
+    const passphrase = 'seven wooden ladders lean on a quiet b';
+    assert.equal(passphrase.length, 38);
+
+    const shown = driveWindow('protect', file.path, passphrase);
+    assert.equal(shown.question, undefined, `the window asked ${shown.question}`);
+    assert.equal(shown.message, undefined, `the window showed ${shown.message}`);
+    assert.deepEqual(shown.zorstatednew, ['stated']);
+
+    const page = await test.newPage();
+    await page.goto(file.url);
+    await waitForStrongPrompt(page);
+    await unlockStrong(page, passphrase.slice(0, 32));
+    await page.waitForFunction((wrong) => document.getElementById('zor-message').textContent === wrong,
+      promptTexts().en.wrong, { timeout: WAIT_MS });
+    await unlockStrong(page, passphrase);
+    await page.waitForFunction(() => !document.getElementById('zor-unlock'), null, { timeout: WAIT_MS });
+    assert.equal(await textOf(page, 't'), 'Chosen, protected and read again.');
+  });
 }));

@@ -38,7 +38,7 @@ public:
     }
     bool AskYesNo(QWidget*, const QString& caption, const QString& question) override {
         Questions.append({caption, question, toolkit::TMessageIcon::Warning});
-        return YesNoAnswers.isEmpty() ? false : YesNoAnswers.takeFirst();
+        return YesNoAnswers.isEmpty() ? AnswerYes : YesNoAnswers.takeFirst();
     }
     void Open(const QString& target, const toolkit::TOpenFailed& failed) override {
         Opened.append(target);
@@ -51,7 +51,8 @@ public:
     QStringList Filters;
     QStringList Folders;  // the folder each dialog started in
     QList<TShownMessage> Questions;
-    QList<bool> YesNoAnswers;            // empty: "No"
+    QList<bool> YesNoAnswers;            // empty: AnswerYes
+    bool AnswerYes = false;              // false: the questions' default answer, "No"
     std::optional<QString> OpenFailure;  // set: the desktop cannot open anything, for this reason
     QList<std::optional<QString>> PasswordAnswers;
     int PasswordQuestions = 0;

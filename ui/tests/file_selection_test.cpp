@@ -366,6 +366,7 @@ private slots:
         Fixture.Choose(Ordinary);
         QVERIFY(Zor->BAKcheck->isChecked());
         QTest::keyClicks(Zor->pswEdit, u"secret"_s);
+        Fixture.Desktop->YesNoAnswers = {true};  // written with the weak password anyway
         TWindowFixture::ClickButton(Zor->go);
         QVERIFY(TWindowFixture::WaitForWorkers());
         QVERIFY(QFileInfo::exists(Ordinary + u".BAK"_s));
@@ -378,6 +379,7 @@ private slots:
     void testReportsWhenTheDesktopCannotOpenThePage() {
         Fixture.Choose(Ordinary);
         QTest::keyClicks(Zor->pswEdit, u"secret"_s);
+        Fixture.Desktop->YesNoAnswers = {true};  // written with the weak password anyway
         TWindowFixture::ClickButton(Zor->go);
         QVERIFY(TWindowFixture::WaitForWorkers());
         Fixture.Desktop->OpenFailure = u"no program is set up to open it"_s;
@@ -455,9 +457,11 @@ private slots:
         QCOMPARE(Fixture.Desktop->Messages.at(0).Text, u"enter password!"_s);
 
         QTest::keyClicks(Zor->pswEdit, u"secret"_s);
-        TWindowFixture::ClickButton(Zor->go);  // not asked again for this choice
+        Fixture.Desktop->YesNoAnswers = {true};
+        TWindowFixture::ClickButton(Zor->go);  // not asked again for this choice, only about the password
         QVERIFY(TWindowFixture::WaitForWorkers());
-        QCOMPARE(Fixture.Desktop->Questions.size(), 2);
+        QCOMPARE(Fixture.Desktop->Questions.size(), 3);
+        QVERIFY(Fixture.Desktop->Questions.at(2).Text.startsWith(u"The password is weak"_s));
         QCOMPARE(Zor->zorstatednew->text(), u"stated"_s);
         QCOMPARE(ReadFile(notes + u".BAK"_s), OrdinaryPage);
     }
@@ -473,7 +477,7 @@ private slots:
         const QString page = Dir->filePath(name);
         WriteFile(page, OrdinaryPage);
         Fixture.Choose(page);
-        QTest::keyClicks(Zor->pswEdit, u"secret"_s);
+        QTest::keyClicks(Zor->pswEdit, StrongPassphrase);  // nor about the password
         TWindowFixture::ClickButton(Zor->go);
         QVERIFY(TWindowFixture::WaitForWorkers());
         QVERIFY(Fixture.Desktop->Questions.isEmpty());

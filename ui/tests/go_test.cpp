@@ -27,7 +27,12 @@ bool RunWhatWasQueued() {
 class GoTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { Fixture.Create(u"page.html"_s); }
+    void init() {
+        Fixture.Create(u"page.html"_s);
+        // The pages here are written with short passwords: "go!" asks first, and is told to write
+        // them anyway (the question itself is tested in password_test).
+        Fixture.Desktop->AnswerYes = true;
+    }
     void cleanup() { Fixture.Destroy(); }
 
     void refusalShowsOneErrorBoxAndChangesNothingElse_data() {

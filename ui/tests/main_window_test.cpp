@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The main window at start, its option rules, page sets, comments preview, keys and menus.
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -18,6 +19,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "toolkit/group_box.h"
@@ -87,8 +89,9 @@ private slots:
         row("statusbarCheck", u"statusbarCheck"_s, u"disabled status bar text"_s, {24, 184, 129, 17}, true, true, 0);
         row("strongCheck", u"strongCheck"_s, u"strong encryption"_s, {24, 203, 129, 17}, true, true, 1);
         row("psw", u"psw"_s, u"password"_s, {186, 8, 241, 41}, true);
-        row("SpeedButton1", u"SpeedButton1"_s, u"random"_s, {48, 13, 49, 19}, true);
-        row("pswEdit", u"pswEdit"_s, QString(), {104, 12, 121, 21}, true);
+        row("SpeedButton1", u"SpeedButton1"_s, u"random"_s, {8, 13, 49, 19}, true);
+        row("pswEdit", u"pswEdit"_s, QString(), {62, 12, 113, 21}, true);
+        row("pswShow", u"pswShow"_s, u"show"_s, {180, 14, 57, 17}, true, true, 0);
         row("newwin", u"newwin"_s, QString(), {186, 50, 241, 87}, false);
         row("wLabel", u"wLabel"_s, u"width"_s, {19, 21, 25, 13}, true);
         row("Width", u"Width"_s, u"0   "_s, {51, 13, 33, 21}, true);
@@ -225,30 +228,119 @@ private slots:
         } else {
             QCOMPARE(edit->geometry().right() + 1 + 5, labelPlace.x());
         }
-        QCOMPARE(Zor->pswEdit->maxLength(), 32);
+        QCOMPARE(Zor->pswEdit->maxLength(), 1024);
         QVERIFY(Zor->PathFile->isReadOnly());
     }
 
     void tabsStartAsFileOptionsInstall() {
-        QCOMPARE(Zor->Zorpc1->count(), 5);
-        const QStringList captions = {u"file"_s, u"options"_s, u"comments"_s, u"install"_s, u"uninstall"_s};
-        const QList<bool> shown = {true, true, false, true, false};
-        for (int i = 0; i < 5; ++i) {
-            QCOMPARE(Zor->Zorpc1->tabText(i), captions.at(i));
-            QCOMPARE(Zor->Zorpc1->isTabVisible(i), shown.at(i));
-        }
+        // The hidden tabs are not in the tab row at all; their pages stay in the control.
+        const QStringList captions = {u"file"_s, u"options"_s, u"install"_s};
+        QCOMPARE(Zor->Zorpc1->count(), captions.size());
+        for (int i = 0; i < captions.size(); ++i) QCOMPARE(Zor->Zorpc1->tabText(i), captions.at(i));
+        QVERIFY(!Zor->Zorpc1->TabShown(Zor->Zorpanel3));
+        QVERIFY(!Zor->Zorpc1->TabShown(Zor->Zorpanel5));
+        QVERIFY(Zor->Zorpc1->isAncestorOf(Zor->Zorpanel3));
         QCOMPARE(Zor->Zorpc1->currentWidget(), Zor->Zorpanel1);
     }
 
+    // The page set a state shows is all that the tab row offers: the arrow keys, the mouse and a
+    // screen reader find the tabs shown and nothing else.
+    void hiddenTabsCannotBeReached_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::newRow("at start") << u"start"_s << QStringList{u"file"_s, u"options"_s, u"install"_s};
+        QTest::newRow("an ordinary page, insert comments")
+            << u"comments"_s << QStringList{u"file"_s, u"options"_s, u"comments"_s, u"install"_s};
+        QTest::newRow("a protected page") << u"protected"_s << QStringList{u"file"_s, u"uninstall"_s};
+        QTest::newRow("a protected page after insert comments")
+            << u"comments, then protected"_s << QStringList{u"file"_s, u"uninstall"_s};
+    }
+    void hiddenTabsCannotBeReached() {
+        QFETCH(QString, state);
+        QFETCH(QStringList, tabs);
+        QTemporaryDir dir;
+        const QString page = dir.filePath(u"page.html"_s);
+        if (state.startsWith(u"comments"_s)) TWindowFixture::ClickCheck(Zor->CommentsCheck);
+        if (state.endsWith(u"protected"_s)) {
+            MakeProtectedPage(page);
+            Fixture.Choose(page);
+        }
+        QTabBar* bar = Zor->Zorpc1->tabBar();
+        QStringList shown;
+        for (int i = 0; i < bar->count(); ++i) shown << bar->tabText(i);
+        QCOMPARE(shown, tabs);
+
+        // What a screen reader lists: the page tabs of the tab row.
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(bar);
+        QVERIFY(row != nullptr);
+        QStringList announced;
+        for (int i = 0; i < row->childCount(); ++i) {
+            QAccessibleInterface* tab = row->child(i);
+            if (tab->role() == QAccessible::PageTab && !tab->state().invisible)
+                announced << tab->text(QAccessible::Name);
+        }
+        QCOMPARE(announced, tabs);
+
+        // Right from the first tab visits each shown tab once and comes back; Left goes back.
+        Zor->Zorpc1->setCurrentIndex(0);
+        bar->setFocus(Qt::TabFocusReason);
+        QStringList visited;
+        for (int i = 0; i < tabs.size(); ++i) {
+            QTest::keyClick(bar, Qt::Key_Right);
+            visited << Zor->Zorpc1->tabText(Zor->Zorpc1->currentIndex());
+        }
+        for (int i = 0; i < tabs.size(); ++i) {
+            QTest::keyClick(bar, Qt::Key_Left);
+            visited << Zor->Zorpc1->tabText(Zor->Zorpc1->currentIndex());
+        }
+        QStringList expected = tabs.mid(1);
+        expected << tabs.last();  // the last tab stays
+        for (qsizetype i = tabs.size() - 2; i >= 0; --i) expected << tabs.at(i);
+        expected << tabs.first();  // the first tab stays
+        QCOMPARE(visited, expected);
+        // And a page behind a hidden tab never shows.
+        for (QWidget* hidden : {Zor->Zorpanel2, Zor->Zorpanel3, Zor->Zorpanel4, Zor->Zorpanel5}) {
+            if (!Zor->Zorpc1->TabShown(hidden)) QVERIFY(!hidden->isVisible());
+        }
+    }
+
     void tabOrderFollowsTheTables() {
-        const QList<QWidget*> expected = {
-            Zor->Zorpc1,      Zor->PathFile,     Zor->install,         Zor->uninstall,      Zor->filesizeold,
-            Zor->datetimeold, Zor->zorstatedold, Zor->CommentsCheck,   Zor->cryptCheck,     Zor->rightbuttonCheck,
-            Zor->newwinCheck, Zor->toolbar,      Zor->location,        Zor->status,         Zor->menubar,
-            Zor->scrollbars,  Zor->resizable,    Zor->Width,           Zor->Height,         Zor->pswEdit,
-            Zor->BAKcheck,    Zor->datecheck,    Zor->fullscreen,      Zor->timerCheck,     Zor->sectime,
-            Zor->mintime,     Zor->http,         Zor->textselectCheck, Zor->statusbarCheck, Zor->strongCheck,
-            Zor->comments,    Zor->filesizenew,  Zor->datetimenew,     Zor->zorstatednew,   Zor->unBAKcheck};
+        const QList<QWidget*> expected = {Zor->Zorpc1,
+                                          Zor->install,
+                                          Zor->uninstall,
+                                          Zor->filesizeold,
+                                          Zor->datetimeold,
+                                          Zor->zorstatedold,
+                                          Zor->PathFile,
+                                          Zor->cryptCheck,
+                                          Zor->newwinCheck,
+                                          Zor->fullscreen,
+                                          Zor->BAKcheck,
+                                          Zor->CommentsCheck,
+                                          Zor->datecheck,
+                                          Zor->timerCheck,
+                                          Zor->rightbuttonCheck,
+                                          Zor->textselectCheck,
+                                          Zor->statusbarCheck,
+                                          Zor->strongCheck,
+                                          Zor->pswEdit,
+                                          Zor->pswShow,
+                                          Zor->Width,
+                                          Zor->Height,
+                                          Zor->toolbar,
+                                          Zor->status,
+                                          Zor->scrollbars,
+                                          Zor->location,
+                                          Zor->menubar,
+                                          Zor->resizable,
+                                          Zor->mintime,
+                                          Zor->sectime,
+                                          Zor->http,
+                                          Zor->comments,
+                                          Zor->filesizenew,
+                                          Zor->datetimenew,
+                                          Zor->zorstatednew,
+                                          Zor->unBAKcheck};
         QList<QWidget*> chain;
         QWidget* widget = Zor->Zorpc1;
         do {
@@ -257,6 +349,71 @@ private slots:
         } while (widget != Zor->Zorpc1 && chain.size() < expected.size());
         QCOMPARE(chain, expected);
         for (auto* button : Zor->findChildren<toolkit::TSpeedButton*>()) QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    }
+
+    // Tab from the tab row goes through the page in reading order, left to right and top to
+    // bottom, a group's controls where the group stands (the options' column of boxes before the
+    // groups beside it), and back to the tab row; what is disabled or hidden is passed over.
+    void tabKeyFollowsTheReadingOrder_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("file, an ordinary page")
+            << u"ordinary"_s << u"Zorpanel1"_s
+            << QStringList{u"install"_s, u"filesizeold"_s, u"datetimeold"_s, u"zorstatedold"_s, u"PathFile"_s};
+        QTest::newRow("file, a protected page")
+            << u"protected"_s << u"Zorpanel1"_s
+            << QStringList{u"uninstall"_s, u"filesizeold"_s, u"datetimeold"_s, u"zorstatedold"_s, u"PathFile"_s};
+        QTest::newRow("options, the strong page")
+            << u"start"_s << u"Zorpanel2"_s
+            << QStringList{u"newwinCheck"_s,    u"fullscreen"_s,  u"BAKcheck"_s,         u"CommentsCheck"_s,
+                           u"datecheck"_s,      u"timerCheck"_s,  u"rightbuttonCheck"_s, u"textselectCheck"_s,
+                           u"statusbarCheck"_s, u"strongCheck"_s, u"pswEdit"_s,          u"pswShow"_s};
+        // Width before height, the window's features row by row, minutes before seconds.
+        QTest::newRow("options, the classic page with a new window and the timer")
+            << u"classic, new window, timer"_s << u"Zorpanel2"_s
+            << QStringList{u"cryptCheck"_s,      u"newwinCheck"_s, u"fullscreen"_s, u"BAKcheck"_s,
+                           u"CommentsCheck"_s,   u"datecheck"_s,   u"timerCheck"_s, u"rightbuttonCheck"_s,
+                           u"textselectCheck"_s, u"strongCheck"_s, u"pswEdit"_s,    u"pswShow"_s,
+                           u"Width"_s,           u"Height"_s,      u"toolbar"_s,    u"status"_s,
+                           u"scrollbars"_s,      u"location"_s,    u"menubar"_s,    u"resizable"_s,
+                           u"mintime"_s,         u"sectime"_s,     u"http"_s};
+        QTest::newRow("install, after go!") << u"protected by go!"_s << u"Zorpanel4"_s
+                                            << QStringList{u"filesizenew"_s, u"datetimenew"_s, u"zorstatednew"_s};
+        QTest::newRow("uninstall") << u"protected"_s << u"Zorpanel5"_s << QStringList{u"unBAKcheck"_s};
+    }
+    void tabKeyFollowsTheReadingOrder() {
+        QFETCH(QString, state);
+        QFETCH(QString, page);
+        QFETCH(QStringList, order);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"page.html"_s);
+        WriteFile(path, OrdinaryPage);
+        if (state == u"protected"_s) MakeProtectedPage(path);
+        if (state != u"start"_s && !state.startsWith(u"classic"_s)) Fixture.Choose(path);
+        if (state.startsWith(u"classic"_s)) {
+            TWindowFixture::ClickCheck(Zor->strongCheck);
+            TWindowFixture::ClickCheck(Zor->newwinCheck);
+            TWindowFixture::ClickCheck(Zor->timerCheck);
+        }
+        if (state == u"protected by go!"_s) {
+            TWindowFixture::TypePassword(StrongPassphrase);
+            TWindowFixture::ClickButton(Zor->go);
+            QVERIFY(TWindowFixture::WaitForWorkers());
+        }
+        Zor->Zorpc1->setCurrentWidget(TWindowFixture::Find<QWidget>(page));
+        QApplication::setActiveWindow(Zor);
+        QVERIFY(QTest::qWaitForWindowActive(Zor));
+        QTabBar* bar = Zor->Zorpc1->tabBar();
+        bar->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), bar);
+        QStringList visited;
+        for (qsizetype i = 0; i <= order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            visited << (focused == bar ? u"the tab row"_s : focused->objectName());
+        }
+        QCOMPARE(visited, order + QStringList{u"the tab row"_s});
     }
 
     void optionRulesHoldInBothDirections_data() {

@@ -154,7 +154,9 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("plain") << u"secret"_s << QByteArray("secret");
         QTest::newRow("blanks only") << u"   "_s << QByteArray("   ");
-        QTest::newRow("thirty-two of forty typed") << QString(40, u'x') << QByteArray(32, 'x');
+        // A passphrase whole, never cut at the classic page's 32 characters; cut only past the field's room.
+        QTest::newRow("forty typed") << QString(40, u'x') << QByteArray(40, 'x');
+        QTest::newRow("1,025 typed, 1,024 taken") << QString(1025, u'x') << QByteArray(1024, 'x');
         QTest::newRow("non-ASCII: one byte per UTF-16 unit")
             << u"p\u00e4ss\u20ac"_s << QByteArray::fromStdString(zor::PasswordBytesFromUtf16(u"p\u00e4ss\u20ac"));
     }
@@ -164,7 +166,7 @@ private slots:
         TypeInto(Zor->pswEdit, typed);
         const std::string password = Zor->ProtectSettingsFromControls().Password;
         QCOMPARE(QByteArray::fromStdString(password), expected);
-        QCOMPARE(static_cast<int>(password.size()), std::min<int>(32, static_cast<int>(typed.size())));
+        QCOMPARE(static_cast<int>(password.size()), std::min<int>(1024, static_cast<int>(typed.size())));
     }
 
     void textsReachTheEngineAsTyped() {

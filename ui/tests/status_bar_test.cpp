@@ -18,6 +18,9 @@ private slots:
     void init() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         Fixture.Create(u"index.html"_s);
+        // The pages here are written with short passwords: "go!" asks first, and is told to write
+        // them anyway (the question itself is tested in password_test).
+        Fixture.Desktop->AnswerYes = true;
     }
     void cleanup() {
         Fixture.Destroy();

@@ -103,7 +103,9 @@ private slots:
             QSKIP("this build has no password-strength estimate, so it warns of nothing");
         Fixture.Choose(Fixture.Path);
         TWindowFixture::TypePassword(u"sunshine"_s);
+        Fixture.Desktop->YesNoAnswers = {true};  // asked before, and told to write it anyway
         TWindowFixture::ClickButton(Zor->go);
+        QCOMPARE(Fixture.Desktop->Questions.size(), 1);
         const QString status = Zor->InfoBar->currentMessage();
         QCOMPARE(status,
                  u"index.html protected (strong); the original is kept as index.html.BAK; warning: the password "

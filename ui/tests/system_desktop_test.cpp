@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The system desktop's own boxes and dialogs: each is found while it is up and answered by the
 // test, so none of them waits for a person.
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -18,6 +19,8 @@
 #include <memory>
 
 #include "toolkit/desktop.h"
+#include "toolkit/password_dialog.h"
+#include "toolkit/password_field.h"
 
 using namespace Qt::StringLiterals;
 
@@ -230,20 +233,32 @@ private slots:
 
     void passwordQuestionHidesWhatIsTyped() {
         QLineEdit::EchoMode echo = QLineEdit::Normal;
+        bool toldAsPassword = false;
+        bool showBeside = false;
+        QLineEdit::EchoMode shown = QLineEdit::Password;
         int width = 0;
         int titleWidth = 0;
         const auto answeringTheFirst = AnswerModal([&](QWidget* window) {
-            auto* dialog = qobject_cast<QInputDialog*>(window);
+            auto* dialog = qobject_cast<toolkit::TPasswordDialog*>(window);
             if (dialog == nullptr) return;
-            echo = dialog->textEchoMode();
+            echo = dialog->Field()->echoMode();
+            toldAsPassword = QAccessible::queryAccessibleInterface(dialog->Field())->state().passwordEdit;
+            showBeside =
+                dialog->ShowBox()->isVisible() && !dialog->ShowBox()->isChecked() &&
+                qAbs(dialog->ShowBox()->geometry().center().y() - dialog->Field()->geometry().center().y()) <= 4;
+            dialog->ShowBox()->click();
+            shown = dialog->Field()->echoMode();
             width = dialog->width();
             titleWidth = dialog->fontMetrics().horizontalAdvance(dialog->windowTitle());
-            dialog->setTextValue(u"typed"_s);
-            dialog->accept();
+            QTest::keyClicks(dialog->Field(), u"typed"_s);
+            QTest::keyClick(dialog->Field(), Qt::Key_Return);
         });
         const auto answer = toolkit::Desktop().AskPassword(nullptr, u"restore original"_s, u"password:"_s);
         QCOMPARE(answer.value_or(QString()), u"typed"_s);
         QCOMPARE(echo, QLineEdit::Password);
+        QVERIFY(toldAsPassword);
+        QVERIFY(showBeside);
+        QCOMPARE(shown, QLineEdit::Normal);
         // Wide enough for the whole title beside the title bar's buttons.
         QVERIFY2(width >= titleWidth * 3 / 2 + 140, qPrintable(QString::number(width)));
 

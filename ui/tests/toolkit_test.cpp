@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The toolkit layer: each piece behaves as the window relies on.
+#include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QUrl>
 #include <atomic>
 #include <memory>
 
 #include "fake_desktop.h"
+#include "toolkit/button_key.h"
 #include "toolkit/desktop.h"
 #include "toolkit/labeled_edit.h"
 #include "toolkit/mask_edit.h"
@@ -18,6 +22,7 @@
 #include "toolkit/message_box.h"
 #include "toolkit/open_dialog.h"
 #include "toolkit/page_control.h"
+#include "toolkit/password_field.h"
 #include "toolkit/progress_bar.h"
 #include "toolkit/radio_button.h"
 #include "toolkit/speed_button.h"
@@ -127,15 +132,100 @@ private slots:
     void pageControlHidesTabsOneByOneAndKeepsThePages() {
         TPageControl control;
         QWidget* pages[3] = {new QWidget, new QWidget, new QWidget};
-        for (QWidget* page : pages) control.addTab(page, u"page"_s);
+        const QStringList captions = {u"first"_s, u"second"_s, u"third"_s};
+        for (int i = 0; i < 3; ++i) control.AddPage(pages[i], captions.at(i));
         control.SetTabShown(pages[1], false);
         QVERIFY(control.TabShown(pages[0]));
         QVERIFY(!control.TabShown(pages[1]));
         QVERIFY(control.TabShown(pages[2]));
-        QCOMPARE(control.count(), 3);
-        QCOMPARE(control.indexOf(pages[1]), 1);
+        // Out of the tab row, not only out of sight; the page stays in the control.
+        QCOMPARE(control.count(), 2);
+        QCOMPARE(control.indexOf(pages[1]), -1);
+        QVERIFY(control.isAncestorOf(pages[1]));
+        control.SetTabShown(pages[0], false);
         control.SetTabShown(pages[1], true);
-        QVERIFY(control.TabShown(pages[1]));
+        control.SetTabShown(pages[1], true);  // twice changes nothing
+        control.SetTabShown(pages[0], true);
+        // Each tab comes back at its own place among the pages, with its caption.
+        QCOMPARE(control.count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(control.indexOf(pages[i]), i);
+            QCOMPARE(control.tabText(i), captions.at(i));
+        }
+    }
+
+    // The field masks what is typed, and a screen reader calls it a password text (Qt's
+    // password state, which AT-SPI reports as the role "password text"); "show" shows it.
+    void passwordFieldMasksWhatIsTypedUntilShowIsTicked() {
+        QWidget parent;
+        auto* field = new QLineEdit(&parent);
+        auto* show = new TShowPasswordBox(field, &parent);
+        parent.show();
+        QTest::keyClicks(field, u"typed"_s);
+        QCOMPARE(field->text(), u"typed"_s);
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        QCOMPARE(field->displayText(),
+                 QString(5, QChar(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter))));
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(field);
+        QCOMPARE(told->role(), QAccessible::EditableText);
+        QVERIFY(told->state().passwordEdit);
+        QCOMPARE(show->text(), u"show"_s);
+        QCOMPARE(show->accessibleName(), u"show password"_s);
+        QVERIFY(!show->isChecked());
+        QTest::mouseClick(show, Qt::LeftButton, {}, QPoint(6, show->height() / 2));
+        QCOMPARE(field->displayText(), u"typed"_s);
+        QTest::keyClick(show, Qt::Key_Space);
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        QVERIFY(QAccessible::queryAccessibleInterface(field)->state().passwordEdit);
+    }
+
+    // The key pressed once runs its action once: by the button on show, by the window's stand-in
+    // while the button is hidden or disabled; never neither, as two shortcuts of one key would.
+    void buttonKeyWorksWhereverTheButtonIs_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("keypad");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<int>("standIns");
+        QTest::newRow("on show") << u"shown"_s << false << 1 << 0;
+        QTest::newRow("its page behind another") << u"page hidden"_s << false << 0 << 1;
+        QTest::newRow("hidden itself") << u"hidden"_s << false << 0 << 1;
+        QTest::newRow("disabled") << u"disabled"_s << false << 0 << 1;
+        QTest::newRow("the whole window disabled") << u"window disabled"_s << false << 0 << 0;
+        QTest::newRow("on show, the keypad's key") << u"shown"_s << true << 0 << 1;
+        QTest::newRow("its page behind another, the keypad's key") << u"page hidden"_s << true << 0 << 1;
+        QTest::newRow("shown again after its page was hidden") << u"shown again"_s << false << 1 << 0;
+    }
+    void buttonKeyWorksWhereverTheButtonIs() {
+        QFETCH(QString, button);
+        QFETCH(bool, keypad);
+        QFETCH(int, clicks);
+        QFETCH(int, standIns);
+        QWidget window;
+        auto* page = new QWidget(&window);
+        auto* field = new QLineEdit(&window);
+        auto* go = new TSpeedButton(u"go!"_s, page);
+        int clicked = 0;
+        int stoodIn = 0;
+        connect(go, &QAbstractButton::clicked, this, [&] { ++clicked; });
+        auto* key = new TButtonKey(go, QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
+                                   &window, [&] { ++stoodIn; });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        if (button == u"page hidden"_s || button == u"shown again"_s) page->hide();
+        if (button == u"shown again"_s) page->show();
+        if (button == u"hidden"_s) go->hide();
+        if (button == u"disabled"_s) go->setEnabled(false);
+        if (button == u"window disabled"_s) window.setEnabled(false);
+        QCOMPARE(key->StandIn()->isEnabled(), !(go->isVisible() && go->isEnabled()));
+        QTest::keyClick(field, keypad ? Qt::Key_Enter : Qt::Key_Return,
+                        keypad ? Qt::ControlModifier | Qt::KeypadModifier : Qt::ControlModifier);
+        QTRY_COMPARE(clicked + stoodIn, clicks + standIns == 0 ? 0 : 1);
+        QTest::qWait(150);  // a button pressed by its key clicks a moment later: once, not twice
+        QCOMPARE(clicked, clicks);
+        QCOMPARE(stoodIn, standIns);
+        QCOMPARE(go->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
     }
 
     void radioClickRunsOnlyWhenItBecomesChecked() {

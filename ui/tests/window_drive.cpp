@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Drives the real window as a user would, for the end-to-end browser test:
 //   window_drive protect FILE   "open" FILE, the password from standard input, "disabled right
-//                               button", "insert comments" with two lines, "go!", wait for "test"
+//                               button", "insert comments" with two lines, "go!" (writing with a
+//                               weak password when asked), wait for "test"
 //   window_drive inspect FILE   "open" FILE and wait for the inspection
 // Prints what the window shows as `name=value` lines. The caller chooses the platform
 // (QT_QPA_PLATFORM=offscreen where there is no display).
@@ -51,6 +52,8 @@ int main(int argc, char* argv[]) {
     QTemporaryDir settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     TFakeDesktop desktop;
+    // "go!" asks before it writes with a weak password: the user writes it anyway.
+    desktop.AnswerYes = true;
     toolkit::SetDesktop(&desktop);
     Zor = new TZor;
     About = new TAbout(Zor);
@@ -88,6 +91,7 @@ int main(int argc, char* argv[]) {
     }
     for (const TShownMessage& message : desktop.Messages)
         Print("message", message.Caption + QStringLiteral(": ") + message.Text);
+    for (const TShownMessage& question : desktop.Questions) Print("question", question.Text.section(u'\n', 0, 0));
 
     delete Zor;
     toolkit::SetDesktop(nullptr);

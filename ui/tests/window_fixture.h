@@ -159,6 +159,9 @@ inline std::uint32_t FileStamp(const QString& path) {
     return stamp;
 }
 
+// A password "go!" writes without asking, for the strong page and the classic page alike.
+inline const QString StrongPassphrase = QStringLiteral("x3/Kp9-ZqR2mWv8/Lt4c");
+
 inline const QByteArray OrdinaryPage =
     QByteArrayLiteral("<html><head><title>Hello</title></head>\r\n<body><p>The original page.</p></body></html>\r\n");
 

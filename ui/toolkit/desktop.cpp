@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -16,6 +15,8 @@
 #include <QUrl>
 #include <algorithm>
 #include <memory>
+
+#include "toolkit/password_dialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -61,17 +62,9 @@ public:
     }
 
     std::optional<QString> AskPassword(QWidget* parent, const QString& caption, const QString& prompt) override {
-        QInputDialog dialog(parent);
-        dialog.setWindowTitle(caption);
-        dialog.setLabelText(prompt);
-        dialog.setTextEchoMode(QLineEdit::Password);
-        // Wide enough that the title bar shows the whole caption beside its icon and buttons, in
-        // a title font up to half as large again. The dialog sizes itself to its contents, so
-        // the field is made that wide.
-        const int titleWidth = dialog.fontMetrics().horizontalAdvance(caption) * 3 / 2;
-        if (auto* field = dialog.findChild<QLineEdit*>()) field->setMinimumWidth(titleWidth + 140);
+        TPasswordDialog dialog(parent, caption, prompt);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.textValue();
+        return dialog.Field()->text();
     }
 
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& question) override {

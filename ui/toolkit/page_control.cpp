@@ -11,14 +11,28 @@ TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {
     tabBar()->setExpanding(false);
 }
 
-void TPageControl::SetTabShown(QWidget* page, bool shown) {
-    const int index = indexOf(page);
-    if (index >= 0) setTabVisible(index, shown);
+void TPageControl::AddPage(QWidget* page, const QString& caption) {
+    Pages.append({page, caption});
+    addTab(page, caption);
 }
 
-bool TPageControl::TabShown(QWidget* page) const {
-    const int index = indexOf(page);
-    return index >= 0 && isTabVisible(index);
+void TPageControl::SetTabShown(QWidget* page, bool shown) {
+    if (TabShown(page) == shown) return;
+    if (!shown) {
+        // The page stays a child of the control, hidden, for its tab to come back.
+        removeTab(indexOf(page));
+        return;
+    }
+    int index = 0;
+    for (const TPage& each : Pages) {
+        if (each.Page == page) {
+            insertTab(index, page, each.Caption);
+            return;
+        }
+        if (TabShown(each.Page)) ++index;
+    }
 }
+
+bool TPageControl::TabShown(QWidget* page) const { return indexOf(page) >= 0; }
 
 }  // namespace toolkit

@@ -21,4 +21,13 @@ std::string ReasonText(const std::error_code& cause);
 // "no such file" whatever was to be done with it.
 std::string ProblemText(std::string_view message, const std::error_code& cause);
 
+// Text of a file (or a name) as a message shows it on a terminal: control characters escaped as
+// `ls -b` shows them (\n, \t, \r, \ooo), and a backslash doubled, so that nothing it holds can move
+// the cursor, set the title or hide itself, and a zero byte ends nothing.
+std::string EscapedText(std::string_view text);
+
+// A piece of a file's text quoted in a message: escaped, and cut to its first `limit` bytes
+// followed by "..." where it is longer.
+std::string QuotedFileText(std::string_view text, std::size_t limit = 60);
+
 }  // namespace zor

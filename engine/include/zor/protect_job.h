@@ -45,6 +45,13 @@ inline constexpr const char* TextBigSize = "file of big size";
 inline constexpr const char* TextUnknownLanguage = "the prompt has no such language";
 // A strong page asked to remember its key for a number of days out of its range.
 inline constexpr const char* TextRememberDays = "a strong page remembers its key for 1 to 365 days";
+// A strong page given an icon that is no image it takes, or too large (settings.PromptIcon).
+inline constexpr const char* TextBadIcon = "the prompt's icon is not a small PNG, ICO, GIF, WebP or SVG image";
+
+// The refusal text for settings that no file makes right (no password, no comments, an unknown
+// language, a count of days out of range, an icon the page cannot carry); nullptr for settings a job takes. Checked by
+// every job after its file was found, and by a front end that asks something before the job runs.
+const char* SettingsRefusal(const TProtectSettings& settings);
 
 // What the jobs of one run share: the content buffer, made once, and the pages written so far.
 // The pages wait beside their files under temporary names until Commit makes them durable

@@ -25,7 +25,7 @@ inline constexpr std::uint32_t MinRememberDays = 1;
 inline constexpr std::uint32_t MaxRememberDays = 365;
 
 struct TProtectSettings {
-    std::string Password;  // at most 32 characters in the window; see PasswordBytes()
+    std::string Password;  // the window takes up to 1,024 characters, 32 for the classic page; see PasswordBytes()
     bool OnlyCrypt = false;
     bool NewWindow = false;
     std::string WindowWidth = "0   ";  // four characters, digits or blanks, as the masked edit hands them over
@@ -64,6 +64,9 @@ struct TProtectSettings {
     std::uint32_t RememberDays = 30;  // Days: MinRememberDays to MaxRememberDays
     // Strong: the prompt shows inside a frame of another origin too (else only a link to the page).
     bool AllowFraming = false;
+    // Strong: the owner's icon, the image file's bytes (see PageIconProblem); empty: an empty icon
+    // of the page's own. Either way the browser asks the server for none.
+    std::string PromptIcon;
     // Strong, in a copy of a site (-r -o): the page's way to the copy's root, "" or "../" repeated,
     // nothing else; there the page registers the worker that opens the site's sealed files.
     std::optional<std::string> SiteRoot;

@@ -20,9 +20,11 @@ class TStrongKeyCache;
 // false, with mode and days untouched, for anything else.
 bool ReadRememberChoice(std::string_view text, TRememberMode& mode, std::uint32_t& days);
 
-// True when the page holds a strong header directly followed by sealed text: a strong page,
-// whole or damaged, so that a restore takes the strong path and reports that path's faults.
-// Only the header and the sealed text count, never the prompt or the script around them.
+// True when the page holds a strong header directly followed by sealed text where the page's
+// own markup puts them (after its prompt, with nothing but its end after the sealed text): a
+// strong page, whole or damaged, so that a restore takes the strong path and reports that path's
+// faults. The prompt's and the unlocking script's words never count; a header or sealed text
+// that another page quotes (in a comment, a text area, a script of its own) is no strong page.
 bool IsStrongPageText(std::string_view page);
 
 // Where a parsed page's header and sealed text stand: [HeaderStart, HeaderEnd) is exactly the

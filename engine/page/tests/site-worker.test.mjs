@@ -223,9 +223,10 @@ describe('a worker without the key', () => {
   const keyId = Buffer.from(newSite().keyId).toString('base64');
   const handed = (id = keyId) => ({ type: 'zor-site-key', files: { id }, pages: { id }, keyId: id });
 
-  // A page: `answer` is what it hands when asked (null: it never answers), after the asking.
-  function page(id, answer) {
-    const client = { id, asked: 0 };
+  // A page: `answer` is what it hands when asked (null: it never answers), after the asking; of
+  // `type` 'worker', a worker the site runs itself.
+  function page(id, answer, type = 'window') {
+    const client = { id, type, asked: 0 };
     client.postMessage = (message, [port]) => {
       assert.deepEqual({ ...message }, { type: 'zor-key-wanted', keyId });
       client.asked += 1;
@@ -283,6 +284,16 @@ describe('a worker without the key', () => {
     const { keyFor, clients } = workerWith([asking, other]);
     assert.equal((await keyFor({ clientId: 'a' }, keyId)).files.id, keyId);
     assert.equal(clients.matched, 1);
+  });
+
+  test("asks every window at once for a request of the site's own worker, and never that worker", async () => {
+    // Even one that would answer is not asked: a real one has no key to hand.
+    const searching = page('w', handed(), 'worker');
+    const unlocked = page('c', handed());
+    const { keyFor, clients } = workerWith([unlocked]);
+    clients.get = async (id) => (id === 'w' ? searching : undefined);
+    const key = await keyFor({ clientId: 'w' }, keyId);
+    assert.deepEqual([key.files.id, searching.asked, unlocked.asked, clients.matched], [keyId, 0, 1, 1]);
   });
 
   test('has none when no page answers in time, and asks again for the next request', async () => {

@@ -87,7 +87,8 @@ void TFile::SetLastWriteDos(std::uint32_t stamp) { SetLastWriteDosOf(Descriptor.
 void TFile::Close() { Descriptor.Close(); }
 
 bool IsTemporaryName(std::string_view name, long& pid) {
-    if (name.size() <= TemporaryPrefix.size() + TemporarySuffix.size() + 8) return false;
+    // The shortest is a one-digit process number (1 to 9, as in a container).
+    if (name.size() < TemporaryPrefix.size() + TemporarySuffix.size() + 8) return false;
     if (name.substr(0, TemporaryPrefix.size()) != TemporaryPrefix) return false;
     if (name.substr(name.size() - TemporarySuffix.size()) != TemporarySuffix) return false;
     name.remove_prefix(TemporaryPrefix.size());
@@ -237,6 +238,8 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
             if (file.Temporary.File.IsOpen()) {
                 platform::Unmark(file.Temporary.File.Get());
                 file.Temporary.File.Close();
+            } else {
+                platform::UnmarkName(file.Target);
             }
         } catch (const std::system_error& failure) {
             errors[i] = failure.code();
@@ -376,6 +379,8 @@ bool CopyUnderNewName(const std::string& path, const std::string& name, std::err
             if (copy.File.IsOpen()) {
                 platform::Unmark(copy.File.Get());
                 copy.File.Close();
+            } else {
+                platform::UnmarkName(name);
             }
         } catch (...) {
             copy.File = TDescriptor();

@@ -64,6 +64,9 @@ void MakeDurable(int fd);
 // Takes a temporary's mark off the file open at fd, which holds its name by now. A failure
 // leaves the mark, and is no failure of the run.
 void Unmark(int fd) noexcept;
+// The same for the file at `path` (not followed if a link), closed already where the mark stays
+// on a file until it is taken off (see UnmarksOnceNamed).
+void UnmarkName(const std::string& path) noexcept;
 // Renames `from` over `to`. False with `error` on failure; `briefly` then tells a failure that
 // passes by itself (another program holds `to` open at that moment) from one that stays.
 bool RenameOver(const std::string& from, const std::string& to, std::error_code& error, bool& briefly);

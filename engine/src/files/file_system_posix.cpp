@@ -336,7 +336,9 @@ void MakeDurable(int fd) {
 }
 
 // The extended attribute stays: a sweep takes nothing but a name of a temporary's pattern.
-void Unmark(int /*fd*/) noexcept {}
+void Unmark(int fd) noexcept { (void)::fremovexattr(fd, TemporaryMarkName); }
+
+void UnmarkName(const std::string& path) noexcept { (void)::lremovexattr(path.c_str(), TemporaryMarkName); }
 
 bool RenameOver(const std::string& from, const std::string& to, std::error_code& error, bool& briefly) {
     briefly = false;

@@ -265,6 +265,9 @@ void Unmark(int fd) noexcept {
     }
 }
 
+// The file is still open when its name is taken (UnmarksOnceNamed): Unmark takes the mark off.
+void UnmarkName(const std::string& /*path*/) noexcept {}
+
 }  // namespace platform
 
 namespace {

@@ -3,6 +3,7 @@
 #include "zor/problem.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "zor/file_system.h"
 
@@ -42,6 +43,44 @@ std::string ProblemText(std::string_view message, const std::error_code& cause) 
     text += reason;
     text += ')';
     return text;
+}
+
+std::string EscapedText(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '\\':
+                shown += "\\\\";
+                continue;
+            case '\n':
+                shown += "\\n";
+                continue;
+            case '\t':
+                shown += "\\t";
+                continue;
+            case '\r':
+                shown += "\\r";
+                continue;
+            default:
+                break;
+        }
+        if (byte < 0x20 || byte == 0x7F) {
+            char octal[5];
+            // Below 0x80 the three digits always fit.
+            static_cast<void>(std::snprintf(octal, sizeof octal, "\\%03o", byte));
+            shown += octal;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+std::string QuotedFileText(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return EscapedText(text);
+    return EscapedText(text.substr(0, limit)) + "...";
 }
 
 }  // namespace zor

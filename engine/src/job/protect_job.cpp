@@ -9,6 +9,7 @@
 #include "zor/addons.h"
 #include "zor/content_buffer.h"
 #include "zor/file_system.h"
+#include "zor/page_icon.h"
 #include "zor/page_writer.h"
 #include "zor/prompt_language.h"
 #include "zor/strong_page_writer.h"
@@ -105,6 +106,23 @@ void StampPageDate(const std::string& path, bool keepDateTime, std::uint32_t& ch
     file->Close();
 }
 
+const char* SettingsRefusal(const TProtectSettings& settings) {
+    if (settings.Password.empty() && !settings.OnlyCrypt) return TextEnterPassword;
+    if (settings.InsertComments && settings.CommentsText.empty()) return TextEnterComments;
+    if (UsesStrongPage(settings) && !settings.PromptLanguage.empty() &&
+        FindPromptLanguage(settings.PromptLanguage) == nullptr) {
+        return TextUnknownLanguage;
+    }
+    if (UsesStrongPage(settings) && settings.Remember == TRememberMode::Days &&
+        (settings.RememberDays < MinRememberDays || settings.RememberDays > MaxRememberDays)) {
+        return TextRememberDays;
+    }
+    if (UsesStrongPage(settings) && !settings.PromptIcon.empty() && !PageIconProblem(settings.PromptIcon).empty()) {
+        return TextBadIcon;
+    }
+    return nullptr;
+}
+
 ProtectOutcome ProtectFile(const std::string& path, const TProtectSettings& settings, std::uint32_t& chosenFileDate) {
     TProtectRun run;
     ProtectOutcome outcome = ProtectFile(path, path, settings, chosenFileDate, run);
@@ -129,16 +147,7 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
             return Refused(TextFileNotChosen, false, probeError);
         }
         if (listed && !probed.SameFileAs(*listed)) return Changed(false);
-        if (settings.Password.empty() && !settings.OnlyCrypt) return Refused(TextEnterPassword);
-        if (settings.InsertComments && settings.CommentsText.empty()) return Refused(TextEnterComments);
-        if (UsesStrongPage(settings) && !settings.PromptLanguage.empty() &&
-            FindPromptLanguage(settings.PromptLanguage) == nullptr) {
-            return Refused(TextUnknownLanguage);
-        }
-        if (UsesStrongPage(settings) && settings.Remember == TRememberMode::Days &&
-            (settings.RememberDays < MinRememberDays || settings.RememberDays > MaxRememberDays)) {
-            return Refused(TextRememberDays);
-        }
+        if (const char* refusal = SettingsRefusal(settings)) return Refused(refusal);
 
         // The add-ons' length is known from the settings alone, so a file that cannot fit the
         // buffer together with them is refused before anything on disk changes.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "encoding/utf8.h"
+#include "zor/problem.h"
 #include "zor/strong_crypto.h"
 
 namespace zor {
@@ -158,7 +159,7 @@ bool ParseSiteFile(std::string_view text, TSiteFile& site, std::string& problem)
             if (firstSlotLine == 0) firstSlotLine = lineNumber;
         } else {
             const bool once = key == SaltKey || key == IterationsKey || key == KeyIdKey;
-            problem = where + ": " + std::string(key) + (once ? " is given twice" : " is not a key of a site file");
+            problem = where + ": " + QuotedFileText(key) + (once ? " is given twice" : " is not a key of a site file");
             return false;
         }
     }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Reads a strong page (untrusted) by what every release keeps in it: one header, read strictly,
 // directly followed by one sealed text (a string literal up to version 2, a data block in 3, data
-// blocks one after the other from 4). The prompt and the unlocking script around them are
-// never looked at, so a page written by a release with other wording still opens.
+// blocks one after the other from 4), where the page's markup puts them (strong_page_structure.h).
+// The words of the prompt and the unlocking script around them are never looked at, so a page
+// written by a release with other wording still opens.
 #include "zor/strong_page_parser.h"
 #include "zor/strong_crypto.h"
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "classic/page_text.h"
+#include "strong/strong_page_structure.h"
 #include "strong/strong_page_text.h"
 #include "zor/site_access.h"
 #include "zor/strong_key_cache.h"
@@ -198,52 +200,45 @@ bool TakeText(std::string_view text, std::size_t& at, std::string_view word) {
     return true;
 }
 
-bool FindScriptFrame(std::string_view text, TFrame& frame) {
-    for (std::size_t start = text.find(HeaderLineStart); start != std::string_view::npos;
-         start = text.find(HeaderLineStart, start + 1)) {
-        const std::size_t headerStart = start + HeaderLineStart.size();
-        const std::size_t quote = text.find('"', headerStart);
-        if (quote == std::string_view::npos) return false;
-        std::size_t at = quote;
-        if (text.substr(at, 2) != "\";") continue;
-        at += 2;
-        if (!TakeLineEnd(text, at)) continue;
-        if (TakeText(text, at, SealedVariable)) {
-            frame.Block = false;
-        } else if (TakeText(text, at, HeaderScriptEnd) && TakeLineEnd(text, at) && TakeText(text, at, SealedBlockTag)) {
-            frame.Block = true;
-        } else {
-            continue;
-        }
-        frame.Header = text.substr(headerStart, quote - headerStart);
-        frame.HeaderStart = headerStart;
-        frame.SealedStart = at;
-        return true;
-    }
-    return false;
-}
-
-bool FindBlockFrame(std::string_view text, TFrame& frame) {
-    for (std::size_t start = text.find(HeaderBlockStart); start != std::string_view::npos;
-         start = text.find(HeaderBlockStart, start + 1)) {
-        const std::size_t headerStart = start + HeaderBlockStart.size();
-        const std::size_t end = text.find('<', headerStart);
-        if (end == std::string_view::npos) return false;
-        std::size_t at = end;
-        if (!TakeText(text, at, HeaderScriptEnd) || !TakeLineEnd(text, at) || !TakeText(text, at, SealedBlockTag))
-            continue;
-        frame.Header = text.substr(headerStart, end - headerStart);
-        frame.HeaderStart = headerStart;
-        frame.SealedStart = at;
+// The header's line at the page's place for it: the first line of a script element.
+bool FindScriptFrame(std::string_view text, std::size_t place, TFrame& frame) {
+    std::size_t at = place;
+    if (!TakeText(text, at, ScriptTag) || !TakeLineEnd(text, at) || !TakeText(text, at, HeaderLineStart)) return false;
+    const std::size_t headerStart = at;
+    const std::size_t quote = text.find('"', headerStart);
+    if (quote == std::string_view::npos) return false;
+    at = quote;
+    if (text.substr(at, 2) != "\";") return false;
+    at += 2;
+    if (!TakeLineEnd(text, at)) return false;
+    if (TakeText(text, at, SealedVariable)) {
+        frame.Block = false;
+    } else if (TakeText(text, at, HeaderScriptEnd) && TakeLineEnd(text, at) && TakeText(text, at, SealedBlockTag)) {
         frame.Block = true;
-        frame.HeaderBlock = true;
-        return true;
+    } else {
+        return false;
     }
-    return false;
+    frame.Header = text.substr(headerStart, quote - headerStart);
+    frame.HeaderStart = headerStart;
+    frame.SealedStart = at;
+    return true;
 }
 
-bool FindFrame(std::string_view text, TFrame& frame) {
-    return FindScriptFrame(text, frame) || FindBlockFrame(text, frame);
+// The header's data block at the page's place for it (version 5).
+bool FindBlockFrame(std::string_view text, std::size_t place, TFrame& frame) {
+    if (text.compare(place, HeaderBlockStart.size(), HeaderBlockStart) != 0) return false;
+    const std::size_t headerStart = place + HeaderBlockStart.size();
+    const std::size_t end = text.find('<', headerStart);
+    if (end == std::string_view::npos) return false;
+    std::size_t at = end;
+    if (!TakeText(text, at, HeaderScriptEnd) || !TakeLineEnd(text, at) || !TakeText(text, at, SealedBlockTag))
+        return false;
+    frame.Header = text.substr(headerStart, end - headerStart);
+    frame.HeaderStart = headerStart;
+    frame.SealedStart = at;
+    frame.Block = true;
+    frame.HeaderBlock = true;
+    return true;
 }
 
 // Where a sealed text carried in pieces goes on after the '<' at `at`: just after the break
@@ -260,6 +255,23 @@ std::size_t AfterPieceBreak(std::string_view text, std::size_t at, std::size_t g
         if (text.substr(after, k) == SealedPieceBreak.substr(SealedPieceBreak.size() - k)) return after + k;
     }
     return after;
+}
+
+// The header and sealed text where the page's own markup puts them, and only when nothing but
+// the page's own end follows the sealed text: one quoted by another page makes no strong page.
+// A page cut short is still one (ReadAroundSealed tells it truncated).
+bool FindFrame(std::string_view text, TFrame& frame, std::size_t gapAt = std::string_view::npos) {
+    const std::size_t place = StrongHeaderPlace(text, gapAt);
+    if (place == std::string_view::npos) return false;
+    if (!FindScriptFrame(text, place, frame) && !FindBlockFrame(text, place, frame)) return false;
+    std::size_t end = text.find(frame.Block ? '<' : '"', frame.SealedStart);
+    if (frame.Block) {
+        for (std::size_t next = 0;
+             end != std::string_view::npos && (next = AfterPieceBreak(text, end, gapAt)) != std::string_view::npos;) {
+            end = text.find('<', next);
+        }
+    }
+    return end == std::string_view::npos || StrongPageEndAt(text, end, frame.Block) != TStrongPageEnd::Other;
 }
 
 // The sealed text of `region` without the breaks between its pieces. A region that ends or
@@ -478,7 +490,7 @@ std::size_t SuffixAt(std::string_view text, std::size_t at, std::string_view seq
 TStrongScan ScanAcrossGap(std::string_view text, std::size_t gapAt) {
     if (gapAt == std::string_view::npos) return TStrongScan::NotStrong;
     const std::size_t start = text.rfind(HeaderBlockStart, gapAt);
-    if (start == std::string_view::npos) return TStrongScan::NotStrong;
+    if (start == std::string_view::npos || start != StrongHeaderPlace(text, gapAt)) return TStrongScan::NotStrong;
     std::string_view head = text.substr(start + HeaderBlockStart.size(), gapAt - start - HeaderBlockStart.size());
     bool headerEnded = false;
     if (const std::size_t open = head.find('<'); open != std::string_view::npos) {
@@ -539,14 +551,14 @@ TStrongScan ScanAcrossGap(std::string_view text, std::size_t gapAt) {
     at = end;
     if (!TakeText(text, at, SealedBlockClose) || !TakeLineEnd(text, at) || text.substr(at).starts_with(TextBlockStart))
         return TStrongScan::Damaged;
-    return TStrongScan::Strong;
+    return StrongPageEndAt(text, end, true) == TStrongPageEnd::Other ? TStrongScan::NotStrong : TStrongScan::Strong;
 }
 
 }  // namespace
 
 TStrongScan ScanStrongPage(std::string_view text, std::size_t gapAt) {
     TFrame frame;
-    if (!FindFrame(text, frame)) return ScanAcrossGap(text, gapAt);
+    if (!FindFrame(text, frame, gapAt)) return ScanAcrossGap(text, gapAt);
     TStrongPage parsed;
     std::string message;
     std::size_t end = 0;

@@ -12,6 +12,7 @@
 #include "strong/strong_page_files.h"
 #include "zor/content_encoding.h"
 #include "zor/encoding_labels.h"
+#include "zor/page_icon.h"
 #include "zor/page_writer.h"
 #include "zor/prompt_language.h"
 #include "zor/prompt_languages.h"
@@ -158,6 +159,8 @@ std::string StrongPageStart(const TProtectSettings& settings, std::string_view c
     filling.Keep("site-root", settings.SiteRoot.has_value());
     filling.Set("root", HtmlText(settings.SiteRoot.value_or(std::string())));
     filling.Set("charset", std::string(PageDeclaredEncoding(encoding)));
+    // A data: URL of Base64 alone needs no escaping; PageIconUrl throws for a file it does not take.
+    filling.Set("icon", settings.PromptIcon.empty() ? std::string("data:,") : PageIconUrl(settings.PromptIcon));
     filling.Set("title", ownTitle ? HtmlText(settings.PromptTitle) : text(TPromptText::Title));
     filling.Keep("marked-title", !ownTitle);  // the owner's words are not the script's to replace
     filling.Set("keys", std::string(page_files::KeysScript));

@@ -14,7 +14,8 @@ namespace zor {
 // ones; the page's options (remember mode, framing, new window) as attributes of its head
 // element. `contentEncoding` is the content's (DecideContentEncoding): the page decodes the
 // opened content with it and declares PageDeclaredEncoding of it. Throws std::invalid_argument
-// for a language tag that is not known (the protection job refuses such settings before it writes).
+// for a language tag that is not known or an icon PageIconProblem refuses (the protection job
+// refuses such settings before it writes).
 std::string StrongPageStart(const TProtectSettings& settings, std::string_view content,
                             std::string_view contentEncoding);
 

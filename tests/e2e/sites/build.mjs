@@ -30,9 +30,10 @@ export const GENERATORS = {
       png: 'images/flame.png', svg: 'images/lamp.svg', pdf: 'files/watch.pdf',
       font: '_static/fonts/lantern.ttf', webm: '_static/video/card.webm',
     },
-    // The doctrees stay in the scratch folder; warnings are errors.
-    command: (source, output) => ['sphinx-build', ['-q', '-W', '-b', 'html', '-d', path.join(source, '.doctrees'),
-      source, output]],
+    // The doctrees stay in the scratch folder unless asked for where sphinx-build keeps them by
+    // default, in the output; warnings are errors.
+    command: (source, output, { doctrees = false }) => ['sphinx-build', ['-q', '-W', '-b', 'html', '-d',
+      path.join(doctrees ? output : source, '.doctrees'), source, output]],
   },
   hugo: {
     assets: {
@@ -46,8 +47,9 @@ export const GENERATORS = {
 
 export const SITE_NAMES = Object.keys(GENERATORS);
 
-// Builds site `name` into `output`; throws with the generator's words when it fails.
-export function buildSite(name, output) {
+// Builds site `name` into `output`; throws with the generator's words when it fails. `doctrees`:
+// Sphinx's pickled documents go into the output too.
+export function buildSite(name, output, { doctrees = false } = {}) {
   const generator = GENERATORS[name];
   if (!generator) throw new Error(`no test site named ${name} (${SITE_NAMES.join(', ')})`);
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), `zor-${name}-`));
@@ -56,7 +58,7 @@ export function buildSite(name, output) {
     fs.cpSync(path.join(HERE, name), source, { recursive: true });
     writeAssets(source, generator.assets);
     fs.rmSync(output, { recursive: true, force: true });
-    const [program, args] = generator.command(source, path.resolve(output));
+    const [program, args] = generator.command(source, path.resolve(output), { doctrees });
     const result = spawnSync(program, args, {
       cwd: source,
       encoding: 'utf8',

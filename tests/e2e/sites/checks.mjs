@@ -240,7 +240,9 @@ export async function waitForShown(page, expected, { prompt = false } = {}) {
 
 // Opens the protected copy's first page with the password, then, once the page has loaded what it
 // uses (as a reader would, and a font cut short is an error in Firefox), follows a link to a
-// second page, which opens without asking again.
+// second page, which opens without asking again, and lets that one load as well: Firefox stops a
+// page's loads when it is left, and the theme's scripts report what was cut short (the original
+// site does too: jQuery stopped gives "$ is not defined", the search worker's script a page error).
 export async function unlockAndFollow(page, name, siteUrl, password) {
   const site = SITES[name];
   const requests = watchRequests(page);
@@ -257,6 +259,8 @@ export async function unlockAndFollow(page, name, siteUrl, password) {
   }, site.linked.link);
   await waitForShown(page, site.linked.heading);
   assert.equal(new URL(page.url()).pathname, new URL(siteUrl + site.linked.file).pathname);
+  await pageSettled(page, name);
+  await requests.settled();
 }
 
 // For the protected copy once its other files are sealed too: one password, then everything of
