@@ -30,9 +30,14 @@ const CONTENT = `<!DOCTYPE html>
 </body></html>
 `;
 
-const STYLE = `@font-face { font-family: "Sealed Sans"; src: url("fonts/sealed.ttf"); }
+// The style sheet imports one that imports it back, as sheets may.
+const STYLE = `@import url("imported.css");
+@font-face { font-family: "Sealed Sans"; src: url("fonts/sealed.ttf"); }
 .fancy { font-family: "Sealed Sans", monospace; }
 #bg { width: 8px; height: 8px; background-image: url(../media/bg.png); }
+`;
+const IMPORTED = `@import url("site.css");
+.fancy { letter-spacing: 3px; }
 `;
 
 // Stands for the page's unlocking: the site key from the html element's test value, handed to
@@ -102,6 +107,7 @@ export async function makeSealedSite() {
     'media/clip.webm': ffmpeg(['-f', 'lavfi', '-i', 'testsrc=duration=10:size=320x240:rate=10', '-vf',
       'noise=alls=30:allf=t', '-c:v', 'libvpx', '-b:v', '1M', '-g', '5'], path.join(scratch, 'clip.webm')),
     'style/site.css': Buffer.from(STYLE),
+    'style/imported.css': Buffer.from(IMPORTED),
     'style/fonts/sealed.ttf': fs.readFileSync(FONT),
     'js/app.js': Buffer.from("window.appRan = 'the sealed script ran';\n"),
     'data/info.json': Buffer.from(JSON.stringify({ answer: 42, text: 'caf\u00e9 \u2713' })),

@@ -85,6 +85,7 @@ function shown(page) {
       picture: await width('inpicture'),
       font: [...document.fonts].filter((f) => f.family.includes('Sealed Sans')).map((f) => f.status),
       titleFont: getComputedStyle(document.getElementById('title')).fontFamily,
+      imported: getComputedStyle(document.getElementById('title')).letterSpacing,
       background: image.naturalWidth,
       script: window.appRan ?? null,
     };
@@ -124,7 +125,7 @@ forEachBrowser((browserName, browserTest) => {
     const page = await browserTest().newPage();
     assert.equal(await unlocked(page, server.url('pages/page.html')), 'worker');
     assert.deepEqual(await shown(page), { pic: 64, set: 32, picture: 64, font: ['loaded'],
-      titleFont: '"Sealed Sans", monospace', background: 8, script: 'the sealed script ran' });
+      titleFont: '"Sealed Sans", monospace', imported: '3px', background: 8, script: 'the sealed script ran' });
     for (const name of ['media/pic.png', 'data/info.json', 'style/fonts/sealed.ttf', 'plain/readme.txt', 'pages/other.html']) {
       const answer = await fetched(page, `../${name}`);
       assert.equal(answer.status, 200, name);
@@ -189,7 +190,8 @@ forEachBrowser((browserName, browserTest) => {
       document.getElementById('clip').src.startsWith('blob:') && document.querySelector('style') !== null,
     null, { timeout: WAIT_MS });
     // The content's script was given its opened bytes before the content was written.
-    assert.deepEqual(await shown(page), { pic: 64, set: 32, picture: 64, font: ['loaded'], titleFont: '"Sealed Sans", monospace',
+    assert.deepEqual(await shown(page), { pic: 64, set: 32, picture: 64, font: ['loaded'],
+      titleFont: '"Sealed Sans", monospace', imported: '3px',
       background: 8, script: 'the sealed script ran' });
     assert.match(await page.evaluate(() => document.querySelector('script[src]').getAttribute('src')), /^blob:/);
     assert.equal(await page.evaluate(() => document.querySelector('script[src]').src), server.url('js/app.js'),
@@ -215,7 +217,7 @@ forEachBrowser((browserName, browserTest) => {
     await page.waitForFunction(() => document.getElementById('pic').src.startsWith('blob:') &&
       document.querySelector('style') !== null, null, { timeout: WAIT_MS });
     assert.deepEqual(await shown(page), { pic: 64, set: 32, picture: 64, font: ['loaded'],
-      titleFont: '"Sealed Sans", monospace', background: 8, script: 'the sealed script ran' });
+      titleFont: '"Sealed Sans", monospace', imported: '3px', background: 8, script: 'the sealed script ran' });
   });
 
   test('from file:// no worker runs and nothing can be fetched: the content shows, its sealed files do not open', async () => {
