@@ -221,7 +221,8 @@ constexpr TPageOption Rows[] = {
     {.Names = "--classic",
      .Scope = Page,
      .Value = Flag,
-     .Help = "Write the classic page (keeps casual visitors out only) instead of the strong one (AES-256-GCM)",
+     .Help = "Write the classic page (keeps casual visitors out only; files up to 640 KiB) instead of the strong one "
+             "(AES-256-GCM; files up to 256 MiB), each limit with the add-ons",
      .Flag = ChoiceFlag<&TProtectChoices::Classic>},
     {.Names = "--iterations",
      .Scope = Page,

@@ -382,9 +382,9 @@ private:
             if (!page.Slots.empty()) {
                 joined = OpenSite(AccessOf(page), key.Key);
             } else {
-                auto plain = std::make_unique<TContentBuffer>();
+                TStrongContent plain;
                 std::size_t length = 0;
-                if (OpenStrongPage(page, key, *plain, length))
+                if (OpenStrongPage(page, key, plain, length))
                     joined = NewSite(key.Key, page.Iterations, page.Salt, "password");
             }
             std::fill(key.Key.begin(), key.Key.end(), std::uint8_t{0});

@@ -88,6 +88,8 @@ TPageResealer::TTaken TPageResealer::Take(const TFileItem& file, std::size_t tag
         Refuse(file.Path, problem, false);
         return TTaken::Refused;
     }
+    // Its header is all that is looked at here: the re-sealing opens the content itself.
+    std::string().swap(page.Sealed);
     if (page.Slots.empty()) {
         Refuse(file.Path,
                "a strong page of version " + std::to_string(page.Version) +

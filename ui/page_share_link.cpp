@@ -6,7 +6,6 @@
 #include <system_error>
 #include <utility>
 
-#include "zor/content_buffer.h"
 #include "zor/problem.h"
 #include "zor/restore.h"
 #include "zor/share_link.h"
@@ -67,9 +66,9 @@ TPageLinkOutcome AddLinkSlotToPage(const std::string& path, const TLinkPage& pag
     zor::TSiteKeys site;
     {
         zor::TStrongKeyCache keys;
-        auto plain = std::make_unique<zor::TContentBuffer>();
+        zor::TStrongContent plain;
         std::size_t length = 0;
-        switch (zor::OpenStrongPage(parsed, passwordUtf8, keys, *plain, length, &site.SiteKey)) {
+        switch (zor::OpenStrongPage(parsed, passwordUtf8, keys, plain, length, &site.SiteKey)) {
             case zor::TStrongOpening::Opened:
                 break;
             case zor::TStrongOpening::WrongPassword:

@@ -83,9 +83,9 @@ public:
     void OpenSiteKey(const std::string& page) {
         const TStrongPage parsed = ParsedStrong(page);
         TStrongKeyCache keys;
-        auto plain = std::make_unique<TContentBuffer>();
+        TStrongContent plain;
         std::size_t length = 0;
-        ASSERT_EQ(OpenStrongPage(parsed, Password, keys, *plain, length, &SiteKey), TStrongOpening::Opened);
+        ASSERT_EQ(OpenStrongPage(parsed, Password, keys, plain, length, &SiteKey), TStrongOpening::Opened);
         KeyId = parsed.KeyId;
     }
 

@@ -4,9 +4,9 @@
 #include <functional>
 
 #include "cli_fixture.h"
-#include "zor/content_buffer.h"
 #include "zor/restore.h"
 #include "zor/strong_crypto.h"
+#include "zor/strong_page.h"
 
 namespace zor::clitest {
 namespace {
@@ -44,7 +44,7 @@ TEST_F(DamagedPagesTest, CheckAndRestoreRefuseEachWithTheSameMessage) {
         {"two pairs", strong.substr(0, script) + otherPair + strong.substr(script)},
         {"classic marker text before the strong header",
          replaced(strong, "</head>", "<script>var html = \"00\";</script></head>")},
-        {"oversized sealed text", withSealed(std::string(Base64Length(ContentBufferSize + 16) + 4, 'A'))},
+        {"oversized sealed text", withSealed(std::string(Base64Length(StrongContentLimit + 16) + 4, 'A'))},
         {"sealed text not Base64", withSealed("!" + strong.substr(sealedStart + 1, sealedEnd - sealedStart - 1))},
         {"iterations beyond the most", replaced(strong, ":100000:", ":10000001:")},
         {"iterations 2^32-1", replaced(strong, ":100000:", ":4294967295:")},
@@ -68,7 +68,7 @@ TEST_F(DamagedPagesTest, CheckAndRestoreRefuseEachWithTheSameMessage) {
         // What the parser does not read as a page may be a page in clear with markers added:
         // protect takes it like any other file, and its page restores to these very bytes.
         const TRun wrapped = ZorWithPassword({"protect", "--no-backup", "page.html"}, GoodPassword);
-        if (text.size() > ContentBufferSize) {
+        if (text.size() > StrongContentLimit) {
             EXPECT_EQ(wrapped.Status, 1);
             EXPECT_EQ(Read("page.html"), text);
             continue;

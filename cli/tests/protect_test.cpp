@@ -352,19 +352,22 @@ TEST_F(ProtectTest, EachRefusalIsReportedAndTheNextFileIsStillProtected) {
          GoodPassword,
          "page.html",
          "cannot make .BAK file (the name is taken)"},
-        // Without the credit line a strong page takes the whole buffer; with it, less.
+        // The classic page's content buffer (page_size_test.cpp holds each format's limits).
         {"too big for the content buffer",
          [](const CliTest& t) { t.Write("page.html", std::string(655361, 'x')); },
+         {"--classic"},
+         GoodPassword,
+         "page.html",
+         TextBigSize},
+        {"too big for the strong page",
+         [](const CliTest& t) {
+             t.Write("page.html", "");
+             std::filesystem::resize_file(FsPath(t.PathOf("page.html")), StrongContentLimit + 1);
+         },
          {},
          GoodPassword,
          "page.html",
-         TextBigSize},
-        {"too big beside the credit line",
-         [](const CliTest& t) { t.Write("page.html", std::string(655360, 'x')); },
-         {"--credit"},
-         GoodPassword,
-         "page.html",
-         TextBigSize},
+         TextStrongBigSize},
         {"read-only file",
          [](const CliTest& t) { ::chmod(t.PathOf("page.html").c_str(), 0444); },
          {},

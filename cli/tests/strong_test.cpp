@@ -202,10 +202,10 @@ TEST_F(StrongTest, RememberAndCreditAreWrittenIntoThePageAndStillRestore) {
         EXPECT_EQ(parsed.RememberDays, test.Days);
         EXPECT_EQ(parsed.Length, SamplePage.size());
         TStrongKeyCache keys;
-        auto plain = std::make_unique<TContentBuffer>();
+        TStrongContent plain;
         std::size_t n = 0;
-        ASSERT_EQ(OpenStrongPage(parsed, "pw", keys, *plain, n), TStrongOpening::Opened);
-        const std::string sealed(plain->begin(), plain->begin() + static_cast<std::ptrdiff_t>(n));
+        ASSERT_EQ(OpenStrongPage(parsed, "pw", keys, plain, n), TStrongOpening::Opened);
+        const std::string sealed(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_EQ(sealed.find("powered by Zor-html") != std::string::npos, test.Credit);
         ASSERT_EQ(ZorWithPassword({"restore", "--no-backup", "page.html"}, "pw").Status, 0);
         EXPECT_EQ(Read("page.html"), SamplePage);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zor/addons.h"
+#include "zor/content_buffer.h"
 #include "zor/encoding_labels.h"
 #include "zor/publisher.h"
 

@@ -66,10 +66,10 @@ TEST(SiteAccessVectors, OpenInTheEngineAsThePageMustOpenThem) {
         const std::optional<TStrongKeyBytes> siteKey = OpenSiteKey(access, kind, key);
         ASSERT_TRUE(siteKey);
         EXPECT_EQ(Hex(*siteKey), Value(json, "siteKey"));
-        auto plain = std::make_unique<TContentBuffer>();
+        TStrongContent plain;
         std::size_t n = 0;
-        ASSERT_TRUE(OpenStrongPage(parsed, *siteKey, *plain, n));
-        EXPECT_EQ(std::string(plain->begin(), plain->begin() + static_cast<std::ptrdiff_t>(n)), Value(json, "content"));
+        ASSERT_TRUE(OpenStrongPage(parsed, *siteKey, plain, n));
+        EXPECT_EQ(std::string(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(n)), Value(json, "content"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "strong_page_markup.h"
+#include "zor/content_buffer.h"
 #include "zor/detector.h"
 #include "zor/strong_crypto.h"
 #include "zor/strong_page_parser.h"

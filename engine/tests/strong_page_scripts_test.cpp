@@ -115,10 +115,10 @@ TEST(StrongPageScriptHashes, NameOnlyScriptsAPageCarries) {
         TStrongPage parsed;
         std::string message;
         ASSERT_TRUE(ParseStrongPage(page, parsed, message)) << message;
-        auto plain = std::make_unique<TContentBuffer>();
+        TStrongContent plain;
         std::size_t n = 0;
-        ASSERT_TRUE(OpenStrongPage(parsed, withAddOns.StrongSite->SiteKey, *plain, n));
-        const std::string content(plain->begin(), plain->begin() + static_cast<std::ptrdiff_t>(n));
+        ASSERT_TRUE(OpenStrongPage(parsed, withAddOns.StrongSite->SiteKey, plain, n));
+        const std::string content(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(n));
         std::string scripts = content;
         // The fullscreen script keeps the language attribute of the classic page's.
         for (std::size_t at = scripts.find("<script language=\"JavaScript\">"); at != std::string::npos;

@@ -118,17 +118,16 @@ std::string PairOf(const std::string& page) {
 // the remember and length fields, and the trailer as the one mark of the original's end.
 std::string AsOlderVersion(const std::string& page, const TStrongSettings& strong, std::uint32_t version) {
     const TStrongPage parsed = Parsed(page);
-    auto plain = std::make_unique<TContentBuffer>();
+    TStrongContent plain;
     std::size_t n = 0;
-    EXPECT_TRUE(OpenStrongPage(parsed, strong.SiteKey(), *plain, n));
+    EXPECT_TRUE(OpenStrongPage(parsed, strong.SiteKey(), plain, n));
     TStrongPage old = parsed;
     old.Version = version;
     old.Slots.clear();
     const std::string header = StrongHeader(old);
     std::string sealed(n + sizeof(TStrongTag), '\0');
     TStrongTag tag{};
-    AesGcmSeal(strong.Key.Key, old.Nonce, header, plain->data(), n, reinterpret_cast<std::uint8_t*>(sealed.data()),
-               tag);
+    AesGcmSeal(strong.Key.Key, old.Nonce, header, plain.data(), n, reinterpret_cast<std::uint8_t*>(sealed.data()), tag);
     std::copy(tag.begin(), tag.end(), sealed.begin() + static_cast<std::ptrdiff_t>(n));
     std::string text = Base64Encode(reinterpret_cast<const std::uint8_t*>(sealed.data()), sealed.size());
     if (version == 4) {
@@ -167,12 +166,13 @@ TEST(StrongPage, RoundTripsRandomContentsAndPasswords) {
     }
 }
 
-TEST(StrongPage, TheLargestContentTheBufferTakesRoundTrips) {
+TEST(StrongPage, ContentBeyondTheClassicBufferRoundTrips) {
     TStrongSettings strong("pw");
-    const std::string content = SampleBytes(ContentBufferSize - AddOnsLength(strong.Settings), 3);
+    strong.Settings.CreditLine = true;
+    const std::string content = SampleBytes(ContentBufferSize + 1, 3);
     const std::string page = ProtectToString(content, strong.Settings);
     EXPECT_EQ(Restored(page, "pw"), content);
-    EXPECT_THROW(ProtectToString(content + "x", strong.Settings), std::length_error);
+    EXPECT_EQ(Parsed(page).Length, content.size());
 }
 
 TEST(StrongPage, SealsTheContentWithTheAddOnsTheClassicPageAppends) {
@@ -182,14 +182,14 @@ TEST(StrongPage, SealsTheContentWithTheAddOnsTheClassicPageAppends) {
     settings.ViewTimer = true;
     settings.CommentsText = "a\r\nb";
     const TStrongPage page = Parsed(ProtectToString(SamplePage, settings));
-    auto plain = std::make_unique<TContentBuffer>();
+    TStrongContent plain;
     std::size_t n = 0;
-    ASSERT_TRUE(OpenStrongPage(page, strong.SiteKey(), *plain, n));
+    ASSERT_TRUE(OpenStrongPage(page, strong.SiteKey(), plain, n));
 
     auto expected = std::make_unique<TContentBuffer>();
     std::copy(SamplePage.begin(), SamplePage.end(), expected->begin());
     const auto length = AppendAddOns(*expected, static_cast<std::int32_t>(SamplePage.size()), settings);
-    EXPECT_EQ(std::string(plain->begin(), plain->begin() + static_cast<std::ptrdiff_t>(n)),
+    EXPECT_EQ(std::string(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(n)),
               std::string(expected->begin(), expected->begin() + length));
 }
 
@@ -418,10 +418,10 @@ TEST(StrongPage, WithoutTheCreditLineTheAddOnsFollowTheOriginalAndRestoreCutsThe
         settings.CreditLine = credit;
         const std::string page = ProtectToString(content, settings);
         const TStrongPage parsed = Parsed(page);
-        auto plain = std::make_unique<TContentBuffer>();
+        TStrongContent plain;
         std::size_t n = 0;
-        ASSERT_TRUE(OpenStrongPage(parsed, strong.SiteKey(), *plain, n));
-        const std::string sealed(plain->begin(), plain->begin() + static_cast<std::ptrdiff_t>(n));
+        ASSERT_TRUE(OpenStrongPage(parsed, strong.SiteKey(), plain, n));
+        const std::string sealed(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_EQ(sealed.find("powered by Zor-html") != std::string::npos, credit);
         EXPECT_EQ(sealed.size(), content.size() + AddOnsLength(settings));
         // The owner's words stand in an attribute, which the comments' fixed script reads.
@@ -578,7 +578,9 @@ TEST(StrongPage, DamagedPagesAreToldApartAndRefusedAlike) {
         const std::string changedEnd = headerBlock ? "</script> \r\n"
                                        : block     ? "</script>\r\n<script >\r\n"
                                                    : "\" ;\r\n";
-        const std::size_t maxSealed = Base64Length(ContentBufferSize + sizeof(TStrongTag));
+        // Version 5 holds up to the strong page's own limit; the earlier ones what the buffer took.
+        const std::size_t maxSealed =
+            Base64Length((headerBlock ? StrongContentLimit : ContentBufferSize) + sizeof(TStrongTag));
         const auto withSealed = [&](const std::string& sealed) {
             return page.substr(0, sealedStart) + sealed + page.substr(sealedEnd);
         };
@@ -771,6 +773,54 @@ TEST(StrongPage, ASealedTextInPiecesIsReadOnlyAsVersions4And5WriteIt) {
     }
 }
 
+// The pieces are decoded one by one, not joined first: a sealed text broken anywhere else reads
+// as it reads joined, a group of four split by a break and the padding alone in the last piece
+// too, and padding before a break is refused as it is inside one text.
+TEST(StrongPage, ASealedTextBrokenAnywhereReadsAsItReadsJoined) {
+    TStrongSettings strong("pw");
+    const std::string page = ProtectToString(SampleBytes(200000, 12), strong.Settings);
+    const std::size_t start = SealedStart(page);
+    const std::size_t end = SealedEnd(page);
+    std::string joined = page.substr(start, end - start);
+    for (std::size_t at = joined.find(PieceBreak); at != std::string::npos; at = joined.find(PieceBreak, at))
+        joined.erase(at, PieceBreak.size());
+    ASSERT_TRUE(joined.ends_with("=")) << "the content's length leaves padding";
+    const auto brokenAt = [&](const std::vector<std::size_t>& cuts) {
+        std::string sealed;
+        std::size_t from = 0;
+        for (const std::size_t cut : cuts) {
+            sealed += joined.substr(from, cut - from) + std::string(PieceBreak);
+            from = cut;
+        }
+        return page.substr(0, start) + sealed + joined.substr(from) + page.substr(end);
+    };
+    std::string expected;
+    ASSERT_TRUE(Base64Decode(joined, expected));
+    const std::size_t n = joined.size();
+    const std::pair<const char*, std::vector<std::size_t>> sound[] = {
+        {"one piece", {}},
+        {"groups split after one, two and three characters", {1, 4098, 70003, 70004, 131070}},
+        {"the padding alone in the last piece", {n - 2, n - 1}},
+        {"the last group split", {n - 3}},
+    };
+    for (const auto& [name, cuts] : sound) {
+        SCOPED_TRACE(name);
+        TStrongPage parsed;
+        std::string message;
+        ASSERT_TRUE(ParseStrongPage(brokenAt(cuts), parsed, message)) << message;
+        EXPECT_TRUE(parsed.Sealed == expected);
+    }
+    // Padding that a break puts in the middle.
+    std::string padded = joined;
+    padded.replace(4096, 4, "AA==");
+    joined = padded;
+    TStrongPage parsed;
+    std::string message;
+    EXPECT_FALSE(ParseStrongPage(brokenAt({4100}), parsed, message));
+    EXPECT_EQ(message, "the page's sealed content is not Base64 of a sealed page (the page is damaged)");
+    EXPECT_FALSE(ParseStrongPage(brokenAt({4098}), parsed, message));
+}
+
 // The scan of a large file keeps its head and tail with one zero byte between them: a break between
 // pieces cut there, at any point, still reads as a strong page, and a fault beside it as damaged.
 TEST(StrongPage, TheScanOfALargePageTakesABreakCutByItsGapAnywhere) {
@@ -858,9 +908,12 @@ TEST(StrongJob, RefusesAsTheClassicJobDoes) {
     strong.Settings.MakeBak = false;
     std::uint32_t date = 0;
 
-    WriteFile(path, SampleBytes(ContentBufferSize, 2));
-    EXPECT_EQ(ProtectFile(path, strong.Settings, date).Message, TextBigSize);
-    EXPECT_EQ(ReadFile(path), SampleBytes(ContentBufferSize, 2));
+    // Sparse: the size alone refuses it.
+    WriteFile(path, "");
+    std::filesystem::resize_file(testing::FsPath(path), StrongContentLimit + 1);
+    EXPECT_EQ(ProtectFile(path, strong.Settings, date).Message, TextStrongBigSize);
+    EXPECT_EQ(std::filesystem::file_size(testing::FsPath(path)), StrongContentLimit + 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root), {}), 1);
 
     TProtectSettings noPassword = strong.Settings;
     noPassword.Password.clear();

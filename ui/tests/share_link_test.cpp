@@ -81,9 +81,9 @@ std::optional<zor::TStrongKeyBytes> SiteKeyOfPassword(const QByteArray& page) {
 }
 
 bool SiteKeyOpens(const QByteArray& page, const zor::TStrongKeyBytes& siteKey) {
-    auto plain = std::make_unique<zor::TContentBuffer>();
+    zor::TStrongContent plain;
     std::size_t length = 0;
-    return zor::OpenStrongPage(Parsed(page), siteKey, *plain, length);
+    return zor::OpenStrongPage(Parsed(page), siteKey, plain, length);
 }
 
 }  // namespace

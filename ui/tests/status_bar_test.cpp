@@ -3,12 +3,14 @@
 // choice found, what "go!" and "restore original" did, and why something was not done.
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QLocale>
 #include <QStatusBar>
 #include <QTest>
 
 #include "window_fixture.h"
+#include "zor/strong_page.h"
 
 using namespace Qt::StringLiterals;
 
@@ -131,12 +133,24 @@ private slots:
         QTest::newRow("too big") << u"too big"_s << u"pw"_s
                                  << u"index.html not protected: file of big size (the file and its add-ons would "
                                     u"exceed 655,360 bytes)"_s;
+        QTest::newRow("too big for the strong page")
+            << u"too big for the strong page"_s << u"pw"_s
+            << u"index.html not protected: file of big size: a strong page holds at most 256 MiB (268,435,456 "
+               u"bytes) with its add-ons"_s;
     }
     void aRefusalIsToldWithItsReason() {
         QFETCH(QString, problem);
         QFETCH(QString, password);
         QFETCH(QString, status);
-        if (problem == u"too big"_s) WriteFile(Fixture.Path, QByteArray(655360, 'x'));
+        // The classic page's content buffer; the strong page's limit, in a sparse file.
+        if (problem == u"too big"_s) {
+            WriteFile(Fixture.Path, QByteArray(655360, 'x'));
+            TWindowFixture::ClickCheck(Zor->strongCheck);
+        }
+        if (problem == u"too big for the strong page"_s) {
+            WriteFile(Fixture.Path, QByteArray());
+            QVERIFY(QFile::resize(Fixture.Path, static_cast<qint64>(zor::StrongContentLimit) + 1));
+        }
         if (problem != u"none"_s) Fixture.Choose(Fixture.Path);
         std::optional<zor::fs::TFile> lock = MakeProblem(problem);
         if (problem == u"backup taken"_s) WriteFile(Fixture.Path + u".BAK"_s, "an earlier backup");

@@ -3,11 +3,11 @@
 // HTML and script pieces appended to the content before it is enciphered.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "zor/content_buffer.h"
 #include "zor/content_encoding.h"
 #include "zor/encoding_labels.h"
 #include "zor/settings.h"
@@ -32,12 +32,13 @@ std::size_t AddOnsLength(const TProtectSettings& settings);
 // so that a site's policy can allow them by hash.
 std::vector<std::string_view> StrongAddOnScripts();
 
-// Appends the add-ons behind `length` content bytes and returns the new length.
+// Appends the add-ons behind `length` content bytes of `buffer` (the classic page's content buffer,
+// or a strong page's content sized to its file) and returns the new length.
 // Returns -1 and leaves the buffer untouched when they would not fit. Behind UTF-16 content
 // (contentEncoding "utf-16le" or "utf-16be") they are appended as UTF-16 in the same byte
 // order, their UTF-8 texts converted, so that they decode with the content; behind any other
 // content they are the 8-bit text itself.
-std::int32_t AppendAddOns(TContentBuffer& buffer, std::int32_t length, const TProtectSettings& settings,
+std::int32_t AppendAddOns(std::span<std::uint8_t> buffer, std::int32_t length, const TProtectSettings& settings,
                           std::string_view contentEncoding = FallbackContentEncoding);
 
 // Text as UTF-16 bytes in the given byte order; bytes that are not UTF-8 become U+FFFD.

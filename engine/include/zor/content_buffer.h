@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The one fixed block that holds a page's content while a job or a restore runs.
+// The one fixed block that holds a classic page's content while a job or a restore runs; a strong
+// page's content is made to its size instead (TStrongContent, zor/strong_page.h).
 #include <array>
 #include <cstddef>
 #include <cstdint>

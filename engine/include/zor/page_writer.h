@@ -4,6 +4,7 @@
 // the rest after it.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,11 +35,12 @@ std::string WindowFeatures(const TProtectSettings& settings);
 // in place and writes the whole page (the strong page, sealed under settings.StrongSite, when
 // the settings ask for it). False when the add-ons do not fit behind the file's bytes; what was
 // written then is no page. Does not flush.
-bool WriteProtectedPage(TBufferedWriter& out, TContentBuffer& content, std::size_t length,
+bool WriteProtectedPage(TBufferedWriter& out, std::span<std::uint8_t> content, std::size_t length,
                         const TProtectSettings& settings);
 
 // A whole page in memory, for tests, fuzz targets and benchmarks, written by WriteProtectedPage.
-// Throws std::length_error when `content` leaves no room for the add-ons.
+// Throws std::length_error when `content` leaves no room for the add-ons (in the content buffer,
+// or within StrongContentLimit for the strong page).
 std::string ProtectToString(std::string_view content, const TProtectSettings& settings);
 
 }  // namespace zor

@@ -11,6 +11,7 @@
 #include "zor/content_buffer.h"
 #include "zor/file_system.h"
 #include "zor/settings.h"
+#include "zor/strong_page.h"
 
 namespace zor {
 
@@ -41,6 +42,9 @@ inline constexpr const char* TextEnterComments = "enter comments";
 inline constexpr const char* TextCannotMakeBak = "cannot make .BAK file";
 inline constexpr const char* TextCannotOpen = "not possible open file";
 inline constexpr const char* TextBigSize = "file of big size";
+// A file that the strong page cannot hold with its add-ons (StrongContentLimit).
+inline constexpr const char* TextStrongBigSize =
+    "file of big size: a strong page holds at most 256 MiB (268,435,456 bytes) with its add-ons";
 // A strong page asked for in a language its prompt does not speak (settings.PromptLanguage).
 inline constexpr const char* TextUnknownLanguage = "the prompt has no such language";
 // A strong page asked to remember its key for a number of days out of its range.
@@ -53,7 +57,8 @@ inline constexpr const char* TextBadIcon = "the prompt's icon is not a small PNG
 // every job after its file was found, and by a front end that asks something before the job runs.
 const char* SettingsRefusal(const TProtectSettings& settings);
 
-// What the jobs of one run share: the content buffer, made once, and the pages written so far.
+// What the jobs of one run share: the classic page's content buffer, made once, the strong page's
+// content, sized to each file in turn, and the pages written so far.
 // The pages wait beside their files under temporary names until Commit makes them durable
 // together and renames each into place; the pages not committed are removed with the run.
 class TProtectRun {
@@ -68,10 +73,12 @@ public:
     std::size_t Waiting() const { return Pages.Size(); }
 
     TContentBuffer& Content() { return *Buffer; }
+    TStrongContent& StrongContent() { return Strong; }
     void Add(fs::TPreparedFile page) { Pages.Add(std::move(page)); }
 
 private:
     std::unique_ptr<TContentBuffer> Buffer;
+    TStrongContent Strong;
     fs::TReplacementBatch Pages;
 };
 
@@ -89,12 +96,11 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
 // Protects the file at `path`. `chosenFileDate` is stamped back onto the page
 // (KeepDateTime) or replaced by the page's own stamp.
 // A file that cannot fit the content buffer together with its add-ons is refused ("file of big
-// size") before anything on disk changes. The page is written beside the file and renamed over it
-// when complete and synced, with the file's permission bits, so the path holds the whole file or
-// the whole page at every moment. The backup is a second name of the file made before that rename
-// (a hard link, or a synced copy written under a temporary name); a refusal or failure removes
-// it again. A symbolic link at `path` stays in place: the file it points to is protected, and
-// its backup lies beside it.
+// size"; a strong page's limit is StrongContentLimit, TextStrongBigSize) before anything on disk changes. The page is
+// written beside the file and renamed over it when complete and synced, with the file's permission bits, so the path
+// holds the whole file or the whole page at every moment. The backup is a second name of the file made before that
+// rename (a hard link, or a synced copy written under a temporary name); a refusal or failure removes it again. A
+// symbolic link at `path` stays in place: the file it points to is protected, and its backup lies beside it.
 ProtectOutcome ProtectFile(const std::string& path, const TProtectSettings& settings, std::uint32_t& chosenFileDate);
 
 // For tests: runs right after the backup was made, given the backup's name, so that a

@@ -59,8 +59,9 @@ TRestoreOutcome RestoreFile(const std::string& path, std::string_view password, 
 // The text for a page that changed between being read and its original being put in place.
 inline constexpr const char* TextChangedWhileRestored = "changed while being restored; left as it is";
 
-// The largest file taken for a page: the largest page the writer makes is about 1.4 MB.
-inline constexpr std::int64_t MaxPageFileSize = std::int64_t{8} * 1024 * 1024;
+// The largest file taken for a page: the largest page the writer makes, a strong page of
+// StrongContentLimit, is the Base64 of its content and some 400 KB more (about 342 MiB).
+inline constexpr std::int64_t MaxPageFileSize = std::int64_t{384} * 1024 * 1024;
 
 // Reads a page file whole, as a restore does: a regular file only (never waiting on a FIFO), of
 // at most MaxPageFileSize bytes; anything else is refused with the outcome's message and cause.

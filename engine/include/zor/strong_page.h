@@ -13,6 +13,7 @@
 // of 64 K characters one after the other; version 3 in one data block; versions 1
 // ("zor-strong:1:ITERATIONS:SALT:NONCE") and 2 in a string literal.
 // Written by zor/strong_page_writer.h, read by zor/strong_page_parser.h.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,16 @@ namespace zor {
 // The version every new page is written in; FirstStrongPageVersion's pages are still read.
 inline constexpr std::uint32_t StrongPageVersion = 5;
 inline constexpr std::uint32_t FirstStrongPageVersion = 1;
+
+// The most a strong page seals: the file and its add-ons, 256 MiB (268,435,456 bytes). Pages of
+// versions 1 to 4 were written for the content buffer and hold at most ContentBufferSize. The
+// browser holds the sealed text's Base64 in one string where it cannot decode it piece by piece,
+// and Chromium's longest string (2^29 - 24 characters) is the Base64 of some 384 MiB.
+inline constexpr std::size_t StrongContentLimit = std::size_t{256} * 1024 * 1024;
+
+// A strong page's content in memory, opened or about to be sealed: sized to the page, never to
+// the limit, so that memory follows the page.
+using TStrongContent = std::vector<std::uint8_t>;
 
 // A strong page's fields: what the parser reads, and what the writer makes the header of.
 struct TStrongPage {

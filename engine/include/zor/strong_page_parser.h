@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "zor/content_buffer.h"
 #include "zor/settings.h"
 #include "zor/strong_key.h"
 #include "zor/strong_page.h"
@@ -44,10 +43,11 @@ bool ParseStrongPage(std::string_view page, TStrongPage& parsed, std::string& me
                      TStrongPagePlaces* places = nullptr);
 
 // Opens the sealed content with the key (for versions 1 to 4 the password's derived key, for
-// version 5 the site key); `length` gets the sealed content's length (the original and its
-// add-ons). False when the tag does not match: a wrong key, or a page changed anywhere.
-bool OpenStrongPage(const TStrongPage& page, const TStrongKey& key, TContentBuffer& plain, std::size_t& length);
-bool OpenStrongPage(const TStrongPage& page, const TStrongKeyBytes& key, TContentBuffer& plain, std::size_t& length);
+// version 5 the site key) into `plain`, made to its size; `length` gets that size (the original
+// and its add-ons). False, `plain` empty, when the tag does not match: a wrong key, or a page
+// changed anywhere.
+bool OpenStrongPage(const TStrongPage& page, const TStrongKey& key, TStrongContent& plain, std::size_t& length);
+bool OpenStrongPage(const TStrongPage& page, const TStrongKeyBytes& key, TStrongContent& plain, std::size_t& length);
 
 enum class TStrongOpening {
     Opened,
@@ -59,7 +59,12 @@ enum class TStrongOpening {
 // the site key out of the first password slot that opens and the content with it. `siteKey`, when
 // given, gets a version 5 page's site key once the content opened.
 TStrongOpening OpenStrongPage(const TStrongPage& page, std::string_view passwordUtf8, TStrongKeyCache& keys,
-                              TContentBuffer& plain, std::size_t& length, TStrongKeyBytes* siteKey = nullptr);
+                              TStrongContent& plain, std::size_t& length, TStrongKeyBytes* siteKey = nullptr);
+
+// The same, the content opened where the sealed bytes stand: on Opened page.Sealed is the content
+// (the original and its add-ons), so that a restore holds the page's largest part once; on any
+// other outcome what stands there is neither.
+TStrongOpening OpenStrongPageInPlace(TStrongPage& page, std::string_view passwordUtf8, TStrongKeyCache& keys);
 
 enum class TStrongScan { NotStrong, Strong, Damaged };
 

@@ -62,6 +62,23 @@ describe('the content', () => {
     assert.equal(document.pieces.join(''), String.fromCharCode(...bytes));
   });
 
+  // A strong page holds up to 256 MiB: nothing may grow with the square of the size, nor spread
+  // the bytes into one call's arguments.
+  test('of ten megabytes is written whole, also one character per byte', async () => {
+    class NoDecoder {
+      constructor() {
+        throw new RangeError('unknown encoding');
+      }
+    }
+    const line = '<p>a line of the large page</p>\r\n';
+    const text = line.repeat(Math.ceil(10 * 1000 * 1000 / line.length));
+    for (const [label, decoder] of [['utf-8', globalThis.TextDecoder], ['x-unknown', NoDecoder]]) {
+      const { document } = await show(utf8(text), { 'data-encoding': label }, { TextDecoder: decoder });
+      assert.equal(document.pieces.join(''), text, label);
+      assert.ok(document.pieces.length >= text.length / 65536, label);
+    }
+  });
+
   test('is written in pieces of at most 64 K characters, each ending after a >, the first even when empty', async () => {
     const tag = '<p>' + 'x'.repeat(1000) + '</p>';
     const cases = [

@@ -156,6 +156,26 @@ describe('Base64', () => {
     assert.ok(load({ Uint8Array: FastArray }).script.base64Bytes(text) instanceof FastArray, 'fromBase64 is used');
   });
 
+  // The sealed text of a strong page of ten megabytes, in the program's pieces of 64 K characters.
+  test('of a large page is decoded whole, with atob and by the browser itself', () => {
+    const large = Buffer.from(Uint8Array.from({ length: 10 * 1000 * 1000 + 16 }, (_, i) => (i * 131 + (i >> 9)) % 256));
+    const whole = large.toString('base64');
+    const pieces = [];
+    for (let at = 0; at < whole.length; at += 65536) pieces.push(whole.slice(at, at + 65536));
+    class FastArray extends Uint8Array {
+      setFromBase64(s) {
+        const decoded = Buffer.from(s, 'base64');
+        this.set(decoded);
+        return { read: s.length, written: decoded.length };
+      }
+    }
+    for (const Array of [Uint8Array, FastArray]) {
+      const decoded = load({ Uint8Array: Array }).script.joinedBase64Bytes(pieces);
+      assert.equal(decoded.length, large.length, Array.name);
+      assert.ok(large.equals(decoded), Array.name);
+    }
+  });
+
   test('in its url form, unpadded, for keys and secrets', () => {
     for (const n of [0, 1, 2, 3, 16, 32, 33]) {
       const some = Uint8Array.from({ length: n }, (_, i) => 250 - i * 9);

@@ -205,7 +205,7 @@ std::string WindowFeatures(const TProtectSettings& settings) {
     return features;
 }
 
-bool WriteProtectedPage(TBufferedWriter& out, TContentBuffer& content, std::size_t length,
+bool WriteProtectedPage(TBufferedWriter& out, std::span<std::uint8_t> content, std::size_t length,
                         const TProtectSettings& settings) {
     if (UsesStrongPage(settings)) return WriteStrongPage(out, content, length, settings);
     TPageKeys keys = DrawKeySeed();
@@ -222,14 +222,24 @@ bool WriteProtectedPage(TBufferedWriter& out, TContentBuffer& content, std::size
 }
 
 std::string ProtectToString(std::string_view content, const TProtectSettings& settings) {
-    if (content.size() > ContentBufferSize) {
+    const bool strong = UsesStrongPage(settings);
+    if (content.size() > (strong ? StrongContentLimit : ContentBufferSize)) {
         throw std::length_error("content does not fit in the content buffer");
     }
-    auto buffer = std::make_unique<TContentBuffer>();
-    if (!content.empty()) content.copy(reinterpret_cast<char*>(buffer->data()), content.size());
+    std::unique_ptr<TContentBuffer> fixed;
+    TStrongContent grown;
+    std::span<std::uint8_t> buffer;
+    if (strong) {
+        grown.resize(StrongContentRoom(content.size(), settings));
+        buffer = grown;
+    } else {
+        fixed = std::make_unique<TContentBuffer>();
+        buffer = *fixed;
+    }
+    if (!content.empty()) content.copy(reinterpret_cast<char*>(buffer.data()), content.size());
     TStringSink sink;
     TBufferedWriter writer(sink);
-    if (!WriteProtectedPage(writer, *buffer, content.size(), settings)) {
+    if (!WriteProtectedPage(writer, buffer, content.size(), settings)) {
         throw std::length_error("content and add-ons do not fit in the content buffer");
     }
     writer.Flush();

@@ -259,7 +259,7 @@ std::string Utf16Bytes(std::string_view utf8Text, TUtf16Order order) {
     return bytes;
 }
 
-std::int32_t AppendAddOns(TContentBuffer& buffer, std::int32_t length, const TProtectSettings& settings,
+std::int32_t AppendAddOns(std::span<std::uint8_t> buffer, std::int32_t length, const TProtectSettings& settings,
                           std::string_view contentEncoding) {
     if (length < 0 || static_cast<std::size_t>(length) > buffer.size()) return -1;
     const std::size_t room = buffer.size() - static_cast<std::size_t>(length);

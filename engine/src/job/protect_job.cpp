@@ -3,6 +3,7 @@
 #include "zor/protect_job.h"
 
 #include <memory>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -150,11 +151,14 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
         if (const char* refusal = SettingsRefusal(settings)) return Refused(refusal);
 
         // The add-ons' length is known from the settings alone, so a file that cannot fit the
-        // buffer together with them is refused before anything on disk changes.
+        // buffer together with them is refused before anything on disk changes. The strong page's
+        // content is made to the file's size, up to its own limit.
+        const bool strong = UsesStrongPage(settings);
+        const std::size_t limit = strong ? StrongContentLimit : ContentBufferSize;
+        const char* const tooBig = strong ? TextStrongBigSize : TextBigSize;
         const std::size_t addOns = AddOnsLength(settings);
-        const std::int64_t capacity =
-            addOns < ContentBufferSize ? static_cast<std::int64_t>(ContentBufferSize - addOns) : 0;
-        if (addOns > ContentBufferSize || probedFileSize > capacity) return Refused(TextBigSize);
+        const std::int64_t capacity = addOns < limit ? static_cast<std::int64_t>(limit - addOns) : 0;
+        if (addOns > limit || probedFileSize > capacity) return Refused(tooBig);
 
         // A symbolic link stays in place: backup and page both concern the file it points to.
         const std::string target = fs::ResolveSymbolicLinks(destination);
@@ -184,15 +188,22 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
         const std::int64_t size = beforeRead.Size;
         if (size > capacity) {  // grew since the probe
             file->Close();
-            return Refused(TextBigSize);
+            return Refused(tooBig);
         }
-        TContentBuffer& buffer = run.Content();
+        std::span<std::uint8_t> buffer = run.Content();
+        if (strong) {
+            // Emptied first, so that growing it copies nothing of the last file.
+            TStrongContent& content = run.StrongContent();
+            content.clear();
+            content.resize(StrongContentRoom(static_cast<std::size_t>(size), settings));
+            buffer = content;
+        }
         std::size_t length = 0;
         try {
             length = file->ReadFromStart(buffer.data(), static_cast<std::size_t>(size));
         } catch (const std::system_error& failure) {
             file->Close();
-            return Refused(TextBigSize, false, failure.code());
+            return Refused(tooBig, false, failure.code());
         }
         contentRead = true;
         // Written to while it was read: what was read may be half of one version and half of another.
@@ -214,7 +225,7 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
                 if (!WriteProtectedPage(out, buffer, length, settings)) throw TContentTooBig{};
             });
         } catch (const TContentTooBig&) {
-            return Refused(TextBigSize, contentRead);
+            return Refused(tooBig, contentRead);
         }
 
         // 14, 15: measure and date the page while it is ours alone; the rename keeps both.

@@ -118,9 +118,8 @@ TRestoreOutcome RestoreFromStrongPage(std::string_view page, std::string_view pa
     TStrongPage parsed;
     std::string message;
     if (!ParseStrongPage(page, parsed, message)) return Outcome(TRestoreKind::NotAPage, message);
-    auto buffer = std::make_unique<TContentBuffer>();
-    std::size_t n = 0;
-    switch (OpenStrongPage(parsed, password, keys, *buffer, n)) {
+    // Opened where it stands: the page and its content are the most a restore holds at once.
+    switch (OpenStrongPageInPlace(parsed, password, keys)) {
         case TStrongOpening::Opened:
             break;
         case TStrongOpening::WrongPassword:
@@ -133,13 +132,13 @@ TRestoreOutcome RestoreFromStrongPage(std::string_view page, std::string_view pa
             return Outcome(TRestoreKind::NotAPage,
                            "the page has been changed: the password is right, but its content does not open");
     }
-    const std::string_view content(reinterpret_cast<const char*>(buffer->data()), n);
     // From version 2 the header says where the original ends (its add-ons may lack the trailer).
     if (parsed.Version >= 2) {
-        original.assign(content.substr(0, parsed.Length));
+        parsed.Sealed.resize(parsed.Length);
+        original.swap(parsed.Sealed);
         return Outcome(TRestoreKind::Restored, "restored");
     }
-    return CutAddOns(content, original);
+    return CutAddOns(parsed.Sealed, original);
 }
 
 }  // namespace

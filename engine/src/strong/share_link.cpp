@@ -8,7 +8,6 @@
 #include <memory>
 #include <utility>
 
-#include "zor/content_buffer.h"
 #include "zor/strong_key_cache.h"
 #include "zor/strong_page_parser.h"
 
@@ -121,9 +120,9 @@ TShareLinkOutcome ShareLinkKeyFor(std::string_view page, std::string_view passwo
         return outcome;
     }
     const TStrongKey key = keys.KeyFor(passwordUtf8, parsed.Iterations, parsed.Salt);
-    auto plain = std::make_unique<TContentBuffer>();
+    TStrongContent plain;
     std::size_t length = 0;
-    if (!OpenStrongPage(parsed, key, *plain, length)) {
+    if (!OpenStrongPage(parsed, key, plain, length)) {
         outcome.Problem = "the password does not open the page";
         return outcome;
     }

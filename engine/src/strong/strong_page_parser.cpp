@@ -17,6 +17,7 @@
 #include "classic/page_text.h"
 #include "strong/strong_page_structure.h"
 #include "strong/strong_page_text.h"
+#include "zor/content_buffer.h"
 #include "zor/site_access.h"
 #include "zor/strong_key_cache.h"
 #include "zor/strong_page_writer.h"
@@ -35,7 +36,11 @@ constexpr std::size_t MaxSlotLength = 1 + 1 + 12 + 1 + Base64Length(sizeof(TSlot
                                       Base64Length(sizeof(TSlotSealed));
 constexpr std::size_t MaxHeaderLength5 =
     MaxHeaderLength + Base64Length(sizeof(TSiteKeyId)) + 1 + MaxKeySlots * (MaxSlotLength + 1);
+// Versions 1 to 4 were written for the content buffer; version 5 holds up to StrongContentLimit.
 constexpr std::size_t MaxSealedText = Base64Length(ContentBufferSize + sizeof(TStrongTag));
+constexpr std::size_t MaxSealedText5 = Base64Length(StrongContentLimit + sizeof(TStrongTag));
+
+std::size_t MaxSealedTextOf(std::uint32_t version) { return version >= 5 ? MaxSealedText5 : MaxSealedText; }
 // The tag alone (an empty content) is the least a sealed text holds.
 constexpr std::size_t MinSealedText = Base64Length(sizeof(TStrongTag));
 
@@ -303,6 +308,51 @@ bool JoinPieces(std::string_view region, std::string& joined, bool endsAtGap = f
     return true;
 }
 
+// Calls take(piece) for each piece of the sealed text of `region`, in order, the breaks between
+// them left out.
+template <typename Take>
+void ForEachPiece(std::string_view region, Take&& take) {
+    for (std::size_t at = 0;;) {
+        const std::size_t next = region.find(SealedPieceBreak, at);
+        take(region.substr(at, next == std::string_view::npos ? next : next - at));
+        if (next == std::string_view::npos) return;
+        at = next + SealedPieceBreak.size();
+    }
+}
+
+// The sealed text of `region`, `length` characters without its breaks, decoded piece by piece
+// into `bytes` exactly as Base64Decode decodes it joined, without joining it (a copy of the page's
+// largest part): a group of four split by a break is put together, and padding counts only at the end.
+bool DecodePieces(std::string_view region, std::size_t length, std::string& bytes) {
+    bytes.clear();
+    if (length % 4 != 0) return false;
+    bytes.reserve(length / 4 * 3);
+    std::string group;  // the first characters of a group the last break split
+    std::size_t seen = 0;
+    bool sound = true;
+    const auto decode = [&](std::string_view text, bool last) {
+        // A middle part's groups are whole: padding in one would not be at the end.
+        if (text.empty() || !sound) return;
+        sound = (last || text.back() != '=') && Base64Decode(text, bytes);
+    };
+    ForEachPiece(region, [&](std::string_view piece) {
+        seen += piece.size();
+        const bool last = seen == length;
+        if (!group.empty()) {
+            const std::size_t take = std::min(4 - group.size(), piece.size());
+            group.append(piece.substr(0, take));
+            piece.remove_prefix(take);
+            if (group.size() < 4) return;
+            decode(group, last && piece.empty());
+            group.clear();
+        }
+        const std::size_t whole = piece.size() / 4 * 4;
+        decode(piece.substr(0, whole), last);
+        group.assign(piece.substr(whole));
+    });
+    return sound;
+}
+
 // Everything but the sealed text's own characters: one pair, no classic page's text beside it,
 // the header as written, the sealed text carried as its version carries it. On success
 // `sealedEnd` is the sealed text's closing quote or the '<' of its (last) block's end.
@@ -410,17 +460,23 @@ bool ParseStrongPage(std::string_view page, TStrongPage& parsed, std::string& me
     }
     std::size_t end = 0;
     if (!ReadAroundSealed(page, frame, parsed, end, message)) return false;
-    std::string joined;
-    std::string_view sealed = page.substr(frame.SealedStart, end - frame.SealedStart);
+    const std::string_view sealed = page.substr(frame.SealedStart, end - frame.SealedStart);
+    std::size_t characters = 0;
     if (parsed.Version >= 4) {
-        JoinPieces(sealed, joined);
-        sealed = joined;
+        ForEachPiece(sealed, [&](std::string_view piece) { characters += piece.size(); });
+    } else {
+        characters = sealed.size();
     }
-    if (sealed.size() > MaxSealedText) {
-        message = "the page's sealed content holds more than 655,360 bytes, more than any protected page can hold";
+    if (characters > MaxSealedTextOf(parsed.Version)) {
+        message = parsed.Version >= 5 ? "the page's sealed content holds more than 268,435,456 bytes, more than any "
+                                        "strong page can hold"
+                                      : "the page's sealed content holds more than 655,360 bytes, more than any "
+                                        "protected page can hold";
         return false;
     }
-    if (!Base64Decode(sealed, parsed.Sealed) || parsed.Sealed.size() < sizeof(TStrongTag)) {
+    const bool decoded =
+        parsed.Version >= 4 ? DecodePieces(sealed, characters, parsed.Sealed) : Base64Decode(sealed, parsed.Sealed);
+    if (!decoded || parsed.Sealed.size() < sizeof(TStrongTag)) {
         message = "the page's sealed content is not Base64 of a sealed page (the page is damaged)";
         return false;
     }
@@ -437,24 +493,49 @@ bool ParseStrongPage(std::string_view page, TStrongPage& parsed, std::string& me
     return true;
 }
 
-bool OpenStrongPage(const TStrongPage& page, const TStrongKey& key, TContentBuffer& plain, std::size_t& length) {
+bool OpenStrongPage(const TStrongPage& page, const TStrongKey& key, TStrongContent& plain, std::size_t& length) {
     return OpenStrongPage(page, key.Key, plain, length);
 }
 
-bool OpenStrongPage(const TStrongPage& page, const TStrongKeyBytes& key, TContentBuffer& plain, std::size_t& length) {
-    length = 0;
-    if (page.Sealed.size() < sizeof(TStrongTag) || page.Sealed.size() - sizeof(TStrongTag) > plain.size()) return false;
-    const std::size_t n = page.Sealed.size() - sizeof(TStrongTag);
+namespace {
+
+// The sealed content's length, or npos for a sealed text no page carries.
+std::size_t SealedContentLength(const TStrongPage& page) {
+    if (page.Sealed.size() < sizeof(TStrongTag) || page.Sealed.size() - sizeof(TStrongTag) > StrongContentLimit)
+        return std::string::npos;
+    return page.Sealed.size() - sizeof(TStrongTag);
+}
+
+// Opens the sealed content into `out` (SealedContentLength bytes), which may be the sealed bytes
+// themselves. What a failed open leaves there is not the content, and is wiped.
+bool OpenSealedInto(const TStrongPage& page, const TStrongKeyBytes& key, std::uint8_t* out) {
+    const std::size_t n = SealedContentLength(page);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(page.Sealed.data());
     TStrongTag tag{};
     std::copy(bytes + n, bytes + n + tag.size(), tag.begin());
-    if (!AesGcmOpen(key, page.Nonce, page.Header, bytes, n, tag, plain.data())) return false;
+    if (AesGcmOpen(key, page.Nonce, page.Header, bytes, n, tag, out)) return true;
+    OPENSSL_cleanse(out, n);
+    return false;
+}
+
+}  // namespace
+
+bool OpenStrongPage(const TStrongPage& page, const TStrongKeyBytes& key, TStrongContent& plain, std::size_t& length) {
+    length = 0;
+    plain.clear();
+    const std::size_t n = SealedContentLength(page);
+    if (n == std::string::npos) return false;
+    plain.resize(n);
+    if (!OpenSealedInto(page, key, plain.data())) {
+        plain.clear();
+        return false;
+    }
     length = n;
     return true;
 }
 
 TStrongOpening OpenStrongPage(const TStrongPage& page, std::string_view passwordUtf8, TStrongKeyCache& keys,
-                              TContentBuffer& plain, std::size_t& length, TStrongKeyBytes* siteKey) {
+                              TStrongContent& plain, std::size_t& length, TStrongKeyBytes* siteKey) {
     length = 0;
     const TStrongKey key = keys.KeyFor(passwordUtf8, page.Iterations, page.Salt);
     if (page.Version < 5)
@@ -465,6 +546,26 @@ TStrongOpening OpenStrongPage(const TStrongPage& page, std::string_view password
     if (open && siteKey) *siteKey = *opened;
     OPENSSL_cleanse(opened->data(), opened->size());
     return open ? TStrongOpening::Opened : TStrongOpening::Changed;
+}
+
+TStrongOpening OpenStrongPageInPlace(TStrongPage& page, std::string_view passwordUtf8, TStrongKeyCache& keys) {
+    const std::size_t n = SealedContentLength(page);
+    if (n == std::string::npos) return TStrongOpening::WrongPassword;
+    const TStrongKey key = keys.KeyFor(passwordUtf8, page.Iterations, page.Salt);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(page.Sealed.data());
+    bool open = false;
+    if (page.Version < 5) {
+        open = OpenSealedInto(page, key.Key, bytes);
+    } else {
+        std::optional<TStrongKeyBytes> opened = OpenSiteKey(AccessOf(page), TSlotKind::Password, key.Key);
+        if (!opened) return TStrongOpening::WrongPassword;
+        open = OpenSealedInto(page, *opened, bytes);
+        OPENSSL_cleanse(opened->data(), opened->size());
+        if (!open) return TStrongOpening::Changed;
+    }
+    if (!open) return TStrongOpening::WrongPassword;
+    page.Sealed.resize(n);
+    return TStrongOpening::Opened;
 }
 
 namespace {
@@ -592,7 +693,8 @@ TStrongScan ScanStrongPage(std::string_view text, std::size_t gapAt) {
         JoinPieces(sealed, joined);
         sealed = joined;
     }
-    if (sealed.size() > MaxSealedText || !IsCanonicalBase64(sealed) || sealed.size() < MinSealedText) {
+    if (sealed.size() > MaxSealedTextOf(parsed.Version) || !IsCanonicalBase64(sealed) ||
+        sealed.size() < MinSealedText) {
         return TStrongScan::Damaged;
     }
     return TStrongScan::Strong;

@@ -7,7 +7,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "zor/content_buffer.h"
 #include "zor/strong_page_parser.h"
 #include "zor/strong_page_writer.h"
 #include "zor/text_writer.h"
@@ -16,13 +15,17 @@ namespace zor {
 
 namespace {
 
-// The opened content is wiped however the reseal ends.
+// The opened content is wiped however the reseal ends, and may be let go of before.
 struct TWipedBuffer {
-    std::unique_ptr<TContentBuffer> Bytes = std::make_unique<TContentBuffer>();
+    TStrongContent Bytes;
     TWipedBuffer() = default;
     TWipedBuffer(const TWipedBuffer&) = delete;
     TWipedBuffer& operator=(const TWipedBuffer&) = delete;
-    ~TWipedBuffer() { OPENSSL_cleanse(Bytes->data(), Bytes->size()); }
+    ~TWipedBuffer() { Release(); }
+    void Release() {
+        OPENSSL_cleanse(Bytes.data(), Bytes.size());
+        Bytes = TStrongContent();
+    }
 };
 
 }  // namespace
@@ -53,10 +56,12 @@ bool ResealStrongPage(std::string_view page, const TStrongKeyBytes& openWith, co
     }
     TWipedBuffer content;
     std::size_t n = 0;
-    if (!OpenStrongPage(parsed, openWith, *content.Bytes, n)) {
+    if (!OpenStrongPage(parsed, openWith, content.Bytes, n)) {
         problem = "the site's key does not open the page: it was sealed under another key, or has been changed";
         return false;
     }
+    // Held once, opened: the sealed bytes are not needed again.
+    std::string().swap(parsed.Sealed);
     TStrongPage fields = parsed;
     fields.KeyId = sealWith.Access.KeyId;
     fields.Slots = sealWith.Access.Slots;
@@ -65,18 +70,22 @@ bool ResealStrongPage(std::string_view page, const TStrongKeyBytes& openWith, co
     StrongRandomBytes(fields.Nonce.data(), fields.Nonce.size());
     const std::string header = StrongHeader(fields);
     TStrongTag tag{};
-    AesGcmSeal(sealWith.SiteKey, fields.Nonce, header, content.Bytes->data(), n, content.Bytes->data(), tag);
+    AesGcmSeal(sealWith.SiteKey, fields.Nonce, header, content.Bytes.data(), n, content.Bytes.data(), tag);
 
     TStringSink sink;
+    // Only the header changes its length: the page grows in place of being copied as it would
+    // while it is appended to.
+    sink.Text.reserve(page.size() - (places.HeaderEnd - places.HeaderStart) + header.size());
     {
         TBufferedWriter out(sink);
         out.Write(page.substr(0, places.HeaderStart));
         out.Write(header);
         out.Write(page.substr(places.HeaderEnd, places.SealedStart - places.HeaderEnd));
-        WriteSealedText(out, content.Bytes->data(), n, tag);
+        WriteSealedText(out, content.Bytes.data(), n, tag);
         out.Write(page.substr(places.SealedEnd));
         out.Flush();
     }
+    content.Release();
     // What the writer's checks would let through only: a page that reads as written.
     TStrongPage check;
     std::string unread;

@@ -104,7 +104,13 @@ std::string StrongHeader(const TStrongPage& page) {
     return header;
 }
 
-bool WriteStrongPage(TBufferedWriter& out, TContentBuffer& buffer, std::size_t fileLength,
+std::size_t StrongContentRoom(std::size_t fileSize, const TProtectSettings& settings) {
+    const std::size_t addOns = AddOnsLength(settings);
+    if (fileSize > StrongContentLimit || addOns > StrongContentLimit) return StrongContentLimit;
+    return std::min(fileSize + 2 * addOns, StrongContentLimit);
+}
+
+bool WriteStrongPage(TBufferedWriter& out, std::span<std::uint8_t> buffer, std::size_t fileLength,
                      const TProtectSettings& settings) {
     if (!settings.StrongSite) throw std::invalid_argument("a strong page needs its site's key");
     const TSiteKeys& site = *settings.StrongSite;
