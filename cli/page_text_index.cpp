@@ -19,38 +19,39 @@ std::uint64_t HashBytes(std::string_view bytes, std::uint64_t hash = HashStart) 
     return hash;
 }
 
-// The run of the last LeakWords words' hashes.
-std::uint64_t HashRun(const std::vector<std::uint64_t>& words) {
-    std::uint64_t hash = HashStart;
-    for (std::size_t i = words.size() - LeakWords; i < words.size(); ++i) {
-        for (int shift = 0; shift < 64; shift += 8) {
-            hash ^= (words[i] >> shift) & 0xFF;
-            hash *= HashPrime;
-        }
-    }
-    return hash;
-}
-
-// Keeps the last LeakWords hashes: true once there are as many.
-bool Push(std::vector<std::uint64_t>& recent, std::string_view word) {
-    if (recent.size() == LeakWords) recent.erase(recent.begin());
-    recent.push_back(HashBytes(word));
-    return recent.size() == LeakWords;
+// Mixes one word's hash into a run's: a run is its words' hashes folded in order.
+std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
+    hash ^= word;
+    hash *= HashPrime;
+    return hash ^ (hash >> 29);
 }
 
 }  // namespace
 
+void TRecentWords::Push(std::string_view word) {
+    Hashes[Next] = HashBytes(word);
+    Next = (Next + 1) % LeakWords;
+    if (Count < LeakWords) ++Count;
+}
+
+std::uint64_t TRecentWords::Run() const {
+    std::uint64_t hash = HashStart;
+    for (std::size_t i = 0; i < LeakWords; ++i) hash = Mix(hash, Hashes[(Next + i) % LeakWords]);
+    return hash;
+}
+
 void TPageTextIndex::AddPage(const std::string& name, std::string_view html) {
     const auto page = static_cast<std::uint32_t>(Names.size());
     Names.push_back(name);
-    std::vector<std::uint64_t> recent;
+    TRecentWords recent;
     const std::size_t first = Runs.size();
     TPageWords words(TPageWords::TReading::Visible, [&](std::string_view word) {
         if (word.empty()) {
-            recent.clear();  // a run never reaches over a sentence's end
+            recent.Clear();  // a run never reaches over a sentence's end
             return;
         }
-        if (Push(recent, word)) Runs.emplace_back(HashRun(recent), page);
+        recent.Push(word);
+        if (recent.Full()) Runs.emplace_back(recent.Run(), page);
     });
     words.Feed(html);
     words.Finish();
@@ -63,6 +64,9 @@ void TPageTextIndex::AddPage(const std::string& name, std::string_view html) {
 void TPageTextIndex::Sort() const {
     if (Sorted) return;
     std::sort(Runs.begin(), Runs.end());
+    // Most runs of a file read are of no page: one bit of this filter tells so without the search.
+    Filter.assign(FilterBits / 64, 0);
+    for (const auto& [run, page] : Runs) Filter[(run % FilterBits) / 64] |= std::uint64_t{1} << (run % 64);
     Sorted = true;
 }
 
@@ -74,8 +78,10 @@ TPageTextIndex::TScan::TScan(const TPageTextIndex& index)
 }
 
 void TPageTextIndex::TScan::Word(std::string_view word) {
-    if (!Push(Recent, word)) return;
-    const std::uint64_t run = HashRun(Recent);
+    Recent.Push(word);
+    if (!Recent.Full()) return;
+    const std::uint64_t run = Recent.Run();
+    if ((Index.Filter[(run % FilterBits) / 64] & (std::uint64_t{1} << (run % 64))) == 0) return;
     const auto& runs = Index.Runs;
     for (auto at = std::lower_bound(runs.begin(), runs.end(), std::make_pair(run, std::uint32_t{0}));
          at != runs.end() && at->first == run; ++at) {

@@ -69,9 +69,6 @@ std::uint32_t LastWriteOf(const std::string& path) {
 // and renamed into place; it bounds the files held open and the work lost to a crash.
 constexpr std::size_t PagesPerCommit = 256;
 
-// How long a run waits for a folder another run works in before it leaves the file.
-constexpr int FolderLockWaitMilliseconds = 1000;
-
 // From a file `relative` ('/' between names) below a site's root back to the root: "../" per folder.
 std::string WayToRoot(std::string_view relative) {
     std::string way;
@@ -467,14 +464,9 @@ private:
 
     // The folder a page is written into is locked until the page is in place.
     bool LockFolderOf(const std::string& path, const TFileItem& file, TReport& report) {
-        std::string target = path;
-        try {
-            target = fs::ResolveSymbolicLinks(path);
-        } catch (const std::system_error&) {
-            return true;  // a loop of links: the job refuses the file
-        }
         std::error_code error;
-        if (Locks.Lock(fs::DirectoryOf(target), FolderLockWaitMilliseconds, error)) return true;
+        // A loop of links locks nothing: the job refuses the file.
+        if (Locks.LockFolderOfFile(path, fs::FolderLockWaitMilliseconds, error)) return true;
         report.Problem(file.Path, ReasonText(error));
         return false;
     }
@@ -523,7 +515,7 @@ private:
         const std::string destination = fs::AnchoredPath(*folder, name);
         if (!MayReplaceOutput(destination, place.Path, false, target, Choices.Overwrite, file.Path, report)) return;
         Stale.SweepBeside(destination, report, target);
-        if (!Locks.Lock(fs::AnchoredPath(*folder, "."), FolderLockWaitMilliseconds, error)) {
+        if (!Locks.Lock(fs::AnchoredPath(*folder, "."), fs::FolderLockWaitMilliseconds, error)) {
             report.Problem(file.Path, ReasonText(error));
             return;
         }

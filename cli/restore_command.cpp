@@ -29,7 +29,6 @@ namespace {
 
 // As for protect: originals wait under temporary names until this many are ready.
 constexpr std::size_t PagesPerCommit = 256;
-constexpr int FolderLockWaitMilliseconds = 1000;
 
 // The message, and why where the engine knows it: "not possible open file (permission denied)".
 std::string ProblemText(const TRestoreOutcome& outcome) { return zor::ProblemText(outcome.Message, outcome.Cause); }
@@ -128,14 +127,9 @@ private:
     }
 
     bool LockFolderOf(const std::string& path, const TFileItem& file, TReport& report) {
-        std::string target = path;
-        try {
-            target = fs::ResolveSymbolicLinks(path);
-        } catch (const std::system_error&) {
-            return true;  // a loop of links: the restore refuses the file
-        }
         std::error_code error;
-        if (Locks.Lock(fs::DirectoryOf(target), FolderLockWaitMilliseconds, error)) return true;
+        // A loop of links locks nothing: the restore refuses the file.
+        if (Locks.LockFolderOfFile(path, fs::FolderLockWaitMilliseconds, error)) return true;
         report.Problem(file.Path, ReasonText(error));
         return false;
     }

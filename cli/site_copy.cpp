@@ -17,9 +17,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-// How long a run waits for a folder another run works in before it leaves the file, as for pages.
-constexpr int FolderLockWaitMilliseconds = 1000;
-
 // The file the site file names, links followed.
 bool SiteFileIdentity(const std::string& siteFile, fs::TFileIdentity& identity) {
     std::error_code error;
@@ -119,7 +116,7 @@ bool CopyIntoFolder(const TFileItem& file, const TWorkPlace& place, const std::s
     if (!MayReplaceOutput(destination, place.Path, site == nullptr, shown, state.Overwrite, file.Path, report))
         return false;
     state.Stale.SweepBeside(destination, report, shown);
-    if (!state.Locks.Lock(fs::AnchoredPath(*folder, "."), FolderLockWaitMilliseconds, error)) {
+    if (!state.Locks.Lock(fs::AnchoredPath(*folder, "."), fs::FolderLockWaitMilliseconds, error)) {
         report.Problem(file.Path, ReasonText(error));
         return false;
     }

@@ -18,7 +18,6 @@ namespace {
 
 // As for protect: new pages wait under temporary names until this many are ready.
 constexpr std::size_t PagesPerCommit = 256;
-constexpr int FolderLockWaitMilliseconds = 1000;
 
 constexpr const char* LeftAsItIs = "; left as it is";
 
@@ -40,14 +39,9 @@ TPageResealer::TPageResealer(TResealKeys keys, TReport& report, TDone done)
 TPageResealer::~TPageResealer() = default;
 
 bool TPageResealer::LockFolderOf(const std::string& path, const TFileItem& file) {
-    std::string target = path;
-    try {
-        target = fs::ResolveSymbolicLinks(path);
-    } catch (const std::system_error&) {
-        return true;  // a loop of links: the read refuses the file
-    }
     std::error_code error;
-    if (Locks.Lock(fs::DirectoryOf(target), FolderLockWaitMilliseconds, error)) return true;
+    // A loop of links locks nothing: the read refuses the file.
+    if (Locks.LockFolderOfFile(path, fs::FolderLockWaitMilliseconds, error)) return true;
     Refuse(file.Path, ReasonText(error), true);
     return false;
 }

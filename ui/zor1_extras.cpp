@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "folder_lock.h"
 #include "status_text.h"
 #include "toolkit/desktop.h"
 #include "toolkit/message_box.h"
@@ -71,6 +72,13 @@ void TZor::gounClick() {
     }
 
     bytes.clear();
+    // Held until the original is in place, as `zor restore` holds it.
+    zor::fs::TFolderLocks locks;
+    if (const QString busy = LockFolderOfFile(locks, path); !busy.isEmpty()) {
+        toolkit::MessageBox(this, busy, u"Error!"_s, toolkit::TMessageIcon::Error);
+        InfoBar->showMessage(NotRestoredText(path, busy, QString()));
+        return;
+    }
     zor::TRestoreOutcome outcome;
     try {
         // A strong page's key derivation may take seconds: the window keeps painting meanwhile.
@@ -82,6 +90,7 @@ void TZor::gounClick() {
         ShowEngineError(ShownFileName(path) + u" not restored"_s, error);
         return;
     }
+    locks.ReleaseAll();
     if (outcome.Kind != zor::TRestoreKind::Restored) {
         const QString message = toolkit::FromEngineText(outcome.Message);
         toolkit::MessageBox(this, message, u"Error!"_s, toolkit::TMessageIcon::Error);

@@ -66,10 +66,10 @@ QString DosDateTimeText(std::uint32_t stamp) {
 }
 
 void TZor::OpenFileButtonClick() {
-    OpenFile.FileName.clear();
     OpenFile.InitialDir = LastChosenFolder();
-    const bool confirmed = OpenFile.Execute();
-    ApplyFileChoice(confirmed);
+    // A cancelled dialog changes nothing: the file chosen before stays, with all it set.
+    if (!OpenFile.Execute()) return;
+    ApplyFileChoice(true);
 }
 
 void TZor::ChooseFile(const QString& fileName) {
@@ -107,8 +107,8 @@ void TZor::ApplyFileChoice(bool confirmed) {
     }
 }
 
-// What a cancelled choice and a file that cannot be opened both leave: no file information,
-// an empty bar and every tab but "file" hidden.
+// What a file that cannot be opened, or an empty name, leaves: no file information, an empty bar
+// and every tab but "file" hidden.
 void TZor::ClearFilePage() {
     filesizeold->clear();
     zorstatedold->clear();

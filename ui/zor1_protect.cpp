@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "folder_lock.h"
 #include "password_limits.h"
 #include "status_text.h"
 #include "toolkit/desktop.h"
@@ -131,6 +132,14 @@ void TZor::goClick() {
                             [&] { strongKey = zor::DeriveStrongKey(typed, zor::StrongDefaultIterations, salt); });
             settings.StrongSite = zor::NewSite(*strongKey, "password");
         }
+        // Held until the page is in place, as `zor protect` holds it: a run of it on the same
+        // folder meanwhile neither takes the backup's name nor replaces the page half-way.
+        zor::fs::TFolderLocks locks;
+        if (const QString busy = shownPath.isEmpty() ? QString() : LockFolderOfFile(locks, path); !busy.isEmpty()) {
+            toolkit::MessageBox(this, busy, u"Error!"_s, toolkit::TMessageIcon::Error);
+            InfoBar->showMessage(NotProtectedText(shownPath, busy, QString()));
+            return;
+        }
         outcome = zor::ProtectFile(toolkit::NativePath(path), settings, chosenDate);
     } catch (const std::exception& error) {
         ShowEngineError(shownPath.isEmpty() ? u"Nothing protected"_s : ShownFileName(path) + u" not protected"_s,
@@ -141,8 +150,12 @@ void TZor::goClick() {
 
     const QString message = toolkit::FromEngineText(outcome.Message);
     if (outcome.Kind == zor::TOutcomeKind::Refused) {
-        toolkit::MessageBox(this, message, u"Error!"_s, toolkit::TMessageIcon::Error);
-        InfoBar->showMessage(NotProtectedText(shownPath, message, RefusalReason(shownPath, outcome.Message)));
+        const QString reason = RefusalReason(shownPath, outcome.Message);
+        // A backup's name taken is named in the box too: the user has that file to move or remove.
+        const bool backupTaken = outcome.Message == zor::TextCannotMakeBak && !reason.isEmpty();
+        toolkit::MessageBox(this, backupTaken ? WithReason(message, reason) : message, u"Error!"_s,
+                            toolkit::TMessageIcon::Error);
+        InfoBar->showMessage(NotProtectedText(shownPath, message, reason));
     }
     if (outcome.ContentRead) {
         go->setEnabled(false);

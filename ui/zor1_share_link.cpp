@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 
+#include "folder_lock.h"
 #include "page_share_link.h"
 #include "status_text.h"
 #include "toolkit/desktop.h"
@@ -32,6 +33,12 @@ void TZor::copyLink1Click() {
         InfoBar->showMessage(NoLinkText(path, toolkit::FromEngineText(problem)));
         return;
     }
+    // A page that no password gets a link for is said so before one is asked for.
+    zor::TStrongPage parsed;
+    if (problem = zor::ShareLinkPageProblem(page.Text, parsed); !problem.empty()) {
+        InfoBar->showMessage(NoLinkText(path, toolkit::FromEngineText(problem)));
+        return;
+    }
     // The password typed for "go!", else asked for as "restore original" asks.
     std::string typed = pswEdit->text().toStdString();
     if (typed.empty()) {
@@ -39,6 +46,12 @@ void TZor::copyLink1Click() {
             toolkit::Desktop().AskPassword(this, u"Copy share link"_s, u"password:"_s);
         if (!password || password->isEmpty()) return;
         typed = password->toStdString();
+    }
+    // A page that takes a link slot is written again: its folder is locked as `zor access` locks it.
+    zor::fs::TFolderLocks locks;
+    if (const QString busy = parsed.Version >= 5 ? LockFolderOfFile(locks, path) : QString(); !busy.isEmpty()) {
+        InfoBar->showMessage(NoLinkText(path, busy));
+        return;
     }
     TPageLinkOutcome outcome;
     try {

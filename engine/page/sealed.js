@@ -140,7 +140,8 @@
   // the sealed file: `head` its first bytes (the header at least), `size` the whole file's size,
   // and `part` its bytes from offset `at` on, which must hold the records the range needs
   // (sealedSpan), so that a range opens without the rest of the file. `siteKey` is the site key
-  // (its 32 bytes or an HKDF CryptoKey), `keyId` the 16 bytes of its generation.
+  // (its 32 bytes or an HKDF CryptoKey), or the file's own key from zorSealedFileKey (which a
+  // reader opening a file a record at a time derives once), `keyId` the 16 bytes of its generation.
   function openSealedPart(siteKey, keyId, head, size, part, at, from, to) {
     var headBytes = bytesOf(head);
     var partBytes = bytesOf(part);
@@ -158,7 +159,7 @@
     if (at > span.start || at + partBytes.length < span.end) return Promise.reject(refusal('damaged'));
     var recordSize = header.recordSize;
     var associated = headBytes.slice(0, HEADER_SIZE);
-    var opened = new Uint8Array(to - from);
+    var opened = span.first === span.last ? null : new Uint8Array(to - from);
 
     function openRecord(key, index) {
       var start = index * recordSize;
@@ -170,6 +171,8 @@
       return crypto.subtle.decrypt(algorithm, key, sealedRecord).then(function (record) {
         var begin = Math.max(from, start) - start;
         var end = Math.min(to, start + plain) - start;
+        // A range within one record is a view of it: nothing to copy.
+        if (span.first === span.last) return new Uint8Array(record, begin, Math.max(0, end - begin));
         if (end > begin) opened.set(new Uint8Array(record, begin, end - begin), start + begin - from);
         return index < span.last ? openRecord(key, index + 1) : opened;
       }, function () {
@@ -177,7 +180,8 @@
       });
     }
 
-    return fileKey(siteKey, header.fileId).then(function (key) {
+    var ownKey = typeof siteKey.byteLength !== 'number' && siteKey.algorithm && siteKey.algorithm.name === 'AES-GCM';
+    return (ownKey ? Promise.resolve(siteKey) : fileKey(siteKey, header.fileId)).then(function (key) {
       return openRecord(key, span.first);
     });
   }
@@ -225,6 +229,7 @@
   self.zorOpenSealedPart = openSealedPart;
   self.zorSealedHeader = sealedHeader;
   self.zorSealedSpan = sealedSpan;
+  self.zorSealedFileKey = fileKey;
   self.zorProtectedPageParts = protectedPageParts;
   self.zorOpenProtectedPage = openProtectedPage;
 })();

@@ -175,7 +175,12 @@
       });
     }
 
-    var handed = Promise.all([keys, registered]).then(function (both) {
+    // A page the site's worker already controls hands it the key at once: Chromium holds the
+    // registration back behind its check for a newer worker, which it starts after a navigation
+    // (well over a second, now and then).
+    var ours = Boolean(container.controller && container.controller.scriptURL === root + WORKER);
+    if (ours) registered.then(null, function () {});
+    var handed = Promise.all([keys, ours || registered]).then(function (both) {
       return controlled().then(function () {
         // A newer worker that takes over later gets the key as well.
         container.addEventListener('controllerchange', function () {

@@ -17,6 +17,9 @@
   importScripts('zor-sealed.js');
 
   var HEADER_SIZE = 55;
+  var TAG_SIZE = 16;
+  // The record size the program writes (a file's header may give another).
+  var WRITTEN_RECORD_SIZE = 65536;
   var OWN_FILES = ['zor-worker.js', 'zor-sealed.js'];
   // How long a page may take to answer when asked for the key (one that never unlocked never does).
   var ASK_MS = 2000;
@@ -148,6 +151,12 @@
     return { reader: reader, pending: pending, at: at, done: false };
   }
 
+  // A body's chunk as bytes: a fetched body gives Uint8Arrays, taken as they are (a copy of every
+  // chunk cost as much as the opening of its records).
+  function chunkBytes(value) {
+    return value instanceof Uint8Array ? value : new Uint8Array(value);
+  }
+
   function joined(a, b) {
     if (!a.length) return b;
     var c = new Uint8Array(a.length + b.length);
@@ -178,7 +187,7 @@
       }
       return source.reader.read().then(function (chunk) {
         if (chunk.done) source.done = true;
-        else source.pending = joined(source.pending, new Uint8Array(chunk.value));
+        else source.pending = joined(source.pending, chunkBytes(chunk.value));
         return step();
       });
     }
@@ -192,7 +201,7 @@
       if (source.pending.length >= n || source.done) return Promise.resolve(source);
       return reader.read().then(function (chunk) {
         if (chunk.done) source.done = true;
-        else source.pending = joined(source.pending, new Uint8Array(chunk.value));
+        else source.pending = joined(source.pending, chunkBytes(chunk.value));
         return step();
       });
     }
@@ -201,11 +210,12 @@
 
   // The opened bytes [from, to) of a sealed file, a record at a time as the body brings them:
   // `next()` resolves with the next piece, or null after the last. An empty range still opens a
-  // record: only that vouches for the header.
+  // record: only that vouches for the header. The file's own key is derived once for all its records.
   function openedPieces(source, head, header, key, from, to) {
     var span = self.zorSealedSpan(header, from, to);
     var index = span.first;
     var size = header.recordSize;
+    var fileKey = null;
     return function next() {
       if (index > span.last) return Promise.resolve(null);
       var start = HEADER_SIZE + index * (size + 16);
@@ -213,8 +223,9 @@
       var pieceFrom = Math.max(from, index * size);
       var pieceTo = Math.min(to, (index + 1) * size);
       index += 1;
-      return take(source, start, end).then(function (record) {
-        return self.zorOpenSealedPart(key.files, key.keyId, head, header.sealedSize, record, start, pieceFrom, pieceTo);
+      if (!fileKey) fileKey = self.zorSealedFileKey(key.files, header.fileId);
+      return Promise.all([take(source, start, end), fileKey]).then(function (both) {
+        return self.zorOpenSealedPart(both[1], key.keyId, head, header.sealedSize, both[0], start, pieceFrom, pieceTo);
       });
     };
   }
@@ -341,13 +352,26 @@
     return fetch(new Request(url, { headers: { Range: 'bytes=' + from + '-' + last }, credentials: 'same-origin' }));
   }
 
-  // A request with a range: the header first, then only the records the range covers. A file that
-  // is not sealed is fetched as asked; a server that ignores ranges sends the whole, which is read
-  // up to the records.
+  // Where a range that starts in the first record ends in the sealed file, were its records of
+  // the size the program writes: '' for the end of the file, null for a range that starts later
+  // (or one of the end's bytes, whose start only the header tells).
+  function firstRecordsEnd(rangeText) {
+    var match = /^bytes=(\d+)-(\d*)$/.exec(String(rangeText).replace(/\s+/g, ''));
+    if (!match || Number(match[1]) >= WRITTEN_RECORD_SIZE) return null;
+    if (match[2] === '') return '';
+    return HEADER_SIZE + (Math.floor(Number(match[2]) / WRITTEN_RECORD_SIZE) + 1) * (WRITTEN_RECORD_SIZE + TAG_SIZE) - 1;
+  }
+
+  // A request with a range: the header first, then only the records the range covers. A range
+  // that starts in the first record (a video's first request) is asked with the header in one
+  // request, which a file of other records answers short: its records are then asked again. A
+  // file that is not sealed is fetched as asked; a server that ignores ranges sends the whole,
+  // which is read up to the records.
   function rangeAnswer(event, rangeText) {
     var request = event.request;
     var url = request.url;
-    return ranged(url, 0, HEADER_SIZE - 1).then(function (response) {
+    var firstEnd = firstRecordsEnd(rangeText);
+    return ranged(url, 0, firstEnd === null ? HEADER_SIZE - 1 : firstEnd).then(function (response) {
       if ((response.status !== 206 && response.status !== 200) || response.type !== 'basic' || !response.body) {
         return fetch(request);
       }
@@ -369,9 +393,9 @@
           source.reader.cancel().then(null, function () {});
           return new Response(null, { status: 416, headers: { 'Content-Range': 'bytes */' + header.length } });
         }
-        if (whole) return openedAnswer(event, source, head, header, response.headers, range);
-        source.reader.cancel().then(null, function () {});
         var span = self.zorSealedSpan(header, range ? range.from : 0, range ? range.to : header.length);
+        if (whole || (told && told.last + 1 >= span.end)) return openedAnswer(event, source, head, header, response.headers, range);
+        source.reader.cancel().then(null, function () {});
         return ranged(url, span.start, span.end - 1).then(function (records) {
           var at = records.status === 206 ? contentRangeOf(records.headers.get('Content-Range')) : { from: 0, size: header.sealedSize };
           if ((records.status !== 206 && records.status !== 200) || !records.body || !at || at.size !== header.sealedSize) {

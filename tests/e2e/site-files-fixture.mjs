@@ -6,6 +6,7 @@
 // test value, call zorSiteFiles as the page's script does before it shows the content, and then
 // write the content over the page as the page does.
 import { spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -118,6 +119,11 @@ export async function makeSealedSite() {
     fs.writeFileSync(path.join(folder, name), bytes);
   };
   for (const [name, bytes] of Object.entries(originals)) write(name, await sealFile(site, bytes));
+  // Records of other sizes than the program writes, smaller and larger, which a reader takes all the same.
+  for (const [name, length, recordSize] of [['media/small-records.bin', 5000, 1024], ['media/large-records.bin', 1_500_000, 1_048_576]]) {
+    originals[name] = crypto.randomBytes(length);
+    write(name, await sealFile(site, originals[name], recordSize));
+  }
   // Not sealed: passes as it is.
   originals['plain/readme.txt'] = Buffer.from('left as it is\n');
   write('plain/readme.txt', originals['plain/readme.txt']);

@@ -17,13 +17,13 @@ import { handleStatic } from './static-server.mjs';
 
 let fixture;
 let server;
-// What was asked of the server, the worker's own requests among them: the path and the Range.
+// What was asked of the server, the worker's own requests among them: the path, the query and the Range.
 const requests = [];
 before(async () => {
   fixture = await makeSealedSite();
   server = http.createServer((request, response) => {
-    const { pathname } = new URL(request.url, 'http://127.0.0.1');
-    requests.push({ path: pathname, range: request.headers.range ?? null });
+    const { pathname, search } = new URL(request.url, 'http://127.0.0.1');
+    requests.push({ path: pathname, search, range: request.headers.range ?? null });
     // A page whose policy refuses the worker.
     if (pathname === '/pages/no-worker.html') response.setHeader('content-security-policy', "worker-src 'none'");
     handleStatic(fixture.folder, request, response);
@@ -161,6 +161,46 @@ forEachBrowser((browserName, browserTest) => {
       assert.deepEqual([answer.status, answer.contentRange, answer.bytes === bytes], [status, contentRange, true], range);
     }
     browserTest().takeErrors((error) => error.includes('status of 416'));
+    takeAbandonedStreams(browserTest());
+  });
+
+  test('a range from the start is asked of the server with the header in one request, whatever the records\' size', async () => {
+    const page = await browserTest().newPage();
+    assert.equal(await unlocked(page, server.url('pages/page.html')), 'worker');
+    const cases = [
+      ['media/clip.webm', 'bytes=0-', 0, undefined, 1],
+      ['media/clip.webm', 'bytes=10-70000', 10, 70001, 1],
+      ['media/small-records.bin', 'bytes=0-', 0, undefined, 1],
+      ['media/small-records.bin', 'bytes=1500-2999', 1500, 3000, 1],
+      // Its records are larger than the first request takes: they are asked again.
+      ['media/large-records.bin', 'bytes=0-', 0, undefined, 1],
+      ['media/large-records.bin', 'bytes=5-1200000', 5, 1200001, 2],
+    ];
+    for (const [name, range, from, to, asked] of cases) {
+      // A query of its own, apart from what the page's video asks.
+      const search = `?from-start-${requests.length}`;
+      const answer = await fetched(page, `../${name}${search}`, range);
+      const original = fixture.originals[name];
+      const end = to ?? original.length;
+      assert.deepEqual([answer.status, answer.contentRange, answer.bytes === original.subarray(from, end).toString('base64')],
+        [206, `bytes ${from}-${end - 1}/${original.length}`, true], `${name} ${range}`);
+      assert.equal(requests.filter((r) => r.search === search).length, asked, `${name} ${range}`);
+    }
+    takeAbandonedStreams(browserTest());
+  });
+
+  test('a page the worker already controls hands it the key without waiting for the registration', async () => {
+    const page = await browserTest().newPage();
+    assert.equal(await unlocked(page, server.url('pages/page.html')), 'worker');
+    // Its files loaded before it is left: Firefox reports a font download cut short.
+    await shown(page);
+    // A registration held back, as Chromium holds it behind its check for a newer worker.
+    await page.addInitScript(() => {
+      ServiceWorkerContainer.prototype.register = () => new Promise(() => {});
+    });
+    assert.equal(await unlocked(page, server.url('pages/page.html')), 'worker');
+    assert.deepEqual(await shown(page), { pic: 64, set: 32, picture: 64, font: ['loaded'],
+      titleFont: '"Sealed Sans", monospace', background: 8, script: 'the sealed script ran' });
     takeAbandonedStreams(browserTest());
   });
 

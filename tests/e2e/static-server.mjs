@@ -15,6 +15,7 @@ const MEDIA_TYPES = {
   '.xml': 'application/xml',
   '.txt': 'text/plain; charset=utf-8',
   '.png': 'image/png',
+  '.jpg': 'image/jpeg',
   '.ico': 'image/x-icon',
   '.svg': 'image/svg+xml',
   '.pdf': 'application/pdf',
@@ -23,6 +24,7 @@ const MEDIA_TYPES = {
   '.woff': 'font/woff',
   '.woff2': 'font/woff2',
   '.webm': 'video/webm',
+  '.mp4': 'video/mp4',
   '.gz': 'application/gzip',
 };
 

@@ -36,6 +36,33 @@ void PrepareEarlierState() {
     Zor->ProbedFileSize = 12345;
 }
 
+// What the window shows of the chosen file, its information and its pages, as `name=value` lines.
+QStringList WindowState() {
+    QStringList state;
+    auto add = [&](const char* name, const QString& value) { state << QString::fromLatin1(name) + u'=' + value; };
+    auto flag = [](bool on) { return on ? u"yes"_s : u"no"_s; };
+    add("path", Zor->PathFile->text());
+    add("size", Zor->filesizeold->text());
+    add("date", Zor->datetimeold->text());
+    add("stated", Zor->zorstatedold->text());
+    add("new size", Zor->filesizenew->text());
+    add("new stated", Zor->zorstatednew->text());
+    add("file information", flag(!Zor->fileinfoold->isHidden()));
+    add("new information", flag(!Zor->fileinfonew->isHidden()));
+    add("mode group", flag(!Zor->GB1->isHidden()));
+    for (QWidget* page : {Zor->Zorpanel2, Zor->Zorpanel3, Zor->Zorpanel4, Zor->Zorpanel5})
+        add("tab shown", flag(Zor->Zorpc1->TabShown(page)));
+    add("install", flag(Zor->install->isChecked()) + flag(Zor->install->isEnabled()));
+    add("uninstall", flag(Zor->uninstall->isChecked()) + flag(Zor->uninstall->isEnabled()));
+    add("go", flag(Zor->go->isEnabled()));
+    add("restore", flag(Zor->goun->isEnabled()));
+    add("test", flag(!Zor->testhtml->isHidden()));
+    add("password", Zor->pswEdit->text());
+    add("bar", QString::number(Zor->PB->Position()));
+    add("status", Zor->InfoBar->currentMessage());
+    return state;
+}
+
 void SetLastWrite(const QString& path, const QDateTime& when) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(when, QFileDevice::FileModificationTime))
@@ -63,7 +90,7 @@ private slots:
 
     void windowFollowsTheStateTable_data() {
         QTest::addColumn<bool>("afterProtected");  // a protected page chosen before: "uninstall" checked
-        QTest::addColumn<QString>("choice");       // cancel, missing, protected, ordinary
+        QTest::addColumn<QString>("choice");       // missing, protected, ordinary (a cancel: below)
         QTest::addColumn<QString>("path");         // expected PathFile: "", "not possible", "full"
         QTest::addColumn<bool>("informed");        // size, date, state filled; file info and GB1 shown
         QTest::addColumn<QString>("stated");
@@ -73,8 +100,6 @@ private slots:
         QTest::addColumn<bool>("reset");  // password, test, new info, go kept
         QTest::addColumn<int>("position");
         QTest::addColumn<int>("step");
-        QTest::newRow("cancelled") << false << u"cancel"_s << QString() << false << QString() << 0 << u"---"_s << false
-                                   << false << 0 << 7;
         QTest::newRow("cannot be opened") << false << u"missing"_s << u"not possible open file"_s << false << QString()
                                           << 0 << u"---"_s << false << false << 0 << 7;
         QTest::newRow("protected") << false << u"protected"_s << u"full"_s << true << u"stated"_s << 1 << u"--+"_s
@@ -82,8 +107,6 @@ private slots:
         QTest::newRow("ordinary") << false << u"ordinary"_s << u"full"_s << true << u"not stated"_s << 2 << u"++-"_s
                                   << true << true << 100 << 3;
         // The radio buttons as a protected page left them: kept, or switched by the inspection.
-        QTest::newRow("cancelled after a protected page")
-            << true << u"cancel"_s << QString() << false << QString() << 0 << u"---"_s << false << false << 0 << 7;
         QTest::newRow("cannot be opened after a protected page")
             << true << u"missing"_s << u"not possible open file"_s << false << QString() << 0 << u"---"_s << false
             << false << 0 << 7;
@@ -152,6 +175,56 @@ private slots:
         } else {
             QCOMPARE(zor::ChosenFileDate(), dateBefore);
             QCOMPARE(Zor->ProbedFileSize, 12345);
+        }
+    }
+
+    // A cancelled dialog leaves the window as the earlier choice made it, and "go!" and "restore
+    // original" still work on that file.
+    void aCancelledChoiceKeepsTheChosenFile_data() {
+        QTest::addColumn<QString>("before");  // nothing, ordinary, protected, missing, comments, protected-now
+        QTest::newRow("nothing chosen yet") << u"nothing"_s;
+        QTest::newRow("an ordinary page") << u"ordinary"_s;
+        QTest::newRow("a protected page") << u"protected"_s;
+        QTest::newRow("a file that cannot be opened") << u"missing"_s;
+        QTest::newRow("an ordinary page, comments shown") << u"comments"_s;
+        QTest::newRow("a page just protected") << u"protected-now"_s;
+    }
+    void aCancelledChoiceKeepsTheChosenFile() {
+        QFETCH(QString, before);
+        if (before == u"ordinary"_s || before == u"comments"_s || before == u"protected-now"_s)
+            Fixture.Choose(Ordinary);
+        if (before == u"protected"_s) Fixture.Choose(Protected);
+        if (before == u"missing"_s) Fixture.Choose(Dir->filePath(u"missing.html"_s));
+        if (before == u"comments"_s) TWindowFixture::ClickCheck(Zor->CommentsCheck);
+        TWindowFixture::TypePassword(StrongPassphrase);
+        if (before == u"protected-now"_s) {
+            TWindowFixture::ClickButton(Zor->go);
+            QVERIFY(TWindowFixture::WaitForWorkers());
+        }
+        const QStringList shown = WindowState();
+        const std::uint32_t date = zor::ChosenFileDate();
+        const std::int64_t size = Zor->ProbedFileSize;
+        const qsizetype dialogs = Fixture.Desktop->Folders.size();
+        Zor->Zorpc1->setCurrentWidget(Zor->Zorpanel1);
+        Fixture.Choose(std::nullopt);
+        QCOMPARE(Fixture.Desktop->Folders.size(), dialogs + 1);
+        QCOMPARE(WindowState(), shown);
+        QCOMPARE(zor::ChosenFileDate(), date);
+        QCOMPARE(Zor->ProbedFileSize, size);
+        QVERIFY(InspectThread.isNull());
+        QVERIFY(Fixture.Desktop->Messages.isEmpty());
+
+        if (before == u"ordinary"_s) {
+            TWindowFixture::ClickButton(Zor->go);
+            QVERIFY(TWindowFixture::WaitForWorkers());
+            QCOMPARE(Zor->zorstatednew->text(), u"stated"_s);
+            QCOMPARE(ReadFile(Ordinary + u".BAK"_s), OrdinaryPage);
+        }
+        if (before == u"protected"_s) {
+            Fixture.Desktop->PasswordAnswers.append(u"secret"_s);
+            TWindowFixture::ClickButton(Zor->goun);
+            QVERIFY(TWindowFixture::WaitForWorkers());
+            QCOMPARE(ReadFile(Protected), OrdinaryPage);
         }
     }
 
@@ -246,9 +319,20 @@ private slots:
         TWindowFixture::ClickCheck(Zor->CommentsCheck);
         QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel3));
         Fixture.Choose(std::nullopt);
+        QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel3));
+        Fixture.Choose(Ordinary);
+        QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel2));
+        QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel4));
+        QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel3));
+    }
+
+    // A page that cannot be opened hides "comments"; an ordinary page chosen next leaves it hidden:
+    // install was still checked, so installClick did not run.
+    void insertCommentsThenAMissingFileThenAnOrdinaryPage() {
+        TWindowFixture::ClickCheck(Zor->CommentsCheck);
+        Fixture.Choose(Dir->filePath(u"missing.html"_s));
         QVERIFY(!Zor->Zorpc1->TabShown(Zor->Zorpanel3));
         Fixture.Choose(Ordinary);
-        // install was still checked: installClick did not run, so "comments" stays hidden.
         QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel2));
         QVERIFY(Zor->Zorpc1->TabShown(Zor->Zorpanel4));
         QVERIFY(!Zor->Zorpc1->TabShown(Zor->Zorpanel3));

@@ -45,7 +45,9 @@ private slots:
         QTest::newRow("empty password") << true << QString() << false << false << u"enter password!"_s;
         QTest::newRow("empty comments") << true << u"pw"_s << true << false << u"enter comments"_s;
         QTest::newRow("empty password and comments") << true << QString() << true << false << u"enter password!"_s;
-        QTest::newRow("backup name taken") << true << u"pw"_s << false << true << u"cannot make .BAK file"_s;
+        // The backup's name is in the box: the user has that file to move away.
+        QTest::newRow("backup name taken")
+            << true << u"pw"_s << false << true << u"cannot make .BAK file (page.html.BAK already exists)"_s;
     }
     void refusalShowsOneErrorBoxAndChangesNothingElse() {
         QFETCH(bool, choose);

@@ -180,6 +180,25 @@ private slots:
         QCOMPARE(QDir(Dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"page.html"_s});
     }
 
+    // The slot is written in as `zor access` writes one: not while another run holds the folder.
+    void aPageWithSlotsInAFolderInUseIsLeftAsItIs() {
+        const QString path = Dir->filePath(u"page.html"_s);
+        const QByteArray before = PageWithSlots();
+        WriteFile(path, before);
+        Fixture.Choose(path);
+        Zor->pswEdit->setText(QString::fromStdString(Password));
+        zor::fs::TFolderLocks otherRun;
+        std::error_code error;
+        QVERIFY(otherRun.Lock(Dir->path().toStdString(), 0, error));
+        Zor->copyLink1->trigger();
+        QCOMPARE(Zor->InfoBar->currentMessage(), u"No share link copied: page.html: in use by another zor run"_s);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
+        QCOMPARE(ReadFile(path), before);
+        otherRun.ReleaseAll();
+        Zor->copyLink1->trigger();
+        QVERIFY(QGuiApplication::clipboard()->text().contains(u"#zor-link="_s));
+    }
+
     void theFieldLeftEmptyAsksForThePassword() {
         const QString path = Dir->filePath(u"page.html"_s);
         zor::TStrongKey key;
@@ -231,6 +250,32 @@ private slots:
         QCOMPARE(Zor->InfoBar->currentMessage(), status);
         QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
         QCOMPARE(ReadFile(path), page);
+    }
+
+    // No password opens a link to a page that is no strong page: said at once, nothing asked.
+    void aPageThatIsNoStrongPageIsToldBeforeThePasswordIsAsked_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("not protected") << u"ordinary"_s;
+        QTest::newRow("classic page") << u"classic"_s;
+        QTest::newRow("only crypt") << u"only crypt"_s;
+    }
+    void aPageThatIsNoStrongPageIsToldBeforeThePasswordIsAsked() {
+        QFETCH(QString, kind);
+        const QString path = Dir->filePath(u"page.html"_s);
+        if (kind == u"ordinary"_s)
+            WriteFile(path, OrdinaryPage);
+        else
+            MakeProtectedPage(path, kind == u"only crypt"_s);
+        const QByteArray before = ReadFile(path);
+        Fixture.Choose(path);
+        Zor->pswEdit->clear();
+        Fixture.Desktop->PasswordAnswers.append(QString::fromStdString(Password));
+        Zor->copyLink1->trigger();
+        QCOMPARE(Fixture.Desktop->PasswordQuestions, 0);
+        QCOMPARE(Zor->InfoBar->currentMessage(),
+                 u"No share link copied: page.html: not a strong page: a share link opens strong pages only"_s);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
+        QCOMPARE(ReadFile(path), before);
     }
 
     void noFileChosenSaysWhatToDo() {

@@ -67,11 +67,12 @@ private slots:
         QVERIFY(Fixture.Desktop->Messages.isEmpty());
     }
 
-    void aCancelledChoiceClearsTheStatus() {
+    void aCancelledChoiceKeepsTheStatus() {
         Fixture.Choose(Fixture.Path);
-        QVERIFY(!Zor->InfoBar->currentMessage().isEmpty());
+        const QString status = Zor->InfoBar->currentMessage();
+        QVERIFY(!status.isEmpty());
         Fixture.Choose(std::nullopt);
-        QVERIFY(Zor->InfoBar->currentMessage().isEmpty());
+        QCOMPARE(Zor->InfoBar->currentMessage(), status);
     }
 
     void protectingTellsWhereTheOriginalIsKept_data() {

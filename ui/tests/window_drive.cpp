@@ -4,8 +4,11 @@
 //                               button", "insert comments" with two lines, "go!" (writing with a
 //                               weak password when asked), wait for "test"
 //   window_drive inspect FILE   "open" FILE and wait for the inspection
+//   window_drive keys           each action's key and the names of its button and menu items,
+//                               as `key=ACTION<TAB>KEY<TAB>NAME...` lines (the AT-SPI test)
 // Prints what the window shows as `name=value` lines. The caller chooses the platform
 // (QT_QPA_PLATFORM=offscreen where there is no display).
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -17,6 +20,7 @@
 #include <iostream>
 #include <string>
 
+#include "action_keys.h"
 #include "fake_desktop.h"
 #include "zor1.h"
 #include "zor2.h"
@@ -41,8 +45,18 @@ void Print(const char* name, const QString& value) { std::printf("%s=%s\n", name
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zor-html"));
+    if (argc == 2 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("keys")) {
+        TZor window;
+        for (const TActionKey& action : ActionKeys()) {
+            QStringList line = {action.Action, action.Key.toString(QKeySequence::PortableText)};
+            if (!action.Button.isEmpty()) line << window.findChild<QAbstractButton*>(action.Button)->accessibleName();
+            for (const QString& item : action.MenuItems) line << window.findChild<QAction*>(item)->text();
+            Print("key", line.join(u'\t'));
+        }
+        return 0;
+    }
     if (argc != 3) {
-        static_cast<void>(std::fprintf(stderr, "usage: window_drive protect|protect-classic|inspect FILE\n"));
+        static_cast<void>(std::fprintf(stderr, "usage: window_drive protect|protect-classic|inspect FILE | keys\n"));
         return 2;
     }
     const QString mode = QString::fromLocal8Bit(argv[1]);

@@ -274,10 +274,15 @@ using TFolderLockHold = std::shared_ptr<void>;  // a named mutex's handle, close
 #else
 using TFolderLockHold = TDescriptor;  // the folder open with an exclusive flock
 #endif
+// How long a run waits for a folder another run works in before it leaves the file.
+inline constexpr int FolderLockWaitMilliseconds = 1000;
 class TFolderLocks {
 public:
     // Tries for up to `waitMilliseconds`; fails with TFileError::InUse while another run holds it.
     bool Lock(const std::string& folder, int waitMilliseconds, std::error_code& error);
+    // Locks the folder that receives the page or the original of the file at `path`: that of the
+    // file a symbolic link names. A loop of links locks nothing and gives true: the job refuses it.
+    bool LockFolderOfFile(const std::string& path, int waitMilliseconds, std::error_code& error);
     void ReleaseAll() { Held.clear(); }
 
 private:

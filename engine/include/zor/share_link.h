@@ -12,6 +12,7 @@
 #include "zor/site_access.h"
 #include "zor/strong_crypto.h"
 #include "zor/strong_key_cache.h"
+#include "zor/strong_page.h"
 
 namespace zor {
 
@@ -44,6 +45,10 @@ struct TShareLinkOutcome {
     std::string Key;      // Done: the fragment's key
     std::string Problem;  // not Done: why no link, in words for the user
 };
+
+// Why `page` (the file's text) gets no share link whatever the password: it is no strong page, or
+// a damaged one; empty for a strong page, then read into `parsed`. Asked before a password is.
+std::string ShareLinkPageProblem(std::string_view page, TStrongPage& parsed);
 
 // The key of a share link for `page` (the file's text) if `passwordUtf8` opens it: the page is
 // read as a strong page, the key derived (through `keys`, once per salt) and tried on the

@@ -151,7 +151,8 @@ describe('a changed file', () => {
 });
 
 describe('a part of a file', () => {
-  const { openSealedPart } = loadScript('sealed.js', ['openSealedPart'], { crypto: globalThis.crypto, self: {} });
+  const { openSealedPart, sealedSpan, fileKey } = loadScript('sealed.js', ['openSealedPart', 'sealedSpan', 'fileKey'],
+    { crypto: globalThis.crypto, self: {} });
   const three = file('three records');
   const header = sealedHeader(three.sealed);
   const head = three.sealed.subarray(0, 55);
@@ -159,13 +160,23 @@ describe('a part of a file', () => {
   const recordAt = (i) => 55 + i * (size + 16);
   const part = (from, to) => three.sealed.subarray(from, to);
 
-  test('opens the range its records hold, with the bytes or an HKDF key of the site key', async () => {
+  test('opens the range its records hold, with the bytes or an HKDF key of the site key, or the file\'s own key', async () => {
     const hkdf = await globalThis.crypto.subtle.importKey('raw', siteKey, 'HKDF', false, ['deriveKey']);
-    for (const key of [siteKey, hkdf]) {
-      const opened = await openSealedPart(key, keyId, head, three.sealed.length, part(recordAt(1), recordAt(2)), recordAt(1),
-        size + 5, 2 * size - 5);
-      assert.ok(three.original.subarray(size + 5, 2 * size - 5).equals(Buffer.from(opened)));
+    const own = await fileKey(hkdf, header.fileId);
+    // Within one record (a view of it), across two, the whole of one, and none of one.
+    const ranges = [[size + 5, 2 * size - 5], [size - 3, size + 3], [size, 2 * size], [size + 7, size + 7]];
+    for (const key of [siteKey, hkdf, own]) {
+      for (const [from, to] of ranges) {
+        const span = sealedSpan(header, from, to);
+        const opened = await openSealedPart(key, keyId, head, three.sealed.length, part(span.start, span.end), span.start,
+          from, to);
+        assert.ok(three.original.subarray(from, to).equals(Buffer.from(opened)), `${from}-${to}`);
+      }
     }
+    // The file's own key is that file's alone: another file's does not open it.
+    const otherHeader = sealedHeader(file('one byte').sealed);
+    assert.equal(await refusedFor(openSealedPart(await fileKey(hkdf, otherHeader.fileId), keyId, head, three.sealed.length,
+      part(recordAt(1), recordAt(2)), recordAt(1), size, size + 1)), 'damaged');
   });
 
   const cases = [

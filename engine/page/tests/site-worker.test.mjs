@@ -10,7 +10,8 @@ import { newSite, protectedPage, sealFile } from './site-maker.mjs';
 
 const self = { addEventListener: () => {} };
 loadScript('sealed.js', [], { crypto: webcrypto, self });
-const worker = loadScript('site-worker.js', ['rangeOf', 'contentRangeOf', 'withinScope', 'openedPieces', 'bodySource', 'peek'],
+const worker = loadScript('site-worker.js', ['rangeOf', 'firstRecordsEnd', 'contentRangeOf', 'withinScope', 'openedPieces',
+  'bodySource', 'peek'],
 { crypto: webcrypto, self, importScripts: () => {}, btoa, setTimeout, clearTimeout });
 
 describe('a Range header', () => {
@@ -42,6 +43,16 @@ describe('a Range header', () => {
   test('of an empty file is never satisfiable', () => {
     assert.deepEqual({ ...worker.rangeOf('bytes=0-', 0) }, { unsatisfiable: true });
     assert.deepEqual({ ...worker.rangeOf('bytes=-1', 0) }, { unsatisfiable: true });
+  });
+
+  test('from the first record: asked with the header, up to the end of its last record as the program writes them', () => {
+    const record = 65536 + 16;
+    const cases = [
+      ['bytes=0-', ''], ['bytes=65535-', ''], ['bytes=0-0', 55 + record - 1], ['bytes = 10 - 65535', 55 + record - 1],
+      ['bytes=10-65536', 55 + 2 * record - 1], ['bytes=65536-', null], ['bytes=-10', null], ['bytes=0-1,5-9', null],
+      [null, null],
+    ];
+    for (const [text, end] of cases) assert.equal(worker.firstRecordsEnd(text), end, text);
   });
 
   test("answered: the server's Content-Range read", () => {

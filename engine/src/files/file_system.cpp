@@ -660,4 +660,15 @@ bool TFolderLocks::Lock(const std::string& folder, int waitMilliseconds, std::er
     return true;
 }
 
+bool TFolderLocks::LockFolderOfFile(const std::string& path, int waitMilliseconds, std::error_code& error) {
+    error.clear();
+    std::string target;
+    try {
+        target = ResolveSymbolicLinks(path);
+    } catch (const std::system_error&) {
+        return true;
+    }
+    return Lock(DirectoryOf(target), waitMilliseconds, error);
+}
+
 }  // namespace zor::fs

@@ -106,12 +106,17 @@ std::string AddLinkSlot(TSiteKeys& site, std::string label, std::int64_t expires
     return fragment;
 }
 
+std::string ShareLinkPageProblem(std::string_view page, TStrongPage& parsed) {
+    std::string message;
+    if (ParseStrongPage(page, parsed, message)) return {};
+    return IsStrongPageText(page) ? message : "not a strong page: a share link opens strong pages only";
+}
+
 TShareLinkOutcome ShareLinkKeyFor(std::string_view page, std::string_view passwordUtf8, TStrongKeyCache& keys) {
     TShareLinkOutcome outcome;
     TStrongPage parsed;
-    std::string message;
-    if (!ParseStrongPage(page, parsed, message)) {
-        outcome.Problem = IsStrongPageText(page) ? message : "not a strong page: a share link opens strong pages only";
+    if (std::string problem = ShareLinkPageProblem(page, parsed); !problem.empty()) {
+        outcome.Problem = std::move(problem);
         return outcome;
     }
     if (parsed.Version >= 5) {
