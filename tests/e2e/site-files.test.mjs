@@ -200,7 +200,7 @@ forEachBrowser((browserName, browserTest) => {
     });
     assert.equal(await unlocked(page, server.url('pages/page.html')), 'worker');
     assert.deepEqual(await shown(page), { pic: 64, set: 32, picture: 64, font: ['loaded'],
-      titleFont: '"Sealed Sans", monospace', background: 8, script: 'the sealed script ran' });
+      titleFont: '"Sealed Sans", monospace', imported: '3px', background: 8, script: 'the sealed script ran' });
     takeAbandonedStreams(browserTest());
   });
 
