@@ -9,11 +9,12 @@
 #include "ending_signals.h"
 #include "file_list.h"
 #include "report.h"
+#include "zor/strong_key.h"
 
 namespace zor::cli {
 
 // `work` returns false to stop the whole run (no password to be had); ForEachFile then does too.
-// An ending signal stops the loop before the next file.
+// An ending signal stops the loop before the next file, or during a key's derivation.
 template <typename Work>
 bool ForEachFile(const std::vector<TFileItem>& files, TReport& report, Work&& work) {
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -29,6 +30,10 @@ bool ForEachFile(const std::vector<TFileItem>& files, TReport& report, Work&& wo
         }
         try {
             if (!work(file)) return false;
+        } catch (const TDerivationAbandoned&) {
+            // A signal came while a key was derived: the file is left as it was, like the rest.
+            RecordStop(i, files.size());
+            return true;
         } catch (const std::exception& failure) {
             report.Problem(file.Path, failure.what());
         }

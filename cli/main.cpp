@@ -2,6 +2,7 @@
 // zor: protects, checks and restores HTML pages from scripts, with the engine of the window.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "console.h"
 #include "ending_signals.h"
 #include "exit_status.h"
+#include "zor/strong_key.h"
 #include "zor/version.h"
 
 namespace {
@@ -47,6 +49,8 @@ int RunCommand(int argc, char** argv) {
         return app.exit(error) == 0 ? zor::cli::ExitAllDone : zor::cli::ExitWrongUsage;
     }
     zor::cli::CatchEndingSignals();
+    // A derivation of many iterations takes seconds: a signal ends the run without waiting for it.
+    zor::SetDerivationAbandon([] { return zor::cli::EndingSignal() != 0; });
     for (const auto& command : commands) {
         if (!command->WasChosen()) continue;
         const int status = command->Run();
@@ -66,6 +70,8 @@ int main(int argc, char** argv) {
     int status = zor::cli::ExitSomeFileFailed;
     try {
         status = RunCommand(argc, argv);
+    } catch (const zor::TDerivationAbandoned&) {
+        status = zor::cli::FinishStoppedRun();
     } catch (const std::exception& failure) {
         // Only what no command foresaw (memory exhausted): told, never an abort with a core.
         static_cast<void>(std::fprintf(stderr, "zor: %s\n", failure.what()));
@@ -76,6 +82,11 @@ int main(int argc, char** argv) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         static_cast<void>(std::fprintf(stderr, "zor: cannot write to standard output: %s\n", std::strerror(errno)));
         return status == zor::cli::ExitAllDone ? zor::cli::ExitSomeFileFailed : status;
+    }
+    // A derivation left running still uses libcrypto, which the exit handlers would tear down.
+    if (zor::AbandonedDerivationsRunning() > 0) {
+        static_cast<void>(std::fflush(stderr));
+        std::_Exit(status);
     }
     return status;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -14,6 +15,7 @@
 #include "exit_status.h"
 #include "file_list.h"
 #include "leak_check.h"
+#include "left_behind.h"
 #include "output_files.h"
 #include "page_on_disk.h"
 #include "page_options.h"
@@ -78,6 +80,13 @@ std::string WayToRoot(std::string_view relative) {
     return way;
 }
 
+// Why a page written could not take its name: a change of the file is told as it is, a refusal of
+// the system with what it means for the file.
+std::string CommitProblem(const std::error_code& error) {
+    if (error.category() == fs::MakeError(fs::TFileError::ChangedMeanwhile).category()) return error.message();
+    return "not put in place (" + ReasonText(error) + "); left as it is";
+}
+
 // The refusal's text, and why where the engine knows it: "file not choose (permission denied)".
 std::string ProblemText(const ProtectOutcome& outcome) { return zor::ProblemText(outcome.Message, outcome.Cause); }
 
@@ -111,6 +120,7 @@ public:
                         " iterations make the pages easier to guess than the recommended " +
                         WithThousands(StrongRecommendedIterations));
         }
+        CountNamesInTree(files);
         std::set<std::string> outputsUsed;
         TProtectRun run;
         const bool finished = ForEachFile(files, report, [&](const TFileItem& file) {
@@ -182,6 +192,7 @@ public:
         });
         Commit(run, report);
         if (Copying()) FinishCopy(finished, files, report);
+        LeftBehind.Tell(report);
         if (BackupsKept) {
             report.Note(
                 "the unprotected originals are kept beside the pages as NAME.BAK; do not publish them "
@@ -421,12 +432,15 @@ private:
 
     void Commit(TProtectRun& run, TReport& report) {
         const std::vector<std::error_code> errors = run.Commit();
+        ++Generation;  // the pages waiting are no longer there to be given further names
+        // Named while the folders the waiting lines hold are still open.
+        LeftBehind.Note(run.TakeLeftBehind());
         std::size_t page = 0;
         for (const TWaitingLine& line : Waiting) {
             const std::error_code error = line.HasPage && page < errors.size() ? errors[page] : std::error_code();
             if (line.HasPage) ++page;
             if (error) {
-                report.Problem(line.Path, error.message());
+                report.Problem(line.Path, CommitProblem(error));
             } else {
                 // In place, every page written has its backup.
                 if (line.HasPage && Choices.Settings.MakeBak) BackupsKept = true;
@@ -471,11 +485,50 @@ private:
         return false;
     }
 
+    using TFileKey = std::pair<std::uint64_t, std::uint64_t>;
+    static TFileKey KeyOf(const fs::TFileIdentity& identity) { return {identity.Device, identity.Inode}; }
+
+    // How many names each file found in the tree has there: those past the first show its page.
+    void CountNamesInTree(const std::vector<TFileItem>& files) {
+        for (const TFileItem& file : files) {
+            if (file.Listed && !file.SymbolicLink && !file.Backup && !file.Temporary && !file.Other)
+                ++NamesInTree[KeyOf(*file.Listed)];
+        }
+    }
+
+    // A further name, in the tree, of a file whose page waits in the run (for a copy: for the same
+    // place in the site) is given that page when it takes its place, and is not protected again.
+    bool ShowsPageOfFirstName(const TFileItem& file, const std::string& target, TProtectRun& run,
+                              const std::string& way, const fs::TFileIdentity* expected, const TWorkPlace& place) {
+        if (!file.Listed) return false;
+        const auto found = FirstNames.find(KeyOf(*file.Listed));
+        if (found == FirstNames.end() || found->second.Generation != Generation || found->second.Way != way)
+            return false;
+        run.AddSecondName(found->second.Page, target, expected);
+        Tell(file.Path, "protected (another name of " + found->second.Path + ": it shows the same page)", true,
+             TFileOutcome::Page, place);
+        return true;
+    }
+
+    // The first name of a file with further names in the tree; those are not among the names that
+    // keep the unprotected file.
+    void NoteFirstName(const TFileItem& file, TProtectRun& run, ProtectOutcome& outcome, const std::string& way) {
+        if (outcome.Kind != TOutcomeKind::Done || !file.Listed) return;
+        const TFileKey key = KeyOf(*file.Listed);
+        const std::size_t names = NamesInTree[key];
+        if (names < 2) return;
+        FirstNames[key] = {run.Waiting() - 1, Generation, file.Path, way};
+        outcome.OtherNames -= std::min<std::uint64_t>(outcome.OtherNames, names - 1);
+    }
+
     void ProtectInPlace(const TFileItem& file, const TWorkPlace& place, const TProtectSettings& settings,
                         TReport& report, TProtectRun& run) {
+        if (ShowsPageOfFirstName(file, place.Path, run, {}, place.Listed, place)) return;
         std::uint32_t chosenFileDate = LastWriteOf(place.Path);
-        Report(file, ProtectFile(place.Path, place.Path, settings, chosenFileDate, run, place.Listed), "protected",
-               report, place);
+        ProtectOutcome outcome = ProtectFile(place.Path, place.Path, settings, chosenFileDate, run, place.Listed);
+        NoteFirstName(file, run, outcome, {});
+        Report(file, outcome, "protected", report, place);
+        LeftBehind.Note(run.TakeLeftBehind());
     }
 
     // The page alone goes into the folder: the file is read where it is, and the page is written
@@ -521,6 +574,8 @@ private:
         }
         TWorkPlace output = place;
         output.OutputFolder = folder;
+        if (ShowsPageOfFirstName(file, destination, run, settings.SiteRoot.value_or(std::string()), nullptr, output))
+            return;
         std::uint32_t chosenFileDate = LastWriteOf(place.Path);
         // The destination is never followed as a link, whether the file was named or found.
         const fs::TFileIdentity* listed = place.Listed;
@@ -533,8 +588,10 @@ private:
                 listed = &named;
             }
         }
-        Report(file, ProtectFile(place.Path, destination, settings, chosenFileDate, run, listed),
-               "protected into " + target, report, output);
+        ProtectOutcome outcome = ProtectFile(place.Path, destination, settings, chosenFileDate, run, listed);
+        NoteFirstName(file, run, outcome, settings.SiteRoot.value_or(std::string()));
+        Report(file, outcome, "protected into " + target, report, output);
+        LeftBehind.Note(run.TakeLeftBehind());
     }
 
     struct TWaitingLine {
@@ -547,6 +604,17 @@ private:
         std::string Relative;  // a public copy: its name below the output folder
     };
     std::vector<TWaitingLine> Waiting;
+    TLeftBehind LeftBehind;
+    // Files with several names in the tree: how many, and the first name's page while it waits.
+    struct TFirstName {
+        std::size_t Page = 0;
+        std::size_t Generation = 0;
+        std::string Path;
+        std::string Way;  // a copy: the page's way to the site's root
+    };
+    std::map<TFileKey, std::size_t> NamesInTree;
+    std::map<TFileKey, TFirstName> FirstNames;
+    std::size_t Generation = 0;  // commits made so far
     TStaleTemporaries Stale;
     fs::TFolderLocks Locks;
 

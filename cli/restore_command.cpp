@@ -14,6 +14,7 @@
 #include "each_file.h"
 #include "exit_status.h"
 #include "file_list.h"
+#include "left_behind.h"
 #include "page_on_disk.h"
 #include "password_source.h"
 #include "report.h"
@@ -104,6 +105,7 @@ public:
             return true;
         });
         Commit(report);
+        LeftBehind.Tell(report);
         if (!finished) return ExitWrongUsage;
         return report.ExitStatus();
     }
@@ -137,6 +139,7 @@ private:
     // The originals are made durable together and renamed into place, as protect does with pages.
     void Commit(TReport& report) {
         const std::vector<std::error_code> errors = Batch.Commit();
+        LeftBehind.Note(Batch.TakeLeftBehind());
         std::size_t index = 0;
         for (const TWaitingLine& line : Waiting) {
             const std::error_code error = line.HasFile && index < errors.size() ? errors[index] : std::error_code();
@@ -146,7 +149,7 @@ private:
             } else if (error == fs::MakeError(fs::TFileError::ChangedMeanwhile)) {
                 report.Problem(line.Path, TextChangedWhileRestored);
             } else if (error) {
-                report.Problem(line.Path, error.message());
+                report.Problem(line.Path, "not put in place (" + ReasonText(error) + "); left as it is");
             } else {
                 report.Done(line.Path, line.Text);
             }
@@ -157,6 +160,7 @@ private:
 
     std::vector<TWaitingLine> Waiting;
     fs::TReplacementBatch Batch;
+    TLeftBehind LeftBehind;
     fs::TFolderLocks Locks;
     TCommonOptions Options;
     TPasswordOptions Password;

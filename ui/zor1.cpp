@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -21,7 +22,9 @@
 #include "remembered_options.h"
 #include "toolkit/group_box.h"
 #include "toolkit/password_field.h"
+#include "toolkit/status_bar.h"
 #include "toolkit/window_font.h"
+#include "toolkit/window_scale.h"
 #include "zor/dos_time.h"
 #include "zor/publisher.h"
 
@@ -104,22 +107,26 @@ toolkit::TLabeledEdit* MakeInfoField(QWidget* parent, const QString& name, const
 }
 
 // The widest date and time the system's formats write: two-digit days and hours, every month.
-int WidestDateTimeText(const QFontMetrics& metrics) {
-    int widest = 0;
+QString WidestDateTimeText(const QFontMetrics& metrics) {
+    QString widest;
     for (int month = 1; month <= 12; ++month) {
         for (const int hour : {10, 22}) {
             const QString text = DosDateTimeText(zor::PackDosDateTime({2028, month, 28, hour, 58, 58}));
-            widest = std::max(widest, metrics.horizontalAdvance(text));
+            if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest)) widest = text;
         }
     }
     return widest;
 }
 
+// Four digits with room for a fifth, in a window's size field.
+const QString WindowSizeDigits = QStringLiteral("00000");
+
 // Linux fonts and formats run wider than the drawn places: the fields of a file-information
 // group widen together until a whole date and time fits, so that none of it is cut off.
 void WidenFieldsForDateTime(const QList<toolkit::TLabeledEdit*>& fields) {
     const toolkit::TLabeledEdit* sample = fields.first();
-    const int needed = EditWidthFor(sample, WidestDateTimeText(sample->fontMetrics()));
+    const int needed =
+        EditWidthFor(sample, sample->fontMetrics().horizontalAdvance(WidestDateTimeText(sample->fontMetrics())));
     for (toolkit::TLabeledEdit* field : fields) {
         if (needed > field->width()) field->Place(field->x(), field->y(), needed, field->height());
     }
@@ -174,7 +181,8 @@ TZor::TZor(QWidget* parent)
     Bevel1 = Named(new QFrame(client), u"Bevel1"_s);
     Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
     Bevel1->setGeometry(0, 0, 457, 305);
-    Image1 = MakePicture(client, u"Image1"_s, u":/pictures/image1.png"_s, {384, 8, 33, 33});
+    // As wide as its picture: one column more would lie under the picture beside it.
+    Image1 = MakePicture(client, u"Image1"_s, u":/pictures/image1.png"_s, {384, 8, 32, 33});
     Image2 = MakePicture(client, u"Image2"_s, u":/pictures/image2.png"_s, {416, 8, 17, 33});
     PB = Named(new toolkit::TProgressBar(client), u"PB"_s);
     PB->setGeometry(8, 16, 355, 25);
@@ -182,11 +190,8 @@ TZor::TZor(QWidget* parent)
     PB->SetPosition(0);
     Zorpc1 = Named(new toolkit::TPageControl(client), u"Zorpc1"_s);
     Zorpc1->setGeometry(8, 48, 441, 249);
-    InfoBar = Named(new QStatusBar(client), u"InfoBar"_s);
-    InfoBar->setSizeGripEnabled(false);
+    InfoBar = Named(new toolkit::TStatusBar(u"status"_s, client), u"InfoBar"_s);
     InfoBar->setGeometry(0, 305, 457, 20);
-    // A sentence longer than the bar can show is there whole when the pointer rests on it.
-    connect(InfoBar, &QStatusBar::messageChanged, InfoBar, &QWidget::setToolTip);
 
     Zorpanel1 = Named(new QWidget, u"Zorpanel1"_s);
     Zorpanel2 = Named(new QWidget, u"Zorpanel2"_s);
@@ -218,9 +223,19 @@ TZor::TZor(QWidget* parent)
     NameControlsForScreenReaders();
     AcceptDroppedPages();
 
+    // The places were drawn for an 8-point font: a larger desktop font scales them all alike.
+    LayoutScale = toolkit::FollowDesktopFont(this, {WidestDateTimeText(fontMetrics()), WindowSizeDigits});
     // Fixed size: the client area plus the menu bar, nothing resizable.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    move(199, 144);
+    ensurePolished();
+    layout()->activate();
+    toolkit::PlaceOnScreen(this, {199, 144});
+}
+
+void TZor::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The desktop's frame is known once the window is made: the frame too stays on the screen.
+    if (!event->spontaneous()) toolkit::PlaceOnScreen(this, pos());
 }
 
 TZor::~TZor() {
@@ -302,7 +317,7 @@ void TZor::CreatePageOptions() {
     Height->setGeometry(144, 13, 33, 21);
     // Four digits with room for a fifth, however wide this machine's digits are.
     for (QLineEdit* size : {static_cast<QLineEdit*>(Width), static_cast<QLineEdit*>(Height)}) {
-        const int needed = EditWidthFor(size, size->fontMetrics().horizontalAdvance(u"00000"_s));
+        const int needed = EditWidthFor(size, size->fontMetrics().horizontalAdvance(WindowSizeDigits));
         if (needed > size->width()) size->resize(needed, size->height());
     }
     // The three columns of window features start further left, so that the widened captions fit.

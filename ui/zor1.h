@@ -75,6 +75,8 @@ public:
     // Where "random" and the strong page's salt take their random bytes: the system's generator
     // unless a test puts another in its place.
     zor::TRandomSource RandomSource;
+    // How much larger than drawn the window's places are, for the desktop's font (1 at 8 points).
+    double LayoutScale = 1;
     // True while long work runs off the window's thread (the window paints, takes no input).
     bool Working() const { return WorkingNow; }
 
@@ -178,6 +180,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

@@ -86,7 +86,6 @@ void TZor::NameControlsForScreenReaders() {
     const QList<std::pair<QWidget*, QString>> names = {
         {PB, u"progress"_s},
         {Zorpc1, u"pages"_s},
-        {InfoBar, u"status"_s},
         {PathFile, u"chosen file"_s},
         {GB1, u"install or uninstall"_s},
         {pswEdit, u"password"_s},

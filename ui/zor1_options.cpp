@@ -11,6 +11,7 @@
 
 #include "remembered_options.h"
 #include "toolkit/message_box.h"
+#include "toolkit/window_scale.h"
 #include "zor1.h"
 #include "zor2.h"
 
@@ -162,6 +163,7 @@ void TZor::closeEvent(QCloseEvent* event) {
 
 void TZor::about2Click() {
     if (About == nullptr) return;
-    About->move(x() + 114, y() + 10);
+    // Beside the window's top, as far in as the window's places are scaled, and on the screen.
+    toolkit::PlaceOnScreen(About, pos() + QPoint(114, 10) * LayoutScale);
     About->exec();
 }

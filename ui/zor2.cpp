@@ -5,10 +5,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QShowEvent>
 #include <algorithm>
 
 #include "toolkit/message_box.h"
 #include "toolkit/window_font.h"
+#include "toolkit/window_scale.h"
 #include "zor/publisher.h"
 #include "zor/version.h"
 
@@ -42,7 +44,9 @@ void PlaceLinkLine(QLabel* caption, QLabel* link, int boxWidth) {
 
 QLabel* BoldLabel(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
-    QFont bold = label->font();
+    label->setTextFormat(Qt::PlainText);
+    // Bold alone: family and size follow the box's font.
+    QFont bold;
     bold.setBold(true);
     label->setFont(bold);
     return label;
@@ -66,8 +70,9 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWind
     // Drawn from the top left without scaling: the area clips the logo's last columns and rows.
     Image1->setPixmap(QPixmap(u":/pictures/about-logo.png"_s));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    L4 = Named(BoldLabel(this, u"Zor-"_s), u"L4"_s, {88, 32, 109, 13});
-    L5 = Named(BoldLabel(this, u"html v"_s + FromView(zor::ProductVersion)), u"L5"_s, {132, 48, 53, 13});
+    // The name on one line, never broken at its hyphen (a non-breaking one); the version below.
+    L4 = Named(BoldLabel(this, u"Zor\u2011html"_s), u"L4"_s, {88, 32, 109, 13});
+    L5 = Named(BoldLabel(this, u"v"_s + FromView(zor::ProductVersion)), u"L5"_s, {132, 48, 53, 13});
     B3 = Named(new QFrame(this), u"B3"_s, {48, 168, 169, 1});
     B3->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     email = Named(new QLabel(u"e-mail:"_s, this), u"email"_s, {112, 176, 30, 13});
@@ -78,12 +83,15 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWind
     if (L5->sizeHint().width() > L5->width()) L5->resize(L5->sizeHint().width(), L5->height());
     PlaceLinkLine(email, email2, width());
     PlaceLinkLine(www, email1, width());
+    toolkit::FollowDesktopFont(this);
 
     // Names for screen readers.
     Image1->setAccessibleName(u"Zor logo"_s);
-    L4->setAccessibleName(L4->text() + L5->text());
-    email2->setAccessibleName(u"e-mail: "_s + email2->text());
-    email1->setAccessibleName(u"WWW: "_s + email1->text());
+    L4->setAccessibleName(u"Zor-html "_s + L5->text());
+    email2->setAccessibleName(u"e-mail: "_s + email2->Caption());
+    email1->setAccessibleName(u"WWW: "_s + email1->Caption());
+    // The links in reading order; "ok" is Enter's and Esc's.
+    setTabOrder(email2, email1);
     SpeedButton1->setAccessibleName(u"ok"_s);
 
     connect(SpeedButton1, &QAbstractButton::clicked, this, &TAbout::SpeedButton1Click);
@@ -95,11 +103,17 @@ TAbout::~TAbout() {
     if (About == this) About = nullptr;
 }
 
+void TAbout::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // With the desktop's frame, known once the box is made, it stays on the screen.
+    if (!event->spontaneous()) toolkit::PlaceOnScreen(this, pos());
+}
+
 void TAbout::SpeedButton1Click() { close(); }
 
-void TAbout::email1Click() { toolkit::OpenWithDesktop(this, email1->text()); }
+void TAbout::email1Click() { toolkit::OpenWithDesktop(this, email1->Caption()); }
 
-void TAbout::email2Click() { toolkit::OpenWithDesktop(this, u"mailto:"_s + email2->text()); }
+void TAbout::email2Click() { toolkit::OpenWithDesktop(this, u"mailto:"_s + email2->Caption()); }
 
 void TAbout::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();

@@ -175,6 +175,64 @@ TEST_F(LinksAndRacesTest, LinksAreNeverFollowedOutOfTheTreeOrIntoTheOutputFolder
 
 // zor waits for the password with the tree listed; meanwhile a folder of the tree becomes a link
 // to a folder outside. Nothing outside changes; the file named there is left as it is.
+// Two names of one file in the tree (a hard link) are protected once, through the first name;
+// the other is given the same page and is said to show it. A third name outside the tree keeps
+// the unprotected file and is told. In place and into a copy, whose two names share the page too.
+TEST_F(LinksAndRacesTest, HardLinksInTheTreeShowOnePage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: hard links made with link()";
+#else
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Extra;
+        const char* Out;  // where the pages are
+    };
+    for (const TCase& test : {TCase{"in place", {}, "site"}, TCase{"into a copy", {"-o", "out"}, "out"}}) {
+        SCOPED_TRACE(test.Name);
+        stdfs::remove_all(Folder / "site");
+        stdfs::remove_all(Folder / "out");
+        stdfs::remove(Folder / "outside.html");
+        Write("site/a.html", SamplePage);
+        Write("site/other.html", "<p>other</p>");
+        ASSERT_EQ(::link(PathOf("site/a.html").c_str(), PathOf("site/b.html").c_str()), 0);
+        ASSERT_EQ(::link(PathOf("site/a.html").c_str(), PathOf("outside.html").c_str()), 0);
+        std::vector<std::string> args = {"protect", "-r", "site"};
+        args.insert(args.end(), test.Extra.begin(), test.Extra.end());
+        const TRun run = ZorWithPassword(args, Password);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const std::string into = test.Extra.empty() ? "" : std::string(" into ") + test.Out + "/";
+        EXPECT_EQ(run.Out, "site/a.html: protected" + (into.empty() ? "" : into + "a.html") +
+                               "\nsite/b.html: protected (another name of site/a.html: it shows the same page)\n"
+                               "site/other.html: protected" +
+                               (into.empty() ? "" : into + "other.html") + "\n");
+        struct stat a {
+        }, b{}, original{};
+        ASSERT_EQ(::stat(PathOf(std::string(test.Out) + "/a.html").c_str(), &a), 0);
+        ASSERT_EQ(::stat(PathOf(std::string(test.Out) + "/b.html").c_str(), &b), 0);
+        EXPECT_EQ(a.st_ino, b.st_ino) << "one page, two names";
+        std::string restored;
+        ASSERT_EQ(RestoreFromPage(Read(std::string(test.Out) + "/b.html"), Password, restored).Kind,
+                  TRestoreKind::Restored);
+        EXPECT_EQ(restored, SamplePage);
+        EXPECT_EQ(Read("outside.html"), SamplePage);
+        ASSERT_EQ(::stat(PathOf("outside.html").c_str(), &original), 0);
+        if (test.Extra.empty()) {
+            // The backup is the first name's; the name outside the tree is the one told of.
+            EXPECT_EQ(Read("site/a.html.BAK"), SamplePage);
+            EXPECT_FALSE(Exists("site/b.html.BAK"));
+            EXPECT_NE(run.Err.find("site/a.html has 1 other name (a hard link), which keeps the unprotected file"),
+                      std::string::npos)
+                << run.Err;
+            EXPECT_EQ(original.st_nlink, 2u);  // itself and the backup
+        } else {
+            EXPECT_EQ(Read("site/a.html"), SamplePage);
+            EXPECT_EQ(Read("site/b.html"), SamplePage);
+        }
+        EXPECT_EQ(run.Err.find("changed while"), std::string::npos) << run.Err;
+    }
+#endif
+}
+
 TEST_F(LinksAndRacesTest, FolderSwappedForALinkWhileThePasswordIsAwaited) {
 #ifdef _WIN32
     GTEST_SKIP() << "POSIX only: symbolic links (MinGW's std::filesystem cannot make them), sockets and FIFOs";

@@ -2,14 +2,17 @@
 // zor protect on real files: the pages the window would write, the folders, the refusals.
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <utime.h>
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "cli_fixture.h"
 #include "zor/protect_job.h"
@@ -184,6 +187,45 @@ TEST_F(ProtectTest, NoBackupAndKeepDate) {
 #endif
 }
 
+// A tag a user put on a file stays with its name through protect and restore in place, and the
+// temporary's own mark is not among what the page keeps.
+TEST_F(ProtectTest, UsersAttributesStayWithTheNameInPlace) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: extended attributes";
+#else
+    Write("a.html", SamplePage);
+    if (::setxattr(PathOf("a.html").c_str(), "user.colour", "green", 5, 0) != 0) {
+        GTEST_SKIP() << "no extended attributes on this file system";
+    }
+    ASSERT_EQ(::setxattr(PathOf("a.html").c_str(), "user.empty", "", 0, 0), 0);
+    const auto attributes = [&](const std::string& name) {
+        std::map<std::string, std::string> found;
+        char names[1024];
+        const ssize_t length = ::listxattr(PathOf(name).c_str(), names, sizeof names);
+        for (ssize_t at = 0; at < length;) {
+            const std::string key = names + at;
+            at += static_cast<ssize_t>(key.size()) + 1;
+            char value[256];
+            const ssize_t size = ::getxattr(PathOf(name).c_str(), key.c_str(), value, sizeof value);
+            if (key.rfind("user.", 0) == 0) found[key] = std::string(value, static_cast<std::size_t>(size));
+        }
+        return found;
+    };
+    const std::map<std::string, std::string> tags{{"user.colour", "green"}, {"user.empty", ""}};
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"protect", "a.html"},
+                                                 std::vector<std::string>{"restore", "--no-backup", "a.html"}}) {
+        const TRun run = ZorWithPassword(args, GoodPassword);
+        ASSERT_EQ(run.Status, 0) << args[0] << ": " << run.Err;
+        EXPECT_EQ(attributes("a.html"), tags) << args[0];
+    }
+    EXPECT_EQ(Read("a.html"), SamplePage);
+    // A copy elsewhere is a new file: it takes none of them.
+    ASSERT_EQ(ZorWithPassword({"protect", "a.html", "-o", "out"}, GoodPassword).Status, 0);
+    EXPECT_TRUE(attributes("out/a.html").empty());
+#endif
+}
+
 TEST_F(ProtectTest, RecursiveGoesThroughANestedTreeAndSkipsProtectedPages) {
     Write("site/index.html", "<p>index</p>");
     Write("site/sub/page.htm", "<p>page</p>");
@@ -310,6 +352,43 @@ TEST_F(ProtectTest, OutputFolderKeepsNoUnprotectedCopyWhenTheRunIsEnded) {
             EXPECT_EQ(entry.path().filename().string().rfind(".zor-", 0), std::string::npos)
                 << "a temporary file was left: " << entry.path().filename();
         }
+    }
+#endif
+}
+
+// Ten million iterations take seconds to derive; a signal during them ends the run at once,
+// every file as it was and nothing of the run's left beside them.
+TEST_F(ProtectTest, SignalDuringALongKeyDerivationEndsTheRunAtOnce) {
+#ifdef _WIN32
+    ZOR_NEEDS_SIGNALS();
+#else
+    Write("a.html", SamplePage);
+    Write("sub/b.html", SamplePage);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"protect", "--iterations", "10000000", "-r", "."},
+          std::vector<std::string>{"protect", "--iterations", "10000000", "-r", ".", "-o", "out"}}) {
+        SCOPED_TRACE(args.size());
+        TRunOptions options;
+        options.Variables["ZOR_PASSWORD"] = GoodPassword;
+        using TClock = std::chrono::steady_clock;
+        std::optional<TClock::time_point> signalled;
+        const auto started = TClock::now();
+        // Well into the derivation, which one run of it on this machine takes seconds to finish.
+        options.SignalWhen = [&] {
+            if (TClock::now() - started < std::chrono::milliseconds(300)) return false;
+            signalled = TClock::now();
+            return true;
+        };
+        options.Signal = SIGTERM;
+        const TRun run = Zor(args, options);
+        const auto ended = TClock::now();
+        ASSERT_TRUE(signalled);
+        EXPECT_EQ(run.Status, 128 + SIGTERM) << run.Err;
+        EXPECT_NE(run.Err.find("zor: stopped by SIGTERM after 0 of "), std::string::npos) << run.Err;
+        EXPECT_LT(ended - *signalled, std::chrono::seconds(2)) << "the run waited for the derivation";
+        EXPECT_EQ(Files(), (std::vector<std::string>{"a.html", "sub/b.html"}));
+        EXPECT_EQ(Read("a.html"), SamplePage);
+        EXPECT_EQ(Read("sub/b.html"), SamplePage);
     }
 #endif
 }

@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -183,6 +184,122 @@ TEST_F(TemporariesTest, FinishedPagesCopiesAndBackupsCarryNoMark) {
         EXPECT_LT(::lgetxattr(PathOf(name).c_str(), TemporaryMark, value, sizeof value), 0) << name;
         EXPECT_EQ(errno, ENODATA) << name;
     }
+#endif
+}
+
+// A folder that stops taking changes while pages wait in it (its write bits taken away, for a
+// run that is not root's): every file there keeps its bytes, and what the run made and could not
+// remove again is counted in one line at the end; the next run removes the temporaries and
+// protects the files, taking the backups as its own.
+TEST_F(TemporariesTest, FolderMadeUnwritableMidwayIsToldAndTidiedByTheNextRun) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a folder's write bits";
+#else
+    const bool root = ::geteuid() == 0;
+    if (root && std::system("setpriv --reuid 65534 --regid 65534 --clear-groups true") != 0) {
+        GTEST_SKIP() << "no setpriv to run as another user than root";
+    }
+    std::vector<std::string> originals;
+    for (int i = 0; i < 400; ++i) {
+        originals.push_back("<p>" + std::to_string(i) + "</p>" + std::string(4000, 'x'));
+        Write("site/p" + std::to_string(i) + ".html", originals.back());
+    }
+    Write("pw", Password + "\n");
+    const stdfs::path site = Folder / "site";
+    if (root) {
+        stdfs::permissions(Folder, stdfs::perms::all, stdfs::perm_options::replace);
+        for (const auto& entry : stdfs::recursive_directory_iterator(Folder))
+            ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(Folder.c_str(), 65534, 65534), 0);
+    }
+    const std::string zor = std::string(root ? "setpriv --reuid 65534 --regid 65534 --clear-groups " : "") +
+                            ZOR_BINARY + " protect -q --classic --password-file pw -r site 2>err.txt";
+    const auto temporaries = [&] {
+        std::size_t count = 0;
+        std::error_code error;
+        for (stdfs::directory_iterator entry(site, error), end; !error && entry != end; entry.increment(error))
+            if (entry->path().filename().string().starts_with(".zor-")) ++count;
+        return count;
+    };
+    // Once pages wait in the folder: none of them is in place before the run's commit.
+    std::atomic<bool> ended{false};
+    std::thread closer([&] {
+        while (!ended && temporaries() < 5) std::this_thread::yield();
+        stdfs::permissions(site, stdfs::perms::owner_read | stdfs::perms::owner_exec | stdfs::perms::group_read |
+                                     stdfs::perms::group_exec | stdfs::perms::others_read | stdfs::perms::others_exec);
+    });
+    const int status = std::system(("cd '" + Folder.string() + "' && " + zor).c_str());
+    ended = true;
+    closer.join();
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    const std::string err = Read("err.txt");
+
+    std::size_t leftTemporaries = 0, leftBackups = 0;
+    for (const auto& entry : stdfs::directory_iterator(site)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".zor-")) ++leftTemporaries;
+    }
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "site/p" + std::to_string(i) + ".html";
+        const std::string bytes = Read(name);
+        if (bytes == originals[static_cast<std::size_t>(i)]) {
+            if (Exists(name + ".BAK")) {
+                EXPECT_EQ(Read(name + ".BAK"), bytes);
+                ++leftBackups;
+            }
+            continue;
+        }
+        std::string restored;
+        ASSERT_EQ(RestoreFromPage(bytes, Password, restored).Kind, TRestoreKind::Restored) << name;
+        EXPECT_EQ(restored, originals[static_cast<std::size_t>(i)]) << name;
+    }
+    EXPECT_GT(leftTemporaries, 0u) << err;
+    const std::string told = "zor: left in " + stdfs::canonical(site).string() + ": " +
+                             std::to_string(leftTemporaries) + " temporaries, " + std::to_string(leftBackups) +
+                             " backups; the next run there removes the temporaries and takes the backups as its own\n";
+    EXPECT_NE(err.find(told), std::string::npos) << err;
+
+    stdfs::permissions(site, stdfs::perms::owner_all | stdfs::perms::group_read | stdfs::perms::group_exec |
+                                 stdfs::perms::others_read | stdfs::perms::others_exec);
+    const int again = std::system(("cd '" + Folder.string() + "' && " + zor).c_str());
+    EXPECT_EQ(WIFEXITED(again) ? WEXITSTATUS(again) : -1, 0) << Read("err.txt");
+    EXPECT_EQ(temporaries(), 0u);
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "site/p" + std::to_string(i) + ".html";
+        std::string restored;
+        ASSERT_EQ(RestoreFromPage(Read(name), Password, restored).Kind, TRestoreKind::Restored) << name;
+        EXPECT_EQ(restored, originals[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(Read(name + ".BAK"), originals[static_cast<std::size_t>(i)]);
+    }
+
+    // A restore whose folder closes midway: each file a page or its original, the rest told.
+    const std::string restore = std::string(root ? "setpriv --reuid 65534 --regid 65534 --clear-groups " : "") +
+                                ZOR_BINARY + " restore -q --no-backup --password-file pw -r site 2>err.txt";
+    ended = false;
+    std::thread restoreCloser([&] {
+        while (!ended && temporaries() < 5) std::this_thread::yield();
+        stdfs::permissions(site, stdfs::perms::owner_read | stdfs::perms::owner_exec | stdfs::perms::group_read |
+                                     stdfs::perms::group_exec | stdfs::perms::others_read | stdfs::perms::others_exec);
+    });
+    const int restored = std::system(("cd '" + Folder.string() + "' && " + restore).c_str());
+    ended = true;
+    restoreCloser.join();
+    EXPECT_EQ(WIFEXITED(restored) ? WEXITSTATUS(restored) : -1, 1);
+    for (int i = 0; i < 400; ++i) {
+        const std::string bytes = Read("site/p" + std::to_string(i) + ".html");
+        std::string original = bytes;
+        if (bytes != originals[static_cast<std::size_t>(i)]) {
+            ASSERT_EQ(RestoreFromPage(bytes, Password, original).Kind, TRestoreKind::Restored) << i;
+        }
+        EXPECT_EQ(original, originals[static_cast<std::size_t>(i)]) << i;
+    }
+    const std::size_t left = temporaries();
+    EXPECT_GT(left, 0u);
+    EXPECT_NE(Read("err.txt").find("zor: left in " + stdfs::canonical(site).string() + ": " + std::to_string(left) +
+                                   " temporaries; the next run there removes"),
+              std::string::npos)
+        << Read("err.txt");
+    stdfs::permissions(site, stdfs::perms::owner_all, stdfs::perm_options::add);
 #endif
 }
 

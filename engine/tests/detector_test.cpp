@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "zor/file_system.h"
 #include "zor/page_writer.h"
 #include "zor/protect_job.h"
+#include "zor/restore.h"
 
 namespace zor {
 namespace {
@@ -148,6 +150,31 @@ TEST_F(DetectorTest, LargeFileIsJudgedByItsHeadAndTail) {
     // A marker split by the seam between head and tail never matches.
     std::string split = std::string(ScanHeadSize - 5, 'x') + "var html = " + middle + tail;
     EXPECT_FALSE(SearchBytes(split).Found);
+}
+
+// A page at the end of a file larger than any page a restore takes is no page: what is called
+// protected is what a restore opens. Sparse, so that the test writes a page and no more.
+TEST_F(DetectorTest, FileLargerThanAnyPageIsNoPageWhateverItsTail) {
+    TProtectSettings settings;
+    settings.OnlyCrypt = true;
+    const std::string page = ProtectToString("content", settings);
+    for (const std::int64_t size : {MaxPageFileSize, MaxPageFileSize + 1, std::int64_t{2} << 30}) {
+        WriteFile(File, "");
+        std::filesystem::resize_file(testing::FsPath(File), static_cast<std::uintmax_t>(size) - page.size());
+        {
+            std::ofstream out(testing::FsPath(File), std::ios::binary | std::ios::app);
+            out << page;
+        }
+        ASSERT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(testing::FsPath(File))), size);
+        EXPECT_EQ(SearchFile(File, size).Found, size <= MaxPageFileSize) << size;
+        std::error_code error;
+        auto opened = fs::TFile::Open(File, fs::TOpenMode::ReadOnlyShared, error);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(DetectProtectedPageOpenFile(*opened) != TDetectedFormat::None, size <= MaxPageFileSize) << size;
+        opened->Close();
+        std::string unused;
+        EXPECT_EQ(ReadPageFile(File, unused).Kind == TRestoreKind::Restored, size <= MaxPageFileSize) << size;
+    }
 }
 
 TEST_F(DetectorTest, ReadOnlyFileGivesFalseEvenForAPage) {

@@ -3,15 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
+#include <thread>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "file_test_support.h"
@@ -339,6 +346,76 @@ TEST_F(ProtectJobTest, WithoutBackupThePageReplacesTheFile) {
     struct stat info {};
     ASSERT_EQ(::stat(File.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0604u);
+#endif
+}
+
+// A program appending to the file through its own descriptor, a line every few microseconds,
+// stopping at a moment drawn at random over the job's length, so that its last write falls
+// before, during or after each step of the job. A line counts as written before the rename once
+// the name still shows the file after it. Whenever the job says Done, the page holds every such
+// line. In memory where it can be (/dev/shm), so that the syncs do not drown the job's steps.
+TEST_F(ProtectJobTest, FileWrittenToUntilTheRenameIsNeverCalledProtectedWithoutItsLastWrite) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a second descriptor writing while the job renames";
+#else
+    std::error_code error;
+    const std::filesystem::path inMemory = "/dev/shm";
+    std::filesystem::path folder = Folder.Root / "written";
+    if (std::filesystem::is_directory(inMemory, error)) folder = inMemory / ("zor-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string file = Utf8(folder / "page.html");
+    const std::string backup = file + ".BAK";
+    std::mt19937 random(20270104);
+    using TClock = std::chrono::steady_clock;
+    TClock::duration longest{};
+    int done = 0, changed = 0;
+    for (int round = 0; round < 4000; ++round) {
+        WriteFile(file, "start\n");
+        std::filesystem::remove(FsPath(backup), error);
+        struct stat original {};
+        ASSERT_EQ(::stat(file.c_str(), &original), 0);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        // Over the longest job seen so far, and a little more, so that every step is reached.
+        const auto span = std::max<TClock::duration>(longest, std::chrono::microseconds(200)) * 5 / 4;
+        const auto stop =
+            TClock::now() +
+            std::chrono::nanoseconds(random() % static_cast<std::uint64_t>(std::chrono::nanoseconds(span).count()));
+        std::atomic<int> confirmed{-1};
+        std::thread writer([&] {
+            for (int line = 0; TClock::now() < stop; ++line) {
+                const std::string text = std::to_string(line) + "\n";
+                if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) break;
+                struct stat now {};
+                if (::stat(file.c_str(), &now) != 0 || now.st_ino != original.st_ino) break;
+                confirmed = line;
+            }
+        });
+        TProtectSettings settings = WithPassword();
+        settings.MakeBak = round % 2 == 0;
+        const auto started = TClock::now();
+        const ProtectOutcome outcome = ProtectFile(file, settings, Date);
+        longest = std::max(longest, TClock::now() - started);
+        writer.join();
+        ::close(fd);
+        if (outcome.Kind != TOutcomeKind::Done) {
+            ASSERT_EQ(outcome.Cause, fs::MakeError(fs::TFileError::ChangedMeanwhile)) << outcome.Message;
+            ++changed;
+            continue;
+        }
+        ++done;
+        std::string content;
+        const TRestoreOutcome restored = RestoreFromPage(ReadFile(file), "secret", content);
+        ASSERT_EQ(restored.Kind, TRestoreKind::Restored) << restored.Message;
+        const std::size_t lastLine = content.rfind('\n', content.size() - 2);
+        const std::string last = content.substr(lastLine + 1, content.size() - lastLine - 2);
+        const int held = last == "start" ? -1 : std::stoi(last);
+        ASSERT_GE(held, confirmed.load()) << "round " << round << ": the page lacks a write made before its rename";
+    }
+    if (folder.parent_path() == inMemory) std::filesystem::remove_all(folder, error);
+    // Both ends were reached: pages written, and files left as they were.
+    EXPECT_GT(done, 0);
+    EXPECT_GT(changed, 0);
 #endif
 }
 

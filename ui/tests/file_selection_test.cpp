@@ -299,6 +299,25 @@ private slots:
         QCOMPARE(Zor->zorstatedold->text(), u"not stated"_s);
     }
 
+    // A page at the end of a file of 2 GiB is no page a restore takes: the window does not call it one.
+    void fileLargerThanAnyPageIsNotStated() {
+        QFile page(Protected);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QByteArray bytes = page.readAll();
+        page.close();
+        const QString large = Dir->filePath(u"large.html"_s);
+        QFile file(large);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize((qint64{2} << 30) - bytes.size()));  // sparse: only the page is written
+        QVERIFY(file.seek(file.size()));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        Fixture.Choose(large);
+        QCOMPARE(Zor->zorstatedold->text(), u"not stated"_s);
+        QVERIFY(Zor->install->isChecked());
+        QVERIFY(!Zor->goun->isEnabled());
+    }
+
     void twoProtectedPagesInARow() {
         Fixture.Choose(Protected);
         QVERIFY(Zor->uninstall->isChecked());

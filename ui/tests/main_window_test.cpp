@@ -62,7 +62,7 @@ private slots:
             QTest::newRow(tag) << name << caption << place << shown << enabled << checked;
         };
         row("Bevel1", u"Bevel1"_s, QString(), {0, 0, 457, 305}, true);
-        row("Image1", u"Image1"_s, QString(), {384, 8, 33, 33}, true);
+        row("Image1", u"Image1"_s, QString(), {384, 8, 32, 33}, true);
         row("Image2", u"Image2"_s, QString(), {416, 8, 17, 33}, true);
         row("PB", u"PB"_s, QString(), {8, 16, 355, 25}, true);
         row("Zorpc1", u"Zorpc1"_s, QString(), {8, 48, 441, 249}, true);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The status bar tells the outcome of every action in a sentence with the file's name: what a
 // choice found, what "go!" and "restore original" did, and why something was not done.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -221,7 +222,40 @@ private slots:
         QCOMPARE(Zor->InfoBar->currentMessage(), u"index.html not restored: "_s + Fixture.Desktop->Messages.at(0).Text);
     }
 
+    // A screen reader hears what the eye reads: the bar's name is its message (Qt announces a
+    // change of name), and its own name again once the message is gone.
+    void theMessageIsToldToScreenReaders() {
+        Fixture.Choose(Fixture.Path);
+        const QString message = Zor->InfoBar->currentMessage();
+        QVERIFY(!message.isEmpty());
+        QCOMPARE(AccessibleName(Zor->InfoBar), message);
+        TWindowFixture::TypePassword(StrongPassphrase);
+        TWindowFixture::ClickButton(Zor->go);
+        QVERIFY(TWindowFixture::WaitForWorkers());
+        QCOMPARE(AccessibleName(Zor->InfoBar),
+                 u"index.html protected (strong); the original is kept as index.html.BAK"_s);
+        Zor->InfoBar->clearMessage();
+        QCOMPARE(AccessibleName(Zor->InfoBar), u"status"_s);
+        QVERIFY(Zor->InfoBar->toolTip().isEmpty());
+    }
+
+    // A message longer than the bar is whole in its tooltip and its name.
+    void aLongMessageIsWholeInTheTooltipAndTheName() {
+        const QString path = Fixture.Dir->filePath(QString(90, u'n') + u".html"_s);
+        WriteFile(path, OrdinaryPage);
+        Fixture.Choose(path);
+        const QString message = Zor->InfoBar->currentMessage();
+        QVERIFY(message.startsWith(QString(90, u'n') + u".html: "_s));
+        QVERIFY(Zor->InfoBar->fontMetrics().horizontalAdvance(message) > Zor->InfoBar->width());
+        QCOMPARE(Zor->InfoBar->toolTip(), message);
+        QCOMPARE(AccessibleName(Zor->InfoBar), message);
+    }
+
 private:
+    static QString AccessibleName(QWidget* widget) {
+        return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+    }
+
     // Makes Fixture.Path missing, read-only, or held by "another program" (the lock returned).
     std::optional<zor::fs::TFile> MakeProblem(const QString& problem) {
         if (problem == u"missing"_s) QFile::remove(Fixture.Path);

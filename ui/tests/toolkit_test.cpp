@@ -15,6 +15,7 @@
 
 #include "fake_desktop.h"
 #include "toolkit/button_key.h"
+#include "toolkit/contrast.h"
 #include "toolkit/desktop.h"
 #include "toolkit/labeled_edit.h"
 #include "toolkit/mask_edit.h"
@@ -89,6 +90,34 @@ private slots:
     void cleanup() {
         SetDesktop(nullptr);
         Desktop.reset();
+    }
+
+    // The guidelines' figures: 21 for black on white, 1 for a colour on itself, the grey that
+    // falls just short of 4.5 on white; a colour made readable reaches the ratio and no further
+    // than it needs, and one readable already stays as it is.
+    void contrastIsMeasuredAndReached_data() {
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("ground");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("the same colour") << QColor(0x2a, 0x82, 0xda) << QColor(0x2a, 0x82, 0xda) << 1.0;
+        QTest::newRow("grey 777777 on white") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
+        QTest::newRow("blue on white") << QColor(Qt::blue) << QColor(Qt::white) << 8.59;
+        QTest::newRow("blue on dark grey") << QColor(Qt::blue) << QColor(0x20, 0x20, 0x20) << 1.90;
+    }
+    void contrastIsMeasuredAndReached() {
+        QFETCH(QColor, text);
+        QFETCH(QColor, ground);
+        QFETCH(double, ratio);
+        QCOMPARE(qRound(toolkit::ContrastRatio(text, ground) * 100), qRound(ratio * 100));
+        QCOMPARE(toolkit::ContrastRatio(ground, text), toolkit::ContrastRatio(text, ground));
+        const QColor readable = toolkit::ReadableOn(text, ground);
+        QVERIFY(toolkit::ContrastRatio(readable, ground) >= 4.5);
+        if (ratio >= 4.5) {
+            QCOMPARE(readable, text);
+        } else if (text != ground) {
+            QVERIFY2(toolkit::ContrastRatio(readable, ground) < 4.7, qPrintable(readable.name()));
+        }
     }
 
     void progressBarStepItWrapsPastTheEnds_data() {

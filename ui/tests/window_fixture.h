@@ -2,6 +2,7 @@
 #pragma once
 // Creates the two windows as start-up does, with the desktop double in place, and tears
 // them down again with every worker finished and the engine's globals reset.
+#include <QApplication>
 #include <QCheckBox>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 
 #include "fake_desktop.h"
 #include "toolkit/desktop.h"
+#include "toolkit/window_font.h"
 #include "zor/protect_job.h"
 #include "zor1.h"
 #include "zor2.h"
@@ -21,7 +23,10 @@
 
 class TWindowFixture {
 public:
-    void Create() {
+    // The windows as the desktop with `desktopFont` shows them; at first the font the window's
+    // places were drawn for.
+    void Create(const QFont& desktopFont = toolkit::WindowFont()) {
+        QApplication::setFont(desktopFont);
         // What the window remembers between runs goes to a folder of this test, never the user's.
         SettingsDir = std::make_unique<QTemporaryDir>();
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, SettingsDir->path());

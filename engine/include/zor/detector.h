@@ -44,7 +44,8 @@ bool CountProtectedPageMarkers(std::uint8_t* buffer, std::size_t length, const s
 // find (26 for a classic page, 3 for a strong one), `onSearchStart` once the file has been read and before the
 // first search. Returns false for a negative size, when the file cannot be opened (the same way
 // as ProbeFileSize opens it) or read in full, or a marker is missing; true for a damaged strong page,
-// which is protected all the same. A failed close after a successful open is raised as std::system_error.
+// which is protected all the same. A file larger than any page (MaxPageFileSize) is none. A failed close after a
+// successful open is raised as std::system_error.
 bool SearchProtectedPageMarkers(const std::string& path, std::int64_t size, const std::function<void()>& onSearchStart,
                                 const std::function<void()>& onFind);
 

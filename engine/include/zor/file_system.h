@@ -125,6 +125,8 @@ bool RenameNoReplace(const std::string& from, const std::string& to, std::error_
 
 // Removes a name this program made; a failure is ignored (there is nothing more to do about it).
 void RemoveName(const std::string& path);
+// The same, telling whether the name is gone: false where it stays (its folder takes no change).
+bool RemoveMadeName(const std::string& path);
 
 // The folder part of a path ("." for a bare name).
 std::string DirectoryOf(const std::string& path);
@@ -169,6 +171,9 @@ struct TPreparedFile {
     TFileIdentity Expected;
     std::string RemoveOnFailure;
     TFileError WhenChanged = TFileError::ChangedMeanwhile;  // the error for a Watched file that changed
+    // A further name that shows the new file of the batch's entry at this position (see
+    // TReplacementBatch::AddSecondName); none where it is the size's largest value.
+    std::size_t SecondNameOf = static_cast<std::size_t>(-1);
 };
 
 // Writes a new file beside the file at `path` (links followed, so a link stays a link) through
@@ -208,14 +213,25 @@ public:
 
     // Returns the file's position in the batch, the index that Commit's errors refer to.
     std::size_t Add(TPreparedFile file);
+    // Another name, `target`, is to show the new file waiting at position `of` too, once that is
+    // in place: a second link to it (a copy where the folder takes none). With `expected`, the file
+    // at `target` must still be that one then (its change time aside, which the first rename moves),
+    // else it is left as it is. Returns its own position.
+    std::size_t AddSecondName(std::size_t of, const std::string& target, const TFileIdentity* expected);
     std::size_t Size() const { return Files.size(); }
     // Makes every file durable and renames it into place. Returns one error per file, empty
     // where the file now stands at its target; a file that failed is removed, its target untouched.
     std::vector<std::error_code> Commit();
     void Abandon();
+    // The names made for files that did not take their targets' places and that could not be
+    // removed again (their folder became read-only meanwhile), since the last call.
+    std::vector<std::string> TakeLeftBehind() { return std::exchange(LeftBehind, {}); }
 
 private:
+    void RemoveMade(const std::string& path);
+    void CommitSecondName(TPreparedFile& file, std::error_code& error, std::set<std::string>& folders);
     std::vector<TPreparedFile> Files;
+    std::vector<std::string> LeftBehind;
 };
 
 // Writes a new file beside `path`, syncs it and renames it over the file at `path` (see

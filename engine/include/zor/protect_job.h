@@ -72,14 +72,25 @@ public:
     std::vector<std::error_code> Commit();
     std::size_t Waiting() const { return Pages.Size(); }
 
+    // What the run made for files it then left as they were and could not remove again (a
+    // folder that became read-only): temporaries and backups, since the last call.
+    std::vector<std::string> TakeLeftBehind();
+    void NoteLeftBehind(std::string name) { LeftBehind.push_back(std::move(name)); }
+
     TContentBuffer& Content() { return *Buffer; }
     TStrongContent& StrongContent() { return Strong; }
     void Add(fs::TPreparedFile page) { Pages.Add(std::move(page)); }
+    // Another name of a file whose page waits at position `page` (a hard link in the same tree)
+    // shows that page too once it is in place (fs::TReplacementBatch::AddSecondName).
+    void AddSecondName(std::size_t page, const std::string& target, const fs::TFileIdentity* expected) {
+        Pages.AddSecondName(page, target, expected);
+    }
 
 private:
     std::unique_ptr<TContentBuffer> Buffer;
     TStrongContent Strong;
     fs::TReplacementBatch Pages;
+    std::vector<std::string> LeftBehind;
 };
 
 // Protects `source` into a page at `destination` as part of `run`: with Done the page waits in

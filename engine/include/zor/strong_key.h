@@ -2,6 +2,8 @@
 #pragma once
 // The strong page's key, derived from the password with PBKDF2-HMAC-SHA256.
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string_view>
 
 #include "zor/strong_crypto.h"
@@ -28,5 +30,19 @@ struct TStrongKey {
 TStrongKey DeriveStrongKey(std::string_view passwordUtf8, std::uint32_t iterations = StrongDefaultIterations);
 // The key for a known salt (a page being restored, known-answer tests).
 TStrongKey DeriveStrongKey(std::string_view passwordUtf8, std::uint32_t iterations, const TStrongSalt& salt);
+
+// Raised by DeriveStrongKey when the question set below asked for the derivation to be left.
+struct TDerivationAbandoned : std::runtime_error {
+    TDerivationAbandoned() : std::runtime_error("the key derivation was left unfinished") {}
+};
+
+// With a question set, each derivation runs on a thread of its own while the caller asks it every
+// few milliseconds whether to go on; once it says no, the caller gets TDerivationAbandoned at once
+// and the thread is left to finish alone (a derivation of ten million iterations takes seconds).
+// Set once, before any derivation; empty (the window's way) derives on the caller's thread.
+void SetDerivationAbandon(std::function<bool()> leave);
+// Derivations left to finish alone that still run: a program ending with some must end without
+// its exit handlers, which would take the library from under them (std::_Exit).
+int AbandonedDerivationsRunning();
 
 }  // namespace zor

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -142,11 +143,35 @@ std::size_t TReplacementBatch::Add(TPreparedFile file) {
     return Files.size() - 1;
 }
 
+std::size_t TReplacementBatch::AddSecondName(std::size_t of, const std::string& target, const TFileIdentity* expected) {
+    TPreparedFile second;
+    second.Target = target;
+    second.SecondNameOf = of;
+    if (expected) {
+        second.Watched = target;
+        second.Expected = *expected;
+    }
+    Files.push_back(std::move(second));
+    return Files.size() - 1;
+}
+
+bool RemoveMadeName(const std::string& path) {
+    RemoveName(path);
+    TFileIdentity left;
+    std::error_code error;
+    return !IdentityOfName(path, left, error);
+}
+
+void TReplacementBatch::RemoveMade(const std::string& path) {
+    if (!RemoveMadeName(path)) LeftBehind.push_back(path);
+}
+
 void TReplacementBatch::Abandon() {
     for (TPreparedFile& file : Files) {
         if (file.Temporary.Name.empty()) continue;
-        RemoveName(file.Temporary.Name);
-        if (!file.RemoveOnFailure.empty()) RemoveName(file.RemoveOnFailure);
+        file.Temporary.File = TDescriptor();
+        RemoveMade(file.Temporary.Name);
+        if (!file.RemoveOnFailure.empty()) RemoveMade(file.RemoveOnFailure);
     }
     Files.clear();
 }
@@ -173,6 +198,61 @@ void ReplaceName(const std::string& from, const std::string& to) {
     }
 }
 
+// The same file as read, but for its change time, which a rename of another name of it moves.
+bool StillAsRead(const TFileIdentity& now, const TFileIdentity& read) {
+    return now.SameFileAs(read) && now.Size == read.Size && now.ModifiedSeconds == read.ModifiedSeconds &&
+           now.ModifiedNanoseconds == read.ModifiedNanoseconds;
+}
+
+// A temporary name beside `target` for the new file waiting at `page` (closed where marks stay on
+// files, see UnmarksOnceNamed): a second link to it, else a durable copy of it.
+TTemporaryFile SecondNameOfPage(const std::string& page, const std::string& target) {
+    TTemporaryFile name = CreateTemporaryBeside(target);
+    name.File = TDescriptor();
+    RemoveName(name.Name);
+    std::error_code error;
+    bool linkable = true;
+    if (platform::MakeHardLink(page, name.Name, error, linkable)) return name;
+    if (linkable) throw std::system_error(error, "link");
+    TTemporaryFile copy = CreateTemporaryBeside(target);
+    try {
+        platform::CopyFileInto(platform::OpenToCopy(page), copy.File.Get());
+        platform::MakeDurable(copy.File.Get());
+        if (!platform::UnmarksOnceNamed()) copy.File.Close();
+    } catch (...) {
+        copy.File = TDescriptor();
+        RemoveName(copy.Name);
+        throw;
+    }
+    return copy;
+}
+
+// A write can land between the check of a watched file and the rename over it. Once the names
+// are swapped, the file replaced stands at the temporary's name, where no one writes: if it is
+// no longer as it was read (its change time is the swap's own), it goes back to its name and
+// the new file is dropped; otherwise that last name of it is let go. It carries a temporary's
+// mark meanwhile (MarkName), so that a run ended in between leaves nothing the next one keeps.
+void PutInPlaceIfUnchanged(TPreparedFile& file) {
+    // Whatever happens now, that name holds the user's file: it is never removed as a failure's.
+    const std::string original = std::exchange(file.Temporary.Name, std::string());
+    TDescriptor opened;
+    bool unchanged = false;
+    try {
+        opened = platform::OpenToCopy(original);
+        unchanged = StillAsRead(IdentityOf(opened.Get()), file.Expected);
+    } catch (const std::system_error&) {
+        unchanged = false;
+    }
+    if (unchanged) {
+        RemoveName(original);
+        platform::Unmark(opened.Get());  // its other names (a backup) keep no mark
+        return;
+    }
+    platform::UnmarkName(original);
+    ReplaceName(original, file.Target);
+    throw std::system_error(MakeError(file.WhenChanged));
+}
+
 // Makes a batch durable by syncing each file system it was written on once, which writes the
 // whole batch in one go, instead of a sync per file; one file alone keeps its own sync. False
 // where that cannot be done for every file: then each file is synced on its own, so that a file
@@ -182,6 +262,7 @@ bool SyncByFileSystem(const std::vector<TPreparedFile>& files) {
     bool synced = true;
     std::set<std::uint64_t> devices;
     for (const TPreparedFile& file : files) {
+        if (file.SecondNameOf != static_cast<std::size_t>(-1)) continue;  // made from another's bytes
         std::uint64_t device = 0;
         if (!platform::FileSystemOf(file.Temporary.File.Get(), device)) return false;
         if (devices.insert(device).second && !platform::SyncFileSystem(file.Temporary.File.Get())) synced = false;
@@ -216,8 +297,19 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
     std::vector<std::error_code> errors(Files.size());
     const bool synced = SyncByFileSystem(Files);
     std::set<std::string> folders;
+    std::multimap<std::size_t, std::size_t> secondNames;  // first's position: the second's
+    for (std::size_t i = 0; i < Files.size(); ++i) {
+        if (Files[i].SecondNameOf < i) secondNames.emplace(Files[i].SecondNameOf, i);
+    }
     for (std::size_t i = 0; i < Files.size(); ++i) {
         TPreparedFile& file = Files[i];
+        if (file.SecondNameOf != static_cast<std::size_t>(-1)) {
+            // Put in place with its first; left as it is where that one is not.
+            if (file.Target.empty()) continue;
+            errors[i] = errors[file.SecondNameOf] ? errors[file.SecondNameOf] : MakeError(file.WhenChanged);
+            continue;
+        }
+        const auto [firstSecond, endSecond] = secondNames.equal_range(i);
         try {
             if (!synced) platform::MakeDurable(file.Temporary.File.Get());
             // Where the mark stays on the file, it is closed first, so that a failure to close
@@ -230,9 +322,30 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
                     throw std::system_error(MakeError(file.WhenChanged));
                 }
             }
-            ReplaceName(file.Temporary.Name, file.Target);
+            // The further names are made while the new file still waits under its temporary name.
+            for (auto second = firstSecond; second != endSecond; ++second) {
+                try {
+                    Files[second->second].Temporary =
+                        SecondNameOfPage(file.Temporary.Name, Files[second->second].Target);
+                } catch (const std::system_error& failure) {
+                    errors[second->second] = failure.code();  // that name alone keeps its file
+                }
+            }
+            if (file.Watched == file.Target && platform::MarkName(file.Target)) {
+                if (platform::ExchangeNames(file.Temporary.Name, file.Target)) {
+                    PutInPlaceIfUnchanged(file);
+                } else {
+                    platform::UnmarkName(file.Target);
+                    ReplaceName(file.Temporary.Name, file.Target);
+                }
+            } else {
+                ReplaceName(file.Temporary.Name, file.Target);
+            }
             file.Temporary.Name.clear();
             folders.insert(DirectoryOf(file.Target));
+            for (auto second = firstSecond; second != endSecond; ++second) {
+                if (!errors[second->second]) CommitSecondName(Files[second->second], errors[second->second], folders);
+            }
             // A run ended between the rename and this step leaves the file marked until it is
             // written again; a sweep never takes it, its name being no temporary's.
             if (file.Temporary.File.IsOpen()) {
@@ -244,14 +357,49 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
         } catch (const std::system_error& failure) {
             errors[i] = failure.code();
             file.Temporary.File = TDescriptor();
-            if (!file.Temporary.Name.empty()) RemoveName(file.Temporary.Name);
+            if (!file.Temporary.Name.empty()) RemoveMade(file.Temporary.Name);
             file.Temporary.Name.clear();
-            if (!file.RemoveOnFailure.empty()) RemoveName(file.RemoveOnFailure);
+            if (!file.RemoveOnFailure.empty()) RemoveMade(file.RemoveOnFailure);
+            for (auto second = firstSecond; second != endSecond; ++second) {
+                TPreparedFile& other = Files[second->second];
+                other.Temporary.File = TDescriptor();
+                if (!other.Temporary.Name.empty()) RemoveMade(other.Temporary.Name);
+                other.Temporary.Name.clear();
+                if (!errors[second->second]) errors[second->second] = errors[i];
+            }
         }
+        // Whatever became of them, the further names are done with.
+        for (auto second = firstSecond; second != endSecond; ++second) Files[second->second].Target.clear();
     }
     SyncFolders(folders, synced);
     Files.clear();
     return errors;
+}
+
+void TReplacementBatch::CommitSecondName(TPreparedFile& file, std::error_code& error, std::set<std::string>& folders) {
+    try {
+        if (!file.Watched.empty()) {
+            TFileIdentity now;
+            std::error_code watchError;
+            if (!IdentityOfName(file.Watched, now, watchError) || !StillAsRead(now, file.Expected)) {
+                throw std::system_error(MakeError(file.WhenChanged));
+            }
+        }
+        ReplaceName(file.Temporary.Name, file.Target);
+        file.Temporary.Name.clear();
+        folders.insert(DirectoryOf(file.Target));
+        if (file.Temporary.File.IsOpen()) {
+            platform::Unmark(file.Temporary.File.Get());
+            file.Temporary.File.Close();
+        } else {
+            platform::UnmarkName(file.Target);
+        }
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+        file.Temporary.File = TDescriptor();
+        if (!file.Temporary.Name.empty()) RemoveMade(file.Temporary.Name);
+        file.Temporary.Name.clear();
+    }
 }
 
 TPreparedFile PrepareReplacement(const std::string& path, const std::string& permissionsFrom,
@@ -263,8 +411,10 @@ TPreparedFile PrepareReplacement(const std::string& path, const std::string& per
     // any new file here gets.
     platform::TFileMetadata original;
     platform::TTakeOver how = platform::TTakeOver::Replaced;
+    bool replacesFile = true;
     std::error_code error;
     if (!platform::MetadataOf(prepared.Target, original, error)) {
+        replacesFile = false;
         if (error != std::errc::no_such_file_or_directory) throw std::system_error(error, "stat");
         how = platform::TTakeOver::Nothing;
         if (!permissionsFrom.empty()) {
@@ -277,6 +427,7 @@ TPreparedFile PrepareReplacement(const std::string& path, const std::string& per
     const int fd = prepared.Temporary.File.Get();
     try {
         platform::TakeOver(fd, how, original);
+        if (replacesFile) platform::TakeOverOwnAttributes(prepared.Target, fd);
         TFdSink sink(fd);
         TBufferedWriter writer(sink);
         write(writer);

@@ -70,6 +70,12 @@ void UnmarkName(const std::string& path) noexcept;
 // Renames `from` over `to`. False with `error` on failure; `briefly` then tells a failure that
 // passes by itself (another program holds `to` open at that moment) from one that stays.
 bool RenameOver(const std::string& from, const std::string& to, std::error_code& error, bool& briefly);
+// Puts a temporary's mark on the file at `path` (not followed if a link), so that a name of it
+// left under a temporary's name by a run that ended is swept; false where it cannot.
+bool MarkName(const std::string& path) noexcept;
+// Swaps the files at two names in one step, so that the file replaced keeps a name until it is
+// let go. False where the system cannot (then nothing moved).
+bool ExchangeNames(const std::string& a, const std::string& b) noexcept;
 
 // --- What a new file takes over.
 
@@ -91,6 +97,10 @@ enum class TTakeOver {
 // Gives the new temporary file at fd what it takes over (with Nothing, `from` is not read),
 // keeping its mark; throws std::system_error.
 void TakeOver(int fd, TTakeOver how, const TFileMetadata& from);
+// Gives the new temporary file at fd the users' extended attributes of the file at `path` that it
+// replaces (user.*; not a temporary's mark), so that a tag a user put on the file stays with its
+// name. Whatever cannot be carried over is left behind: the page is no less whole without it.
+void TakeOverOwnAttributes(const std::string& path, int fd) noexcept;
 
 // What a copy needs of its open source: its kind, identity, metadata and last access.
 struct TSourceFacts {

@@ -347,6 +347,14 @@ bool RenameOver(const std::string& from, const std::string& to, std::error_code&
     return false;
 }
 
+bool MarkName(const std::string& path) noexcept {
+    return ::lsetxattr(path.c_str(), TemporaryMarkName, TemporaryMarkValue.data(), TemporaryMarkValue.size(), 0) == 0;
+}
+
+bool ExchangeNames(const std::string& a, const std::string& b) noexcept {
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
 bool MetadataOf(const std::string& path, TFileMetadata& metadata, std::error_code& error) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
@@ -383,6 +391,27 @@ void TakeOver(int fd, TTakeOver how, const TFileMetadata& from) {
             break;
     }
     if (::fchmod(fd, bits) != 0) ThrowErrno("set permissions");
+}
+
+void TakeOverOwnAttributes(const std::string& path, int fd) noexcept {
+    const ssize_t listed = ::listxattr(path.c_str(), nullptr, 0);
+    if (listed <= 0) return;
+    std::string names(static_cast<std::size_t>(listed), '\0');
+    const ssize_t length = ::listxattr(path.c_str(), names.data(), names.size());
+    if (length <= 0) return;
+    names.resize(static_cast<std::size_t>(length));
+    std::string value;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        if (name.rfind("user.", 0) != 0 || name == TemporaryMarkName) continue;
+        const ssize_t size = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        if (size < 0) continue;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t read = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        if (read < 0) continue;
+        (void)::fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(read), 0);
+    }
 }
 
 TDescriptor OpenUnfollowed(const std::string& path) {

@@ -602,6 +602,12 @@ bool FileSystemOf(int fd, std::uint64_t& device) {
 // Windows has no call that flushes a whole volume for a program without administrator rights.
 bool SyncFileSystem(int /*fd*/) { return false; }
 
+// Not needed where no names are swapped (ExchangeNames).
+bool MarkName(const std::string&) noexcept { return false; }
+
+// Windows swaps no names in one step: the replacing rename checks the file before it alone.
+bool ExchangeNames(const std::string&, const std::string&) noexcept { return false; }
+
 bool RenameOver(const std::string& from, const std::string& to, std::error_code& error, bool& briefly) {
     briefly = false;
     try {
@@ -642,6 +648,9 @@ void TakeOver(int fd, TTakeOver how, const TFileMetadata& from) {
     const DWORD kept = how == TTakeOver::Nothing ? 0 : static_cast<DWORD>(from.Bits) & KeptAttributes;
     SetAttributes(HandleOf(fd), kept | TemporaryMark);
 }
+
+// Windows keeps no users' attributes of that kind beside the kept ones above.
+void TakeOverOwnAttributes(const std::string&, int) noexcept {}
 
 TDescriptor OpenUnfollowed(const std::string& path) {
     THandle opened(::CreateFileW(Wide(path).c_str(), GENERIC_READ | FILE_READ_ATTRIBUTES, ShareAll, nullptr,

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "zor/file_system.h"
+#include "zor/restore.h"
 #include "zor/strong_page_parser.h"
 
 namespace zor {
@@ -34,8 +35,10 @@ using TScanBuffer = std::array<std::uint8_t, ScanBufferSize>;
 
 // Reads the file's first `size` bytes, or for a larger file its head and the tail that ends at
 // `size`, kept apart by a zero byte. Returns the count of buffer bytes filled, or -1 when the
-// file gave fewer bytes than asked for.
+// file gave fewer bytes than asked for, or is larger than any page a restore takes: a page
+// at the end of such a file would be recognised only to be refused.
 std::int64_t FillScanBuffer(fs::TFile& file, std::int64_t size, TScanBuffer& buffer) {
+    if (size > MaxPageFileSize) return -1;
     if (size <= static_cast<std::int64_t>(ScanBufferSize)) {
         const auto wanted = static_cast<std::size_t>(size);
         return file.ReadFromStart(buffer.data(), wanted) == wanted ? size : -1;

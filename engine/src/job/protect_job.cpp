@@ -60,9 +60,9 @@ ProtectOutcome Changed(bool contentRead) {
 // refused or failed job leaves the disk as it found it. The file itself never moved.
 class TBackupRemoval {
 public:
-    explicit TBackupRemoval(std::string backup) : Backup(std::move(backup)) {}
+    TBackupRemoval(std::string backup, TProtectRun& run) : Backup(std::move(backup)), Run(run) {}
     ~TBackupRemoval() {
-        if (!Backup.empty()) fs::RemoveName(Backup);
+        if (!Backup.empty() && !fs::RemoveMadeName(Backup)) Run.NoteLeftBehind(Backup);
     }
     TBackupRemoval(const TBackupRemoval&) = delete;
     TBackupRemoval& operator=(const TBackupRemoval&) = delete;
@@ -70,6 +70,7 @@ public:
 
 private:
     std::string Backup;
+    TProtectRun& Run;
 };
 
 // Raised inside the page writing when the add-ons would not fit after all.
@@ -90,6 +91,12 @@ bool ProbeFileSize(const std::string& path, std::int64_t& probedFileSize) {
 TProtectRun::TProtectRun() : Buffer(std::make_unique_for_overwrite<TContentBuffer>()) {}
 
 std::vector<std::error_code> TProtectRun::Commit() { return Pages.Commit(); }
+
+std::vector<std::string> TProtectRun::TakeLeftBehind() {
+    std::vector<std::string> left = std::exchange(LeftBehind, {});
+    for (std::string& name : Pages.TakeLeftBehind()) left.push_back(std::move(name));
+    return left;
+}
 
 void StampPageDate(const std::string& path, bool keepDateTime, std::uint32_t& chosenFileDate) {
     std::error_code error;
@@ -176,7 +183,7 @@ ProtectOutcome ProtectFile(const std::string& source, const std::string& destina
             std::error_code error;
             if (!fs::MakeSecondName(target, backup, backupMade, error)) return Refused(TextCannotMakeBak, false, error);
         }
-        TBackupRemoval backupRemoval(backupMade ? backup : std::string());
+        TBackupRemoval backupRemoval(backupMade ? backup : std::string(), run);
         if (!backup.empty() && AfterBackupRenameHook) AfterBackupRenameHook(backup);
 
         // 5 to 7: the file's bytes into the content buffer.
