@@ -5,7 +5,8 @@
 // writes (engine/include/zor/sealed_file.h). Runs in a page and in a service worker alike, so it
 // touches nothing but WebCrypto; a refusal rejects with an Error whose `problem` says why:
 // 'not-sealed', 'newer-version', 'other-key' (sealed under another generation of the site key),
-// 'damaged' (changed, cut, lengthened or of another key) or 'outside-range'.
+// 'damaged' (changed, cut, lengthened or of another key) or 'outside-range'. It also opens a
+// protected page of the site that a script fetched, for the scripts that read other pages.
 (function () {
   'use strict';
 
@@ -17,6 +18,17 @@
   var LARGEST_RECORD = 1048576;
   var TWO_TO_32 = 4294967296;
   var FILE_KEY_INFO = 'zor-html sealed file';
+  var KEY_ID = /^[A-Za-z0-9+/]{21}[AQgw]==$/;
+  // The version 5 page's data blocks, as the program writes them. They are put together from
+  // parts, so that this script never spells one out: the program finds pages by them, and a page
+  // carries this script inline.
+  var DATA_BLOCK = '<' + 'script type="text/plain"';
+  var END = '</' + 'script>';
+  var ID = ' id="zor';
+  var HEADER_BLOCK_START = DATA_BLOCK + ID + '-header">';
+  var HEADER_BLOCK_END = END + '\r\n' + DATA_BLOCK + ID + '-sealed">';
+  var PIECE_BREAK = END + DATA_BLOCK + '>';
+  var SEALED_BLOCK_END = END + '\r\n';
 
   function refusal(problem) {
     var error = new Error('This sealed file cannot be opened (' + problem + ')');
@@ -28,6 +40,13 @@
   function bytesOf(data) {
     if (ArrayBuffer.isView(data)) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
     return new Uint8Array(data);
+  }
+
+  function base64Bytes(text) {
+    var binary = atob(text);
+    var bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
   }
 
   function asciiBytes(text) {
@@ -173,10 +192,44 @@
     return openSealedPart(siteKey, keyId, bytes, bytes.length, bytes, 0, from, to);
   }
 
+  // A version 5 page's header, its fields and its sealed text (Base64), or null for any other text.
+  function protectedPageParts(text) {
+    var start = text.indexOf(HEADER_BLOCK_START);
+    if (start < 0 || text.indexOf(HEADER_BLOCK_START, start + 1) >= 0) return null;
+    var headerAt = start + HEADER_BLOCK_START.length;
+    var headerEnd = text.indexOf(HEADER_BLOCK_END, headerAt);
+    if (headerEnd < 0) return null;
+    var sealedAt = headerEnd + HEADER_BLOCK_END.length;
+    var sealedEnd = text.indexOf(SEALED_BLOCK_END, sealedAt);
+    if (sealedEnd < 0) return null;
+    var header = text.slice(headerAt, headerEnd);
+    var fields = header.split(':');
+    var sealed = text.slice(sealedAt, sealedEnd).split(PIECE_BREAK).join('');
+    if (fields.length !== 9 || fields[0] !== 'zor-strong' || fields[1] !== '5' || !/^[A-Za-z0-9+/]{16}$/.test(fields[4]) ||
+        !/^(0|[1-9][0-9]{0,9})$/.test(fields[6]) || !KEY_ID.test(fields[7]) || !/^[A-Za-z0-9+/]*={0,2}$/.test(sealed)) {
+      return null;
+    }
+    return { header: header, nonce: fields[4], length: Number(fields[6]), keyId: fields[7], sealed: sealed };
+  }
+
+  // The original of a protected page (`parts` from protectedPageParts) opened with the site's
+  // AES-GCM key; rejects where it does not open.
+  function openProtectedPage(pageKey, parts) {
+    var data = new Uint8Array(parts.header.length);
+    for (var i = 0; i < data.length; i++) data[i] = parts.header.charCodeAt(i);
+    return crypto.subtle.decrypt({ name: 'AES-GCM', iv: base64Bytes(parts.nonce), additionalData: data, tagLength: 128 },
+      pageKey, base64Bytes(parts.sealed)).then(function (plain) {
+      var bytes = new Uint8Array(plain);
+      return bytes.subarray(0, Math.min(bytes.length, parts.length));
+    });
+  }
+
   // For the page's and the service worker's other scripts.
   self.zorOpenSealed = openSealed;
   self.zorOpenSealedPart = openSealedPart;
   self.zorSealedHeader = sealedHeader;
   self.zorSealedSpan = sealedSpan;
   self.zorSealedFileKey = fileKey;
+  self.zorProtectedPageParts = protectedPageParts;
+  self.zorOpenProtectedPage = openProtectedPage;
 })();

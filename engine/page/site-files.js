@@ -6,9 +6,10 @@
 // CryptoKeys that cannot be read out; the worker then opens each sealed file the content asks
 // for. It also answers the worker when it asks again (a worker stopped for idleness forgets).
 // Where no worker runs (registration refused, or a browser without them), the page opens what its
-// content refers to itself, after the document is written: images, sources, media, style sheets
-// and their url()s become blob: URLs of the opened bytes. That needs fetch, which a page opened
-// from file:// does not have: there nothing is done.
+// content refers to itself: the content's scripts before it is written (zorSiteFiles.content),
+// images, sources, media, style sheets and their url()s as the document is written, all as blob:
+// URLs of the opened bytes, and its scripts' fetches. That needs fetch, which a page opened from
+// file:// does not have: there nothing is done.
 (function () {
   'use strict';
 
@@ -17,6 +18,10 @@
   var WORKER_MS = 3000;
   var HEADER_SIZE = 55;
   var URL_IN_CSS = /url\(\s*(?:"([^"]*)"|'([^']*)'|([^)'"\s]*))\s*\)/g;
+  // Spelt in parts: the page carries this script inline, where the tag's own name would be read as markup.
+  var SCRIPT_TAG = new RegExp('<' + 'script\\b[^>]*>', 'gi');
+  // A script tag's src: what comes before its value, and the value (quoted or not).
+  var SRC_ATTRIBUTE = /(\ssrc\s*=\s*)("[^"]*"|'[^']*'|[^\s"'=<>`]+)/i;
 
   // The site's root as an absolute address ending in '/', from the page's data-root (on the head
   // element with the page's other options, or on the form); null where the page names none.
@@ -71,6 +76,35 @@
     });
   }
 
+  // One character per byte, and back: the content's markup is ASCII in every encoding read here.
+  function byteText(bytes) {
+    var parts = [];
+    for (var i = 0; i < bytes.length; i += 8192) parts.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 8192)));
+    return parts.join('');
+  }
+
+  function textBytes(text) {
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+
+  // The classic scripts a page's text names by src, each with where its value stands (quotes
+  // left out) and the address as written; a module's imports would resolve against another address.
+  function scriptSources(text) {
+    var found = [];
+    var match;
+    SCRIPT_TAG.lastIndex = 0;
+    while ((match = SCRIPT_TAG.exec(text)) !== null) {
+      var src = SRC_ATTRIBUTE.exec(match[0]);
+      if (!src || /\stype\s*=\s*["']?module/i.test(match[0])) continue;
+      var quoted = /^["']/.test(src[2]) ? 1 : 0;
+      found.push({ at: match.index + src.index + src[1].length + quoted, length: src[2].length - 2 * quoted,
+        written: src[2].slice(quoted, src[2].length - quoted).replace(/&amp;/g, '&') });
+    }
+    return found;
+  }
+
   function timeout(ms, value) {
     return new Promise(function (resolve) {
       setTimeout(function () {
@@ -96,18 +130,27 @@
       container = navigator.serviceWorker || null;
     } catch (x) {}
     var web = /^https?:$/.test(location.protocol);
+    var registered;
     if (!web) return keys.then(function () { return 'none'; }, function () { return 'none'; });
+    // A browser that refuses the worker may say so by throwing (a private window, a policy) rather
+    // than by rejecting: the page opens what it can itself.
+    try {
+      if (container) {
+        // A worker stopped for idleness asks the open pages again.
+        container.addEventListener('message', function (event) {
+          var data = event.data;
+          if (!data || data.type !== 'zor-key-wanted' || data.keyId !== keyId || !event.ports || !event.ports[0]) return;
+          keys.then(function (message) {
+            event.ports[0].postMessage(message);
+          });
+        });
+        container.startMessages();
+        registered = container.register(root + WORKER, { scope: root });
+      }
+    } catch (x) {
+      container = null;
+    }
     if (!container) return keys.then(function (message) { return fallback(message); }, function () { return 'none'; });
-
-    // A worker stopped for idleness asks the open pages again.
-    container.addEventListener('message', function (event) {
-      var data = event.data;
-      if (!data || data.type !== 'zor-key-wanted' || data.keyId !== keyId || !event.ports || !event.ports[0]) return;
-      keys.then(function (message) {
-        event.ports[0].postMessage(message);
-      });
-    });
-    container.startMessages();
 
     // Hands the key to the worker that controls the page; resolves once it holds it.
     function hand(message) {
@@ -132,7 +175,6 @@
       });
     }
 
-    var registered = container.register(root + WORKER, { scope: root });
     // A page the site's worker already controls hands it the key at once: Chromium holds the
     // registration back behind its check for a newer worker, which it starts after a navigation
     // (well over a second, now and then).
@@ -154,12 +196,22 @@
     });
   }
 
+  // The content before it is written: the same bytes, unless the page opens its files itself.
+  var prepared = null;
+  function content(bytes) {
+    return prepared ? prepared(bytes).then(null, function () { return bytes; }) : Promise.resolve(bytes);
+  }
+
   // Without a worker: the content's sealed files opened by the page itself, as blob: URLs, for
-  // what the document holds once written and for what is added to it later.
+  // what the document holds once written and for what is added to it later, and for its scripts'
+  // fetches.
   function fallback(message) {
     var root = siteRoot(document);
     var opened = {};
     var keyIdBytes = base64Bytes(message.keyId);
+    var ownFetch = window.fetch;
+    // The addresses the content's scripts were written with, by the blob: URL each now has.
+    var scriptAddresses = {};
     if (!self.zorOpenSealed || !window.MutationObserver || !window.fetch) return 'none';
 
     function base64Bytes(text) {
@@ -171,7 +223,7 @@
 
     // The file at `url` as {bytes, type}, opened where it is sealed, else as it came.
     function fetched(url) {
-      return fetch(url, { credentials: 'same-origin' }).then(function (response) {
+      return ownFetch.call(window, url, { credentials: 'same-origin' }).then(function (response) {
         if (!response.ok) throw new Error('not found');
         var type = response.headers.get('Content-Type') || '';
         return response.arrayBuffer().then(function (buffer) {
@@ -185,12 +237,22 @@
       });
     }
 
-    // A blob: URL of the opened file at `url` (absolute); null where it is not sealed or does not open.
-    function blobUrl(url) {
+    // A blob: URL of the opened file at `url` (absolute); null where it is not sealed or does not
+    // open. A style sheet's is made with the sheets it imports opened too, a few deep; `within`:
+    // the sheets that import it, which it does not open again (sheets may import each other).
+    function blobUrl(url, within) {
       var clean = url.replace(/#.*$/, '');
+      var chain = (within || []).concat([clean]);
+      if ((within || []).indexOf(clean) >= 0) return Promise.resolve(null);
       if (!opened[clean]) {
         opened[clean] = fetched(clean).then(function (file) {
-          return file.sealed ? URL.createObjectURL(new Blob([file.bytes], { type: file.type })) : null;
+          if (!file.sealed) return null;
+          var made = /css/i.test(file.type) && chain.length < 4
+            ? openedSheet(file, clean, chain).then(function (sheet) { return sheet.text; })
+            : Promise.resolve(file.bytes);
+          return made.then(function (bytes) {
+            return URL.createObjectURL(new Blob([bytes], { type: file.type }));
+          });
         }).then(null, function () {
           return null;
         });
@@ -237,6 +299,29 @@
       });
     }
 
+    // The text of the style sheet `file` (fetched from `url`) with its url()s made blob: URLs of
+    // the opened files, and the others written out in full, as the text no longer stands at its
+    // own address (a fragment names the document and stays); `opens`: whether any was opened.
+    // `within`: the sheets it stands in, itself the last.
+    function openedSheet(file, url, within) {
+      var text = new TextDecoder().decode(file.bytes);
+      var inside = {};
+      var waits = cssUrls(text).map(function (each) {
+        var target = absolute(each, url);
+        if (!target || !withinRoot(target, root)) return null;
+        return blobUrl(target, within).then(function (blob) {
+          if (blob) inside[each] = blob;
+        });
+      });
+      return Promise.all(waits).then(function () {
+        var changed = withCssUrls(text, function (each) {
+          if (Object.prototype.hasOwnProperty.call(inside, each)) return inside[each];
+          return /^\s*#/.test(each) ? null : absolute(each, url);
+        });
+        return { text: changed, opens: Object.keys(inside).length > 0 };
+      });
+    }
+
     // A style sheet from within the site: its text (opened where sealed) with its url()s made
     // blob: URLs, in a style element that takes the link's place.
     function rewriteStyleSheet(link) {
@@ -244,23 +329,11 @@
       var url = written && absolute(written, document.baseURI);
       if (!url || !withinRoot(url, root)) return;
       fetched(url).then(function (file) {
-        var text = new TextDecoder().decode(file.bytes);
-        var inside = {};
-        var waits = cssUrls(text).map(function (each) {
-          var target = absolute(each, url);
-          if (!target || !withinRoot(target, root)) return null;
-          return blobUrl(target).then(function (blob) {
-            if (blob) inside[each] = blob;
-          });
-        });
-        return Promise.all(waits).then(function () {
-          var changed = withCssUrls(text, function (each) {
-            return Object.prototype.hasOwnProperty.call(inside, each) ? inside[each] : null;
-          });
-          if (!file.sealed && changed === text) return;
+        return openedSheet(file, url, [url.replace(/#.*$/, '')]).then(function (sheet) {
+          if (!file.sealed && !sheet.opens) return;
           var style = document.createElement('style');
           if (link.media) style.media = link.media;
-          style.textContent = changed;
+          style.textContent = sheet.text;
           if (link.parentNode && link.getAttribute('href') === written) link.parentNode.replaceChild(style, link);
         });
       }).then(null, function () {});
@@ -293,6 +366,82 @@
       for (var i = 0; i < inner.length; i++) rewrite(inner[i]);
     }
 
+    // The parser fetches a script as soon as it reads its tag, before anything could change its
+    // address: the content's text gets the opened scripts' addresses before it is written.
+    function withOpenedScripts(bytes) {
+      var text = byteText(bytes);
+      var sources = scriptSources(text).filter(function (source) {
+        source.url = absolute(source.written.trim(), document.baseURI);
+        return source.url && withinRoot(source.url, root);
+      });
+      return Promise.all(sources.map(function (source) { return blobUrl(source.url); })).then(function (blobs) {
+        var parts = [];
+        var from = 0;
+        sources.forEach(function (source, i) {
+          if (!blobs[i]) return;
+          scriptAddresses[blobs[i]] = source.url;
+          parts.push(text.slice(from, source.at), blobs[i]);
+          from = source.at + source.length;
+        });
+        if (!from) return bytes;
+        parts.push(text.slice(from));
+        tellScriptsTheirAddress();
+        return textBytes(parts.join(''));
+      });
+    }
+
+    // A script that reads its own address (document.currentScript.src, to find the files beside
+    // it) gets the one it was written with, not its blob: URL.
+    function tellScriptsTheirAddress() {
+      var described = window.HTMLScriptElement && Object.getOwnPropertyDescriptor(HTMLScriptElement.prototype, 'src');
+      if (!described || !described.get || !described.configurable) return;
+      Object.defineProperty(HTMLScriptElement.prototype, 'src', {
+        configurable: true,
+        enumerable: described.enumerable,
+        set: described.set,
+        get: function () {
+          var address = described.get.call(this);
+          return Object.prototype.hasOwnProperty.call(scriptAddresses, address) ? scriptAddresses[address] : address;
+        },
+      });
+    }
+
+    // A script's fetch of a sealed file of the site gets the opened bytes.
+    window.fetch = function (input, init) {
+      var request;
+      try {
+        request = new Request(input, init);
+      } catch (x) {
+        return ownFetch.apply(window, arguments);
+      }
+      if (request.method !== 'GET' || request.headers.has('Range') || !withinRoot(request.url, root)) {
+        return ownFetch.call(window, request);
+      }
+      return ownFetch.call(window, request).then(function (response) {
+        if (!response.ok || response.type !== 'basic') return response;
+        var type = response.headers.get('Content-Type');
+        function answer(original) {
+          return new Response(original, { status: 200, headers: type ? { 'Content-Type': type } : {} });
+        }
+        return response.clone().arrayBuffer().then(function (buffer) {
+          var bytes = new Uint8Array(buffer);
+          var opening;
+          if (self.zorSealedHeader(bytes.subarray(0, HEADER_SIZE)).problem !== 'not-sealed') {
+            opening = self.zorOpenSealed(message.files, keyIdBytes, bytes);
+          } else {
+            // A protected page of the site, for scripts that read other pages (as search does).
+            var parts = /html/i.test(type || '') ? self.zorProtectedPageParts(byteText(bytes)) : null;
+            if (!parts || parts.keyId !== message.keyId) return response;
+            opening = self.zorOpenProtectedPage(message.pages, parts);
+          }
+          return opening.then(answer, function () {
+            return response;
+          });
+        });
+      });
+    };
+
+    prepared = withOpenedScripts;
     // Sees the written document's elements as the parser adds them, and any a script adds later.
     new MutationObserver(function (records) {
       for (var i = 0; i < records.length; i++) {
@@ -305,5 +454,6 @@
     return 'fallback';
   }
 
+  siteFiles.content = content;
   window.zorSiteFiles = siteFiles;
 })();

@@ -23,15 +23,6 @@
   var OWN_FILES = ['zor-worker.js', 'zor-sealed.js'];
   // How long a page may take to answer when asked for the key (one that never unlocked never does).
   var ASK_MS = 2000;
-  // The version 5 page's data blocks, as the program writes them. They are put together from
-  // parts, so that this script never spells one out: the program finds pages by them.
-  var DATA_BLOCK = '<script type="text/plain"';
-  var END = '</' + 'script>';
-  var ID = ' id="zor';
-  var HEADER_BLOCK_START = DATA_BLOCK + ID + '-header">';
-  var HEADER_BLOCK_END = END + '\r\n' + DATA_BLOCK + ID + '-sealed">';
-  var PIECE_BREAK = END + DATA_BLOCK + '>';
-  var SEALED_BLOCK_END = END + '\r\n';
   var KEY_ID = /^[A-Za-z0-9+/]{21}[AQgw]==$/;
 
   // The site keys handed by pages, by key id (a page of another generation may be open beside).
@@ -84,38 +75,6 @@
       parts.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 8192)));
     }
     return parts.join('');
-  }
-
-  // A version 5 page's header, its fields and its sealed text (Base64), or null for any other text.
-  function protectedPageParts(text) {
-    var start = text.indexOf(HEADER_BLOCK_START);
-    if (start < 0 || text.indexOf(HEADER_BLOCK_START, start + 1) >= 0) return null;
-    var headerAt = start + HEADER_BLOCK_START.length;
-    var headerEnd = text.indexOf(HEADER_BLOCK_END, headerAt);
-    if (headerEnd < 0) return null;
-    var sealedAt = headerEnd + HEADER_BLOCK_END.length;
-    var sealedEnd = text.indexOf(SEALED_BLOCK_END, sealedAt);
-    if (sealedEnd < 0) return null;
-    var header = text.slice(headerAt, headerEnd);
-    var fields = header.split(':');
-    var sealed = text.slice(sealedAt, sealedEnd).split(PIECE_BREAK).join('');
-    if (fields.length !== 9 || fields[0] !== 'zor-strong' || fields[1] !== '5' || !/^[A-Za-z0-9+/]{16}$/.test(fields[4]) ||
-        !/^(0|[1-9][0-9]{0,9})$/.test(fields[6]) || !KEY_ID.test(fields[7]) || !/^[A-Za-z0-9+/]*={0,2}$/.test(sealed)) {
-      return null;
-    }
-    return { header: header, nonce: fields[4], length: Number(fields[6]), keyId: fields[7], sealed: sealed };
-  }
-
-  // The original of a protected page (`parts` from protectedPageParts) opened with the site's
-  // AES-GCM key; rejects where it does not open.
-  function openProtectedPage(pageKey, parts) {
-    var data = new Uint8Array(parts.header.length);
-    for (var i = 0; i < data.length; i++) data[i] = parts.header.charCodeAt(i);
-    return crypto.subtle.decrypt({ name: 'AES-GCM', iv: base64Bytes(parts.nonce), additionalData: data, tagLength: 128 },
-      pageKey, base64Bytes(parts.sealed)).then(function (plain) {
-      var bytes = new Uint8Array(plain);
-      return bytes.subarray(0, Math.min(bytes.length, parts.length));
-    });
   }
 
   function keyIdText(bytes) {
@@ -356,11 +315,11 @@
   // A protected page a script fetched: its original where a page hands the key, else the page as it is.
   function pageAnswer(event, response) {
     return response.clone().arrayBuffer().then(function (buffer) {
-      var parts = protectedPageParts(byteText(new Uint8Array(buffer)));
+      var parts = self.zorProtectedPageParts(byteText(new Uint8Array(buffer)));
       if (!parts) return response;
       return keyFor(event, parts.keyId).then(function (key) {
         if (!key) return response;
-        return openProtectedPage(key.pages, parts).then(function (original) {
+        return self.zorOpenProtectedPage(key.pages, parts).then(function (original) {
           return new Response(original, { status: 200, headers: typeOf(response.headers) });
         }, function () {
           return response;

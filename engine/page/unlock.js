@@ -609,15 +609,15 @@
 
     // Opens the content with the site's key, keeps the key (unless `kept` already) and shows it
     // once the site's other files can be opened too (zorSiteFiles takes the key's bytes at once,
-    // before they are wiped, and always resolves).
+    // before they are wiped, and always resolves), as the site's files make it ready to be written.
     function openWith(siteKey, chosen, kept) {
       var files = window.zorSiteFiles ? zorSiteFiles(siteKey, fields[7], fields[3]) : Promise.resolve();
       return siteKeyOf(subtle, siteKey, !kept)
         .then(unseal)
         .then(function (plain) {
           return Promise.all([kept ? Promise.resolve() : keep(siteKey, chosen), files]).then(function () {
-            show(plain);
-          });
+            return window.zorSiteFiles && zorSiteFiles.content ? zorSiteFiles.content(plain) : plain;
+          }).then(show);
         }, function (error) {
           siteKey.fill(0);
           throw error;

@@ -31,13 +31,19 @@ const CONTENT = `<!DOCTYPE html>
 </body></html>
 `;
 
-const STYLE = `@font-face { font-family: "Sealed Sans"; src: url("fonts/sealed.ttf"); }
+// The style sheet imports one that imports it back, as sheets may.
+const STYLE = `@import url("imported.css");
+@font-face { font-family: "Sealed Sans"; src: url("fonts/sealed.ttf"); }
 .fancy { font-family: "Sealed Sans", monospace; }
 #bg { width: 8px; height: 8px; background-image: url(../media/bg.png); }
 `;
+const IMPORTED = `@import url("site.css");
+.fancy { letter-spacing: 3px; }
+`;
 
 // Stands for the page's unlocking: the site key from the html element's test value, handed to
-// zorSiteFiles; the key's bytes are wiped as soon as it returns, as the page does. What zorSiteFiles
+// zorSiteFiles; the key's bytes are wiped as soon as it returns, as the page does, and the content
+// is written as zorSiteFiles makes it ready. What zorSiteFiles
 // said and every question the worker asked the page are kept for the test.
 const UNLOCK = `(function () {
   var root = document.documentElement;
@@ -45,7 +51,7 @@ const UNLOCK = `(function () {
     return Uint8Array.from(atob(text), function (c) { return c.charCodeAt(0); });
   }
   var key = bytes(root.getAttribute('data-test-key'));
-  var content = new TextDecoder().decode(bytes(root.getAttribute('data-test-content')));
+  var content = bytes(root.getAttribute('data-test-content'));
   window.zorAsked = 0;
   if (navigator.serviceWorker) {
     navigator.serviceWorker.addEventListener('message', function (event) {
@@ -56,9 +62,11 @@ const UNLOCK = `(function () {
   key.fill(0);
   waiting.then(function (how) {
     window.zorHow = how;
+    return zorSiteFiles.content(content);
+  }).then(function (ready) {
     setTimeout(function () {
       document.open();
-      document.write(content);
+      document.write(new TextDecoder().decode(ready));
       document.close();
     }, 0);
   });
@@ -100,6 +108,7 @@ export async function makeSealedSite() {
     'media/clip.webm': ffmpeg(['-f', 'lavfi', '-i', 'testsrc=duration=10:size=320x240:rate=10', '-vf',
       'noise=alls=30:allf=t', '-c:v', 'libvpx', '-b:v', '1M', '-g', '5'], path.join(scratch, 'clip.webm')),
     'style/site.css': Buffer.from(STYLE),
+    'style/imported.css': Buffer.from(IMPORTED),
     'style/fonts/sealed.ttf': fs.readFileSync(FONT),
     'js/app.js': Buffer.from("window.appRan = 'the sealed script ran';\n"),
     'data/info.json': Buffer.from(JSON.stringify({ answer: 42, text: 'caf\u00e9 \u2713' })),

@@ -4,8 +4,9 @@
 // refers to loads as its original (images, srcset and picture, a style sheet with its font and
 // background, a script, fetched JSON and a fetched protected page), a video plays and seeks with
 // ranges, a sealed file opened before any key says it is protected, and a worker that the browser
-// stopped for idleness asks the page for the key again. Where a policy refuses the worker, the page
-// opens what its content names itself; from file:// nothing can be opened.
+// stopped for idleness asks the page for the key again. Where a policy refuses the worker (or
+// registering throws), the page opens what its content names itself, its scripts before they run,
+// and its scripts' fetches; from file:// nothing can be opened.
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import path from 'node:path';
@@ -45,7 +46,8 @@ function takeAbandonedStreams(seen) {
   seen.takeErrors((error) => error.includes('Failed to load \u2018\u2019. A ServiceWorker intercepted the request'));
 }
 
-// Where no worker opens it, the sealed script runs as it stands: its bytes are no JavaScript.
+// From file://, where nothing can be opened, the sealed script runs as it stands: its bytes are no
+// JavaScript.
 function takeSealedScriptError(seen) {
   const taken = seen.takeErrors((error) => /^page error: (Invalid or unexpected token|SyntaxError: illegal character)/.test(error));
   assert.equal(taken.length, 1, 'the sealed script ran as it stands');
@@ -83,6 +85,7 @@ function shown(page) {
       picture: await width('inpicture'),
       font: [...document.fonts].filter((f) => f.family.includes('Sealed Sans')).map((f) => f.status),
       titleFont: getComputedStyle(document.getElementById('title')).fontFamily,
+      imported: getComputedStyle(document.getElementById('title')).letterSpacing,
       background: image.naturalWidth,
       script: window.appRan ?? null,
     };
@@ -122,7 +125,7 @@ forEachBrowser((browserName, browserTest) => {
     const page = await browserTest().newPage();
     assert.equal(await unlocked(page, server.url('pages/page.html')), 'worker');
     assert.deepEqual(await shown(page), { pic: 64, set: 32, picture: 64, font: ['loaded'],
-      titleFont: '"Sealed Sans", monospace', background: 8, script: 'the sealed script ran' });
+      titleFont: '"Sealed Sans", monospace', imported: '3px', background: 8, script: 'the sealed script ran' });
     for (const name of ['media/pic.png', 'data/info.json', 'style/fonts/sealed.ttf', 'plain/readme.txt', 'pages/other.html']) {
       const answer = await fetched(page, `../${name}`);
       assert.equal(answer.status, 200, name);
@@ -197,7 +200,7 @@ forEachBrowser((browserName, browserTest) => {
     });
     assert.equal(await unlocked(page, server.url('pages/page.html')), 'worker');
     assert.deepEqual(await shown(page), { pic: 64, set: 32, picture: 64, font: ['loaded'],
-      titleFont: '"Sealed Sans", monospace', background: 8, script: 'the sealed script ran' });
+      titleFont: '"Sealed Sans", monospace', imported: '3px', background: 8, script: 'the sealed script ran' });
     takeAbandonedStreams(browserTest());
   });
 
@@ -226,14 +229,35 @@ forEachBrowser((browserName, browserTest) => {
     await page.waitForFunction(() => document.getElementById('pic').src.startsWith('blob:') &&
       document.getElementById('clip').src.startsWith('blob:') && document.querySelector('style') !== null,
     null, { timeout: WAIT_MS });
-    const seen = await shown(page);
-    // A script runs as it comes: a sealed one cannot be opened before it runs.
-    assert.deepEqual(seen, { pic: 64, set: 32, picture: 64, font: ['loaded'], titleFont: '"Sealed Sans", monospace',
-      background: 8, script: null });
+    // The content's script was given its opened bytes before the content was written.
+    assert.deepEqual(await shown(page), { pic: 64, set: 32, picture: 64, font: ['loaded'],
+      titleFont: '"Sealed Sans", monospace', imported: '3px',
+      background: 8, script: 'the sealed script ran' });
+    assert.match(await page.evaluate(() => document.querySelector('script[src]').getAttribute('src')), /^blob:/);
+    assert.equal(await page.evaluate(() => document.querySelector('script[src]').src), server.url('js/app.js'),
+      'a script reads the address it was written with');
+    // A script's fetch gets the opened file, and a protected page's original.
+    for (const name of ['data/info.json', 'pages/other.html', 'plain/readme.txt']) {
+      const answer = await fetched(page, `../${name}`);
+      assert.deepEqual([answer.status, answer.bytes], [200, base64(name)], name);
+    }
     const video = await playedAndSought(page, 8);
     assert.ok(video.duration > 9.5 && video.ready && video.error === 0, JSON.stringify(video));
     assert.equal(browserTest().takeErrors((error) => error.includes("worker-src 'none'")).length, 1, 'the policy refused the worker');
-    takeSealedScriptError(browserTest());
+  });
+
+  test('where registering throws instead of refusing, the page opens what its content names itself', async () => {
+    const page = await browserTest().newPage();
+    await page.addInitScript(() => {
+      ServiceWorkerContainer.prototype.register = () => {
+        throw new DOMException('The operation is insecure.', 'SecurityError');
+      };
+    });
+    assert.equal(await unlocked(page, server.url('pages/page.html')), 'fallback');
+    await page.waitForFunction(() => document.getElementById('pic').src.startsWith('blob:') &&
+      document.querySelector('style') !== null, null, { timeout: WAIT_MS });
+    assert.deepEqual(await shown(page), { pic: 64, set: 32, picture: 64, font: ['loaded'],
+      titleFont: '"Sealed Sans", monospace', imported: '3px', background: 8, script: 'the sealed script ran' });
   });
 
   test('from file:// no worker runs and nothing can be fetched: the content shows, its sealed files do not open', async () => {

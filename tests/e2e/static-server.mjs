@@ -94,12 +94,16 @@ export function handleStatic(root, request, response) {
   else fs.createReadStream(file, range).pipe(response);
 }
 
-// Serves `root` for the tests of the file (or describe block) it is called in; returns a function
-// that gives the address of a path below it: served('index.html'), or of the folder itself.
-export function serveFolder(root) {
+// Serves `root` for the tests of the file (or describe block) it is called in, with `headers`
+// added to every answer (a Content-Security-Policy, say); returns a function that gives the
+// address of a path below it: served('index.html'), or of the folder itself.
+export function serveFolder(root, headers = {}) {
   let server;
   before(async () => {
-    server = http.createServer((request, response) => handleStatic(root, request, response));
+    server = http.createServer((request, response) => {
+      for (const [name, value] of Object.entries(headers)) response.setHeader(name, value);
+      handleStatic(root, request, response);
+    });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   });
   after(() => new Promise((resolve) => {

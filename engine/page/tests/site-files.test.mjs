@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The page's side of a site's sealed files in Node: where the site's root is, which addresses lie
-// within it, and the addresses a srcset and a style sheet name, put back with others in their place.
+// within it, the addresses a srcset, a style sheet and the content's script tags name, put back
+// with others in their place.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { fakeElement, loadScript } from './load-script.mjs';
 
-const files = loadScript('site-files.js', ['siteRoot', 'withinRoot', 'srcsetParts', 'joinedSrcset', 'cssUrls', 'withCssUrls'],
+const files = loadScript('site-files.js', ['siteRoot', 'withinRoot', 'srcsetParts', 'joinedSrcset', 'cssUrls', 'withCssUrls',
+  'scriptSources'],
   { URL });
 
 function pageAt(address, { onHead = null, onForm = null } = {}) {
@@ -70,5 +72,35 @@ describe("a style sheet's url()s", () => {
   test('take other addresses where asked, and stay as written elsewhere', () => {
     const changed = files.withCssUrls(sheet, (url) => ({ 'f.woff2': 'blob:f', 'bg.png': 'blob:bg' }[url] ?? null));
     assert.equal(changed, sheet.replace('url("f.woff2")', 'url("blob:f")').replace('url( bg.png )', 'url("blob:bg")'));
+  });
+});
+
+describe("the content's script tags", () => {
+  // Each case: the text, and each address found with the text standing where its value stands.
+  const cases = [
+    ['double quotes', '<script src="js/a.js" defer></script>', ['js/a.js']],
+    ['single quotes, other attributes first', "<script id='o' data-x=\"1\" src='a.js'>", ['a.js']],
+    ['no quotes', '<script src=a.js></script>', ['a.js']],
+    ['capitals and blanks', '<SCRIPT\n  SRC = "a.js">', ['a.js']],
+    ['an entity in the address', '<script src="a.js?x=1&amp;y=2">', ['a.js?x=1&y=2']],
+    ['several, and one inline', '<script src="a.js"></script><script>var s = 1;</script><script src="b.js">', ['a.js', 'b.js']],
+    ['a module', '<script type="module" src="m.js"></script><script type=module src=n.js>', []],
+    ['no src, only a data-src', '<script data-src="a.js">', []],
+    ['another element', '<img src="a.png"><scripts src="b.js">', []],
+  ];
+  for (const [why, text, urls] of cases) {
+    test(`name their addresses and where each stands: ${why}`, () => {
+      const found = files.scriptSources(text);
+      assert.deepEqual(Array.from(found, (f) => f.written), urls);
+      for (const f of found) {
+        const value = text.slice(f.at, f.at + f.length);
+        assert.equal(value.replace(/&amp;/g, '&'), f.written);
+      }
+    });
+  }
+
+  test('are found again in a second text (the expression keeps no position)', () => {
+    files.scriptSources('<script src="a.js">');
+    assert.equal(files.scriptSources('<script src="b.js">')[0].written, 'b.js');
   });
 });

@@ -10,8 +10,8 @@ import { newSite, protectedPage, sealFile } from './site-maker.mjs';
 
 const self = { addEventListener: () => {} };
 loadScript('sealed.js', [], { crypto: webcrypto, self });
-const worker = loadScript('site-worker.js', ['rangeOf', 'firstRecordsEnd', 'contentRangeOf', 'withinScope', 'protectedPageParts',
-  'openProtectedPage', 'openedPieces', 'bodySource', 'peek'],
+const worker = loadScript('site-worker.js', ['rangeOf', 'firstRecordsEnd', 'contentRangeOf', 'withinScope', 'openedPieces',
+  'bodySource', 'peek'],
 { crypto: webcrypto, self, importScripts: () => {}, btoa, setTimeout, clearTimeout });
 
 describe('a Range header', () => {
@@ -189,10 +189,10 @@ describe('a protected page fetched by a script', async () => {
   test('comes back as its original, whatever its pieces', async () => {
     for (const piece of [4, 8, 65536]) {
       const page = asBytes(await protectedPage(site, content, { piece }));
-      const parts = worker.protectedPageParts(page);
+      const parts = self.zorProtectedPageParts(page);
       assert.ok(parts, `pieces of ${piece}`);
       assert.equal(parts.keyId, Buffer.from(site.keyId).toString('base64'));
-      const opened = await worker.openProtectedPage(pageKey, parts);
+      const opened = await self.zorOpenProtectedPage(pageKey, parts);
       assert.equal(new TextDecoder().decode(opened), content);
     }
   });
@@ -201,17 +201,17 @@ describe('a protected page fetched by a script', async () => {
     const page = await protectedPage(site, Buffer.from('<p>kept</p>\0\0\0\0'));
     const shorter = page.replace(/(zor-strong:5:(?:[^:]*:){4})15:/, '$111:');
     // The header is the associated data: changed, it no longer opens.
-    await assert.rejects(worker.openProtectedPage(pageKey, worker.protectedPageParts(shorter)));
-    const parts = worker.protectedPageParts(page);
+    await assert.rejects(self.zorOpenProtectedPage(pageKey, self.zorProtectedPageParts(shorter)));
+    const parts = self.zorProtectedPageParts(page);
     parts.length = 11;
-    assert.equal(new TextDecoder().decode(await worker.openProtectedPage(pageKey, { ...parts })), '<p>kept</p>');
+    assert.equal(new TextDecoder().decode(await self.zorOpenProtectedPage(pageKey, { ...parts })), '<p>kept</p>');
   });
 
   test('is refused where its content was changed', async () => {
     const page = await protectedPage(site, content);
-    const parts = worker.protectedPageParts(page);
+    const parts = self.zorProtectedPageParts(page);
     const flipped = { ...parts, sealed: (parts.sealed[0] === 'A' ? 'B' : 'A') + parts.sealed.slice(1) };
-    await assert.rejects(worker.openProtectedPage(pageKey, flipped));
+    await assert.rejects(self.zorOpenProtectedPage(pageKey, flipped));
   });
 
   test('is another text where it is no version 5 page', async () => {
@@ -226,7 +226,7 @@ describe('a protected page fetched by a script', async () => {
       ['not Base64 in the sealed text', page.replace('id="zor-sealed">', 'id="zor-sealed">*')],
       ['a key id cut short', page.replace(/:([A-Za-z0-9+/]{22}==):p\./, ':$1A:p.')],
     ];
-    for (const [why, text] of cases) assert.equal(worker.protectedPageParts(text), null, why);
+    for (const [why, text] of cases) assert.equal(self.zorProtectedPageParts(text), null, why);
   });
 });
 

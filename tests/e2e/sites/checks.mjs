@@ -14,6 +14,7 @@ export const SITES = {
   mkdocs: {
     entry: { file: 'index.html', heading: 'Tidepool Notes' },
     linked: { link: 'a[href="harbour/"]', file: 'harbour/', heading: 'Harbour log' },
+    picture: 'img/tide.png',
     word: 'barnacles',
     found: 'Harbour log',
     fonts: ['Notes Mono'],
@@ -21,11 +22,13 @@ export const SITES = {
     // The search worker is done fetching once it has sent the page its settings (a navigation
     // that cuts its fetches short is a page error in Firefox).
     loaded: () => typeof window.min_search_length === 'number',
+    // jQuery and the theme's own script.
+    scripts: () => typeof window.jQuery === 'function' && typeof window.getSearchTerm === 'function',
     // The theme's search page runs the query of its address once its worker has the index.
-    search: async (page, siteUrl, word) => {
+    search: async (page, siteUrl, word, timeout = WAIT_MS) => {
       await page.goto(`${siteUrl}index.html?q=${encodeURIComponent(word)}`);
       await page.waitForFunction(() => document.querySelector('#mkdocs-search-results article h3 a'), null,
-        { timeout: WAIT_MS });
+        { timeout });
       return page.evaluate(() => [...document.querySelectorAll('#mkdocs-search-results article h3 a')]
         .map((link) => link.textContent.trim()));
     },
@@ -33,19 +36,22 @@ export const SITES = {
   sphinx: {
     entry: { file: 'index.html', heading: 'Lantern Handbook' },
     linked: { link: '.toctree-wrapper a[href="wicks.html"]', file: 'wicks.html', heading: 'Trimming the wicks' },
+    picture: '_images/flame.png',
     word: 'paraffin',
     found: 'Trimming the wicks',
     fonts: ['Lantern Mono'],
     video: { file: 'media.html', heading: 'Moving pictures' },
     loaded: () => true,
+    // Sphinx's options and its jQuery.
+    scripts: () => typeof window.DOCUMENTATION_OPTIONS === 'object' && typeof window.jQuery === 'function',
     // search.html loads searchindex.js, then each hit's own page, whose main part gives the lines
     // shown under it.
-    search: async (page, siteUrl, word) => {
+    search: async (page, siteUrl, word, timeout = WAIT_MS) => {
       await page.goto(`${siteUrl}search.html?q=${encodeURIComponent(word)}`);
       await page.waitForFunction(() => {
         const hits = [...document.querySelectorAll('#search-results ul.search li')];
         return hits.length > 0 && hits.every((hit) => hit.querySelector('p.context'));
-      }, null, { timeout: WAIT_MS });
+      }, null, { timeout });
       return page.evaluate(() => [...document.querySelectorAll('#search-results ul.search li > a')]
         .map((link) => link.textContent.trim()));
     },
@@ -53,18 +59,21 @@ export const SITES = {
   hugo: {
     entry: { file: 'index.html', heading: 'Kite Almanac' },
     linked: { link: '#flights', file: 'posts/', heading: 'Flights' },
+    picture: 'img/sail.png',
     word: 'kestrel',
     found: 'The box kite',
     fonts: ['Almanac Mono'],
     video: { file: 'posts/moving-pictures/', heading: 'Moving pictures' },
     loaded: () => true,
+    // The site's search script, which marks its form ready.
+    scripts: () => document.getElementById('search')?.dataset.ready === 'true',
     // The site's own script fetches the home page's JSON output on the first keystroke.
-    search: async (page, siteUrl, word) => {
+    search: async (page, siteUrl, word, timeout = WAIT_MS) => {
       await page.goto(`${siteUrl}index.html`);
       // A protected page shows its content after its own load, and the content's script after that.
-      await page.waitForSelector('#search[data-ready]', { timeout: WAIT_MS });
+      await page.waitForSelector('#search[data-ready]', { timeout });
       await page.fill('#search-input', word);
-      await page.waitForFunction(() => document.querySelector('#search-results a'), null, { timeout: WAIT_MS });
+      await page.waitForFunction(() => document.querySelector('#search-results a'), null, { timeout });
       return page.evaluate(() => [...document.querySelectorAll('#search-results a')].map((link) => link.textContent));
     },
   },
@@ -259,4 +268,155 @@ export async function unlockAndFollow(page, name, siteUrl, password) {
 export async function checkProtectedSiteFeatures(page, name, siteUrl, password) {
   await unlockAndFollow(page, name, siteUrl, password);
   await checkSiteFeatures(page, name, siteUrl);
+}
+
+// How long a feature that may not work at all is waited for before it counts as not working.
+const MAYBE_MS = 4000;
+
+// Resolves true once `fn` holds in the page, false after `timeout`.
+async function within(page, fn, arg, timeout) {
+  try {
+    await page.waitForFunction(fn, arg, { timeout });
+    return true;
+  } catch (error) {
+    if (error.name === 'TimeoutError') return false;
+    throw error;
+  }
+}
+
+// What the open page of site `name` shows of its files, given `wait` ms to show it: how many of
+// its pictures show (of how many), whether its style sheet's font rule was read, its font
+// loaded, and its scripts ran.
+async function pageFeatures(page, name, wait) {
+  const site = SITES[name];
+  const family = site.fonts[0];
+  await within(page, () => [...document.images].every((image) => image.complete && image.naturalWidth > 0), null, wait);
+  await within(page, (wanted) => [...document.fonts].some((face) => face.family.replace(/"/g, '') === wanted
+    && face.status === 'loaded'), family, wait);
+  await within(page, site.scripts, null, Math.min(wait, 1000));
+  const seen = await page.evaluate((wanted) => ({
+    pictures: [...document.images].filter((image) => image.naturalWidth > 0).length,
+    of: document.images.length,
+    style: [...document.styleSheets].some((sheet) => {
+      try {
+        return [...sheet.cssRules].some((rule) => rule.cssText.startsWith('@font-face') && rule.cssText.includes(wanted));
+      } catch {
+        return false;
+      }
+    }),
+    font: [...document.fonts].some((face) => face.family.replace(/"/g, '') === wanted && face.status === 'loaded'),
+  }), family);
+  seen.scripts = await page.evaluate(site.scripts);
+  return seen;
+}
+
+// Plays the page's video and seeks (as checkVideo does) within `wait` ms; says whether both worked.
+async function videoPlays(page, wait) {
+  // Where the page opens the video itself, it does so once the document is written.
+  await within(page, () => document.getElementById('clip').readyState >= 1, null, wait);
+  return page.evaluate(async (waitMs) => {
+    const video = document.getElementById('clip');
+    const event = (name, until = () => true) => new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`no ${name}`)), waitMs);
+      const heard = () => {
+        if (!until()) return;
+        clearTimeout(timer);
+        video.removeEventListener(name, heard);
+        resolve();
+      };
+      video.addEventListener(name, heard);
+    });
+    if (video.readyState < 1) return false;
+    video.muted = true;
+    const playing = event('timeupdate', () => video.currentTime > 0.2);
+    await video.play();
+    await playing;
+    video.pause();
+    const seeked = event('seeked');
+    video.currentTime = 1.5;
+    await seeked;
+    return Math.abs(video.currentTime - 1.5) < 0.15 && Math.abs(video.duration - 2) < 0.2;
+  }, WAIT_MS);
+}
+
+// Whether the page's link to the PDF gives a script the PDF (false: the sealed bytes, or nothing).
+function pdfFetched(page) {
+  return page.evaluate(async () => {
+    const link = document.querySelector('a[href$=".pdf"]');
+    try {
+      const response = await fetch(link.href);
+      return response.ok && (await response.text()).startsWith('%PDF-');
+    } catch {
+      return false;
+    }
+  });
+}
+
+// Waits until the page shows `heading`, typing the password where it asks first; says whether it
+// opened without asking.
+async function openedUnasked(page, heading, password) {
+  const end = Date.now() + WAIT_MS;
+  let seen;
+  while ((seen = await shown(page)) !== heading && seen !== 'prompt') {
+    if (Date.now() > end) assert.fail(`expected ${heading}, the page shows ${seen} at ${page.url()}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+  if (seen === heading) return true;
+  await unlockStrong(page, password);
+  await waitForShown(page, heading, { prompt: true });
+  return false;
+}
+
+// A page's file in the folder as written on disk, where a folder's address gives no index.html.
+function fileOnDisk(file) {
+  return file.endsWith('/') ? `${file}index.html` : file;
+}
+
+// What of the protected copy of site `name` at `siteUrl` works as a visitor uses it. First what
+// the site's PNG (SITES' `picture`) shows opened directly, before any unlock: 'sealed' where the
+// browser gets its sealed bytes. Then whether the first page unlocks with the password, its
+// pictures, style sheet, font, scripts and PDF link, whether a second page then opens without
+// asking (by its link; `onDisk`, at its file, as a folder's link leads to the folder there), the
+// site's search, and the video's play and seek. `wait`: how long a feature is given to show.
+export async function measureProtectedSite(page, name, siteUrl, password, { onDisk = false, wait = MAYBE_MS } = {}) {
+  const site = SITES[name];
+  const requests = watchRequests(page);
+  const seen = {};
+  await page.goto(siteUrl + site.picture);
+  seen.lockedFile = await page.evaluate(() => (document.images.length === 1 && document.images[0].complete
+    && document.images[0].naturalWidth === 0 ? 'sealed' : document.body.textContent.slice(0, 100)));
+  await page.goto(siteUrl + site.entry.file);
+  await waitForStrongPrompt(page);
+  await unlockStrong(page, password);
+  await waitForShown(page, site.entry.heading, { prompt: true });
+  seen.unlock = true;
+  Object.assign(seen, await pageFeatures(page, name, wait));
+  seen.pdf = await pdfFetched(page);
+  // A font or picture cut short by the next navigation is an error in Firefox.
+  await requests.settled();
+  if (onDisk) {
+    await page.goto(siteUrl + fileOnDisk(site.linked.file));
+  } else {
+    await page.evaluate((selector) => {
+      const link = document.querySelector(selector);
+      window.zorLeaving = true;
+      setTimeout(() => link.click(), 0);
+    }, site.linked.link);
+  }
+  seen.follow = await openedUnasked(page, site.linked.heading, password);
+  await pageFeatures(page, name, wait);
+  await requests.settled();
+  try {
+    const results = await site.search(page, siteUrl, site.word, wait);
+    seen.search = results.includes(site.found);
+  } catch (error) {
+    if (error.name !== 'TimeoutError') throw error;
+    seen.search = false;
+  }
+  await requests.settled();
+  await page.goto(siteUrl + (onDisk ? fileOnDisk(site.video.file) : site.video.file));
+  await openedUnasked(page, site.video.heading, password);
+  seen.video = await videoPlays(page, wait);
+  await requests.settled();
+  return seen;
 }
