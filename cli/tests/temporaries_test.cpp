@@ -79,7 +79,6 @@ bool CarriesMark(const std::string& path) {
     char value[8] = {};
     return ::lgetxattr(path.c_str(), TemporaryMark, value, sizeof value) >= 0;
 }
-#endif
 
 std::vector<std::string> TemporariesOfProcessOne(const stdfs::path& folder) {
     std::vector<std::string> names;
@@ -91,6 +90,7 @@ std::vector<std::string> TemporariesOfProcessOne(const stdfs::path& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+#endif
 
 TEST_F(TemporariesTest, OnesLeftByAKilledProcessOneAreRemovedNextAndNeverCopied) {
 #ifdef _WIN32
