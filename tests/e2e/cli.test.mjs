@@ -16,19 +16,13 @@ import {
   useBrowser,
   writeFile,
 } from './harness.mjs';
+import { zorTool } from './zor-tool.mjs';
 
 const browserTest = useBrowser();
 
 const PAGE = '<html><head><meta charset="utf-8"><title>From zor</title></head>'
   + '<body><p id="t">Written by zor protect – geöffnet.</p></body></html>';
 const SHOWN = 'Written by zor protect – geöffnet.';
-
-function zorTool() {
-  const tool = process.env.ZOR_CLI
-    || (process.env.ZOR_BUILD_DIR && path.join(process.env.ZOR_BUILD_DIR, 'cli', 'zor'));
-  assert.ok(tool && fs.existsSync(tool), 'set ZOR_CLI to the built zor (or ZOR_BUILD_DIR)');
-  return tool;
-}
 
 // Runs zor with ZOR_PASSWORD set only when `password` is given; returns the finished process.
 function zor(args, { password, input = '' } = {}) {

@@ -15,6 +15,7 @@ import { describe, it } from 'node:test';
 import { writeAssets } from './sites/assets.mjs';
 import { buildSite, GENERATORS, SITE_NAMES } from './sites/build.mjs';
 import { filesBelow, hashesBelow, sentencesIn, sha256, siteSentences } from './sites/copy-scan.mjs';
+import { zorTool } from './zor-tool.mjs';
 
 const PASSWORD = 'tide-lamp-kite 47';
 const HERE = path.dirname(fileURLToPath(import.meta.url));
@@ -23,13 +24,6 @@ const ZOR_FILES = ['zor-sealed.js', 'zor-worker.js'];
 
 const root = fs.mkdtempSync(path.join(os.tmpdir(), 'zor-copies-'));
 process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
-
-function zorTool() {
-  const tool = process.env.ZOR_CLI
-    || (process.env.ZOR_BUILD_DIR && path.join(process.env.ZOR_BUILD_DIR, 'cli', 'zor'));
-  assert.ok(tool && fs.existsSync(tool), 'set ZOR_CLI to the built zor (or ZOR_BUILD_DIR)');
-  return tool;
-}
 
 // Each site built into original/NAME, Sphinx with its doctrees in the output as sphinx-build
 // keeps them by default; its sources (the test's folder and the pictures, PDF, font and video

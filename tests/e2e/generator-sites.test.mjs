@@ -16,18 +16,12 @@ import { forEachBrowser } from './harness.mjs';
 import { buildSite, SITE_NAMES } from './sites/build.mjs';
 import { checkProtectedSiteFeatures, checkSiteFeatures, visitAll } from './sites/checks.mjs';
 import { serveFolder } from './static-server.mjs';
+import { zorTool } from './zor-tool.mjs';
 
 const PASSWORD = 'tide-lamp-kite 47';
 
 const root = fs.mkdtempSync(path.join(os.tmpdir(), 'zor-generated-'));
 process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
-
-function zorTool() {
-  const tool = process.env.ZOR_CLI
-    || (process.env.ZOR_BUILD_DIR && path.join(process.env.ZOR_BUILD_DIR, 'cli', 'zor'));
-  assert.ok(tool && fs.existsSync(tool), 'set ZOR_CLI to the built zor (or ZOR_BUILD_DIR)');
-  return tool;
-}
 
 // The site's pages, as paths below its folder.
 function pagesOf(folder) {

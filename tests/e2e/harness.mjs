@@ -14,6 +14,7 @@ import { after, afterEach, before, beforeEach, describe } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 import { launchFirefox } from './firefox.mjs';
+import { zorTool } from './zor-tool.mjs';
 
 export const BROWSERS = ['chromium', 'firefox'];
 
@@ -355,13 +356,6 @@ export async function serveFolder(folder, headers = {}) {
     url: (file) => `${origin}/${file}`,
     close: () => new Promise((resolve) => server.close(resolve)),
   };
-}
-
-function zorTool() {
-  const tool = process.env.ZOR_CLI
-    || (process.env.ZOR_BUILD_DIR && path.join(process.env.ZOR_BUILD_DIR, 'cli', 'zor'));
-  assert.ok(tool && fs.existsSync(tool), 'set ZOR_CLI to the built zor (or ZOR_BUILD_DIR)');
-  return tool;
 }
 
 // Runs the built zor with ZOR_PASSWORD set only when `password` is given, in `cwd`; returns

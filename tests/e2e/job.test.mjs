@@ -15,18 +15,12 @@ import {
   useBrowser,
   writeFile,
 } from './harness.mjs';
+import { zorTool } from './zor-tool.mjs';
 
 const browserTest = useBrowser();
 
 const PAGE = '<html><head><title>Job page</title></head>'
   + '<body><p id="t">Protected on disk, read in the browser.</p></body></html>';
-
-function zorTool() {
-  const tool = process.env.ZOR_CLI
-    || (process.env.ZOR_BUILD_DIR && path.join(process.env.ZOR_BUILD_DIR, 'cli', 'zor'));
-  assert.ok(tool && fs.existsSync(tool), 'set ZOR_CLI to the built zor (or ZOR_BUILD_DIR)');
-  return tool;
-}
 
 // Runs the job on the file in place, writing the classic page as the window does by default.
 // The password goes through standard input.

@@ -16,6 +16,7 @@ import { promisify } from 'node:util';
 import { launchWithDefaults } from './browser-defaults.mjs';
 import { BROWSERS, BrowserTest, WAIT_MS, unlockStrong } from './harness.mjs';
 import { leakingPage } from './leaking-page.mjs';
+import { zorTool } from './zor-tool.mjs';
 
 const root = fs.mkdtempSync(path.join(os.tmpdir(), 'zor-scan-'));
 process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
@@ -23,13 +24,6 @@ process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
 // How long a browser is given to write what a page stored: Chromium writes cookies some 30-45 s
 // after they were set, Firefox its session store every 15 s.
 const FLUSH_MS = 75_000;
-
-function zorTool() {
-  const tool = process.env.ZOR_CLI
-    || (process.env.ZOR_BUILD_DIR && path.join(process.env.ZOR_BUILD_DIR, 'cli', 'zor'));
-  assert.ok(tool && fs.existsSync(tool), 'set ZOR_CLI to the built zor (or ZOR_BUILD_DIR)');
-  return tool;
-}
 
 function scanTool() {
   const tool = process.env.ZOR_PROFILE_SCAN

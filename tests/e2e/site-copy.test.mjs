@@ -9,18 +9,12 @@ import path from 'node:path';
 import { it } from 'node:test';
 import { WAIT_MS, forEachBrowser, writeFile } from './harness.mjs';
 import { serveFolder } from './static-server.mjs';
+import { zorTool } from './zor-tool.mjs';
 
 const PASSWORD = 'x3/Kp9-ZqR2mWv8/Lt4c';
 // A 1×1 PNG.
 const DOT = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
   'base64');
-
-function zorTool() {
-  const tool = process.env.ZOR_CLI
-    || (process.env.ZOR_BUILD_DIR && path.join(process.env.ZOR_BUILD_DIR, 'cli', 'zor'));
-  assert.ok(tool && fs.existsSync(tool), 'set ZOR_CLI to the built zor (or ZOR_BUILD_DIR)');
-  return tool;
-}
 
 // A page that uses a style sheet, an image and a script, all at paths relative to it.
 function pageUsing(up) {

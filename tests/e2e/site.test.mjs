@@ -19,18 +19,12 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import {
   BROWSERS, BrowserTest, WAIT_MS, forEachBrowser, launchWithProfile, promptTexts, unlockStrong,
 } from './harness.mjs';
+import { zorTool } from './zor-tool.mjs';
 
 const root = fs.mkdtempSync(path.join(os.tmpdir(), 'zor-site-'));
 process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
 
 const ENGLISH = promptTexts().en;
-
-function zorTool() {
-  const tool = process.env.ZOR_CLI
-    || (process.env.ZOR_BUILD_DIR && path.join(process.env.ZOR_BUILD_DIR, 'cli', 'zor'));
-  assert.ok(tool && fs.existsSync(tool), 'set ZOR_CLI to the built zor (or ZOR_BUILD_DIR)');
-  return tool;
-}
 
 // Four linked pages, one of them in a subfolder; each shows its title in #t.
 function pageText(title, links) {

@@ -164,9 +164,10 @@ export async function checkPageFiles(page, name) {
   }
 }
 
-// Plays the page's video (muted, as a page may without a click), then seeks into its second second.
-export async function checkVideo(page) {
-  const seen = await page.evaluate(async (waitMs) => {
+// Plays the page's video (muted, as a page may without a click), then seeks into its second
+// second: its duration, the time it seeked to, and its error code, if any.
+function playAndSeek(page) {
+  return page.evaluate(async (waitMs) => {
     const video = document.getElementById('clip');
     const event = (name, until = () => true) => new Promise((resolve, reject) => {
       const timer = setTimeout(() => reject(new Error(`no ${name} within ${waitMs} ms`)), waitMs);
@@ -188,6 +189,10 @@ export async function checkVideo(page) {
     await seeked;
     return { duration: video.duration, time: video.currentTime, error: video.error && video.error.code };
   }, WAIT_MS);
+}
+
+export async function checkVideo(page) {
+  const seen = await playAndSeek(page);
   assert.equal(seen.error, null, 'the video failed');
   assert.ok(Math.abs(seen.duration - 2) < 0.2, `a video of about two seconds, not ${seen.duration}`);
   assert.ok(Math.abs(seen.time - 1.5) < 0.15, `seeked to 1.5 s, at ${seen.time}`);
@@ -310,33 +315,13 @@ async function pageFeatures(page, name, wait) {
   return seen;
 }
 
-// Plays the page's video and seeks (as checkVideo does) within `wait` ms; says whether both worked.
+// Plays the page's video and seeks (as checkVideo does) once it is there within `wait` ms; says
+// whether both worked.
 async function videoPlays(page, wait) {
   // Where the page opens the video itself, it does so once the document is written.
-  await within(page, () => document.getElementById('clip').readyState >= 1, null, wait);
-  return page.evaluate(async (waitMs) => {
-    const video = document.getElementById('clip');
-    const event = (name, until = () => true) => new Promise((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error(`no ${name}`)), waitMs);
-      const heard = () => {
-        if (!until()) return;
-        clearTimeout(timer);
-        video.removeEventListener(name, heard);
-        resolve();
-      };
-      video.addEventListener(name, heard);
-    });
-    if (video.readyState < 1) return false;
-    video.muted = true;
-    const playing = event('timeupdate', () => video.currentTime > 0.2);
-    await video.play();
-    await playing;
-    video.pause();
-    const seeked = event('seeked');
-    video.currentTime = 1.5;
-    await seeked;
-    return Math.abs(video.currentTime - 1.5) < 0.15 && Math.abs(video.duration - 2) < 0.2;
-  }, WAIT_MS);
+  if (!await within(page, () => document.getElementById('clip').readyState >= 1, null, wait)) return false;
+  const seen = await playAndSeek(page);
+  return Math.abs(seen.time - 1.5) < 0.15 && Math.abs(seen.duration - 2) < 0.2;
 }
 
 // Whether the page's link to the PDF gives a script the PDF (false: the sealed bytes, or nothing).

@@ -7,13 +7,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { SITE_NAMES, buildSite } from './build.mjs';
-
-function zorTool() {
-  const tool = process.env.ZOR_CLI
-    || (process.env.ZOR_BUILD_DIR && path.join(process.env.ZOR_BUILD_DIR, 'cli', 'zor'));
-  assert.ok(tool && fs.existsSync(tool), 'set ZOR_CLI to the built zor (or ZOR_BUILD_DIR)');
-  return tool;
-}
+import { zorTool } from '../zor-tool.mjs';
 
 // Builds every site and protects it with `password`; returns each copy's folder by site name.
 export function protectedSites(password) {
