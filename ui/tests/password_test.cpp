@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "answer_modal.h"
 #include "password_limits.h"
 #include "status_text.h"
 #include "toolkit/password_dialog.h"
@@ -37,18 +38,6 @@ std::optional<QByteArray> Opened(const QByteArray& page, const QString& password
     const zor::TRestoreOutcome outcome = zor::RestoreFromPage(page.toStdString(), password.toStdString(), original);
     if (outcome.Kind != zor::TRestoreKind::Restored) return std::nullopt;
     return QByteArray::fromStdString(original);
-}
-
-// Runs `answer` on the next modal window once it is up, then closes it if it is still open.
-[[nodiscard]] std::unique_ptr<QObject> AnswerModal(const std::function<void(QWidget*)>& answer) {
-    auto answering = std::make_unique<QObject>();
-    QTimer::singleShot(0, answering.get(), [answer] {
-        QWidget* modal = nullptr;
-        if (!QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }, 5000)) return;
-        answer(modal);
-        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog != nullptr && dialog->isVisible()) dialog->reject();
-    });
-    return answering;
 }
 
 bool Masked(QLineEdit* field) {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "answer_modal.h"
 #include "toolkit/desktop.h"
 #include "toolkit/password_dialog.h"
 #include "toolkit/password_field.h"
@@ -25,22 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Answers the next modal window with `answer` once it is up; rejects it if `answer` leaves it open.
-// The answer is bound to the object returned, kept by the test: should that window close before
-// it is answered, the answer is dropped with the test rather than given to another test's window.
-[[nodiscard]] std::unique_ptr<QObject> AnswerModal(const std::function<void(QWidget*)>& answer) {
-    auto answering = std::make_unique<QObject>();
-    QTimer::singleShot(0, answering.get(), [answer] {
-        QWidget* modal = nullptr;
-        if (!QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }, 5000)) return;
-        answer(modal);
-        if (modal->isVisible()) {
-            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-        }
-    });
-    return answering;
-}
 
 // Sees the opener's process let go: the desktop deletes it once it has seen its end.
 class TOpenerEndWatch final : public QObject {

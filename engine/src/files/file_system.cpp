@@ -299,6 +299,17 @@ void SyncFolders(const std::set<std::string>& folders, bool byFileSystem) {
     }
 }
 
+// A file that holds its name is no temporary: the mark goes, through the handle still open or
+// else by the name.
+void TakeOffTemporaryMark(TPreparedFile& file) {
+    if (file.Temporary.File.IsOpen()) {
+        platform::Unmark(file.Temporary.File.Get());
+        file.Temporary.File.Close();
+    } else {
+        platform::UnmarkName(file.Target);
+    }
+}
+
 }  // namespace
 
 std::vector<std::error_code> TReplacementBatch::Commit() {
@@ -358,12 +369,7 @@ std::vector<std::error_code> TReplacementBatch::Commit() {
             }
             // A run ended between the rename and this step leaves the file marked until it is
             // written again; a sweep never takes it, its name being no temporary's.
-            if (file.Temporary.File.IsOpen()) {
-                platform::Unmark(file.Temporary.File.Get());
-                file.Temporary.File.Close();
-            } else {
-                platform::UnmarkName(file.Target);
-            }
+            TakeOffTemporaryMark(file);
         } catch (const std::system_error& failure) {
             errors[i] = failure.code();
             file.Temporary.File = TDescriptor();
@@ -399,12 +405,7 @@ void TReplacementBatch::CommitSecondName(TPreparedFile& file, std::error_code& e
         ReplaceName(file.Temporary.Name, file.Target);
         file.Temporary.Name.clear();
         folders.insert(DirectoryOf(file.Target));
-        if (file.Temporary.File.IsOpen()) {
-            platform::Unmark(file.Temporary.File.Get());
-            file.Temporary.File.Close();
-        } else {
-            platform::UnmarkName(file.Target);
-        }
+        TakeOffTemporaryMark(file);
     } catch (const std::system_error& failure) {
         error = failure.code();
         file.Temporary.File = TDescriptor();
