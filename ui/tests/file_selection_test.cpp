@@ -13,6 +13,7 @@
 
 #include "window_fixture.h"
 #include "zor/dos_time.h"
+#include "zor/password_strength.h"
 #include "zor/random_password.h"
 
 using namespace Qt::StringLiterals;
@@ -563,8 +564,13 @@ private slots:
         Fixture.Desktop->YesNoAnswers = {true};
         TWindowFixture::ClickButton(Zor->go);  // not asked again for this choice, only about the password
         QVERIFY(TWindowFixture::WaitForWorkers());
-        QCOMPARE(Fixture.Desktop->Questions.size(), 3);
-        QVERIFY(Fixture.Desktop->Questions.at(2).Text.startsWith(u"The password is weak"_s));
+        // A build without a strength estimate calls no password weak, so it asks nothing of it.
+        if (zor::EstimatedGuessesLog10("secret")) {
+            QCOMPARE(Fixture.Desktop->Questions.size(), 3);
+            QVERIFY(Fixture.Desktop->Questions.at(2).Text.startsWith(u"The password is weak"_s));
+        } else {
+            QCOMPARE(Fixture.Desktop->Questions.size(), 2);
+        }
         QCOMPARE(Zor->zorstatednew->text(), u"stated"_s);
         QCOMPARE(ReadFile(notes + u".BAK"_s), OrdinaryPage);
     }
