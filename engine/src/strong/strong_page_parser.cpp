@@ -59,11 +59,33 @@ bool ReadNumber(std::string_view text, std::uint32_t& value) {
     return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-std::size_t Occurrences(std::string_view text, std::string_view word) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + word.size()))
-        ++count;
-    return count;
+// How often each of the words that must stand once (or not at all) stands in the page. Each holds
+// one 'z', a letter rare in pages, so one pass from 'z' to 'z' counts all four at once; with one
+// 'z' a word cannot overlap itself, so this is the count of non-overlapping occurrences.
+struct TWordCounts {
+    std::size_t HeaderLine = 0;
+    std::size_t HeaderBlock = 0;
+    std::size_t SealedLine = 0;
+    std::size_t SealedBlock = 0;
+};
+
+constexpr bool HasOneZ(std::string_view word) { return std::count(word.begin(), word.end(), 'z') == 1; }
+static_assert(HasOneZ(HeaderLineStart) && HasOneZ(HeaderBlockId) && HasOneZ(SealedVariable) && HasOneZ(SealedBlockId));
+
+bool WordAroundZ(std::string_view text, std::size_t z, std::string_view word) {
+    const std::size_t before = word.find('z');
+    return z >= before && text.substr(z - before).starts_with(word);
+}
+
+TWordCounts CountWords(std::string_view text) {
+    TWordCounts counts;
+    for (std::size_t z = text.find('z'); z != std::string_view::npos; z = text.find('z', z + 1)) {
+        counts.HeaderLine += WordAroundZ(text, z, HeaderLineStart) ? 1U : 0U;
+        counts.HeaderBlock += WordAroundZ(text, z, HeaderBlockId) ? 1U : 0U;
+        counts.SealedLine += WordAroundZ(text, z, SealedVariable) ? 1U : 0U;
+        counts.SealedBlock += WordAroundZ(text, z, SealedBlockId) ? 1U : 0U;
+    }
+    return counts;
 }
 
 // The end of a line as written (CR LF), or as a transfer in text mode leaves it (LF).
@@ -359,10 +381,9 @@ bool DecodePieces(std::string_view region, std::size_t length, std::string& byte
 bool ReadAroundSealed(std::string_view text, const TFrame& frame, TStrongPage& parsed, std::size_t& sealedEnd,
                       std::string& message, std::size_t gapAt = std::string_view::npos) {
     // A page that shows one content and restores to another is worse than one that opens neither.
-    if (Occurrences(text, HeaderLineStart) != (frame.HeaderBlock ? 0U : 1U) ||
-        Occurrences(text, HeaderBlockId) != (frame.HeaderBlock ? 1U : 0U) ||
-        Occurrences(text, SealedVariable) != (frame.Block ? 0U : 1U) ||
-        Occurrences(text, SealedBlockId) != (frame.Block ? 1U : 0U)) {
+    if (const TWordCounts counts = CountWords(text);
+        counts.HeaderLine != (frame.HeaderBlock ? 0U : 1U) || counts.HeaderBlock != (frame.HeaderBlock ? 1U : 0U) ||
+        counts.SealedLine != (frame.Block ? 0U : 1U) || counts.SealedBlock != (frame.Block ? 1U : 0U)) {
         message = "the page holds more than one strong header or sealed content (the page is damaged)";
         return false;
     }
@@ -601,9 +622,9 @@ TStrongScan ScanAcrossGap(std::string_view text, std::size_t gapAt) {
         headerEnded = true;
     }
     if (!std::all_of(head.begin(), head.end(), IsHeaderCharacter)) return TStrongScan::Damaged;
-    if (Occurrences(text, HeaderBlockId) != 1 || Occurrences(text, SealedBlockId) > 1 ||
-        Occurrences(text, HeaderLineStart) != 0 || Occurrences(text, SealedVariable) != 0 ||
-        text.find(page_text::HexBlockStart) != std::string_view::npos) {
+    if (const TWordCounts counts = CountWords(text); counts.HeaderBlock != 1 || counts.SealedBlock > 1 ||
+                                                     counts.HeaderLine != 0 || counts.SealedLine != 0 ||
+                                                     text.find(page_text::HexBlockStart) != std::string_view::npos) {
         return TStrongScan::Damaged;
     }
     // Where the tail starts: in the header, in its block's end, or in the sealed text.
