@@ -79,6 +79,22 @@ QString BackupPathOf(const QString& path) {
     }
 }
 
+// The job's backup name held by another file, so the job would refuse; a name that is already
+// the file itself (left by a run that was interrupted) the job takes. Only to spare a question:
+// the job checks the name again when it makes the backup.
+bool BackupNameTaken(const QString& path, const zor::TProtectSettings& settings) {
+    if (!settings.MakeBak) return false;
+    try {
+        const std::string target = zor::fs::ResolveSymbolicLinks(toolkit::NativePath(path));
+        zor::fs::TFileIdentity backup, file;
+        std::error_code error;
+        if (!zor::fs::IdentityOfName(target + ".BAK", backup, error)) return false;
+        return !zor::fs::IdentityOfName(target, file, error) || !backup.SameFileAs(file);
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 bool TZor::ConfirmUnusualName(const QString& path) {
@@ -116,6 +132,7 @@ void TZor::goClick() {
     // says why without the question first.
     std::int64_t size = 0;
     if (weak && zor::SettingsRefusal(settings) == nullptr && zor::ProbeFileSize(toolkit::NativePath(path), size) &&
+        !BackupNameTaken(path, settings) &&
         !toolkit::Desktop().AskYesNo(this, u"Zor-html"_s, WeakPasswordQuestion(QString::fromStdString(*weak)))) {
         InfoBar->showMessage(LeftAsItWasText(path));
         return;

@@ -67,7 +67,7 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWind
     B2 = Named(new QFrame(this), u"B2"_s, {24, 32, 50, 50});
     B2->setFrameStyle(QFrame::Box | QFrame::Raised);
     Image1 = Named(new QLabel(this), u"Image1"_s, {26, 34, 46, 45});
-    // Drawn from the top left without scaling: the area clips the logo's last columns and rows.
+    // Drawn from the top left at the window's scale: the area clips the logo's last columns and rows.
     Image1->setPixmap(QPixmap(u":/pictures/about-logo.png"_s));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The name on one line, never broken at its hyphen (a non-breaking one); the version below.

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "answer_modal.h"
@@ -202,12 +203,16 @@ private slots:
         QTest::addColumn<bool>("strong");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("words");
+        // A backup name that is the file itself, left by a run that was interrupted: the job takes it.
+        QTest::addColumn<bool>("backupLeft");
         const QString card = u"The password is weak: it could be guessed in less than a second by one graphics card"_s;
         const QString classic = u"The password is weak: about 10^"_s;
-        QTest::newRow("strong, the default answer") << true << false << card;
-        QTest::newRow("strong, written anyway") << true << true << card;
-        QTest::newRow("classic, the default answer") << false << false << classic;
-        QTest::newRow("classic, written anyway") << false << true << classic;
+        QTest::newRow("strong, the default answer") << true << false << card << false;
+        QTest::newRow("strong, written anyway") << true << true << card << false;
+        QTest::newRow("classic, the default answer") << false << false << classic << false;
+        QTest::newRow("classic, written anyway") << false << true << classic << false;
+        QTest::newRow("a backup left as the file, the default answer") << true << false << card << true;
+        QTest::newRow("a backup left as the file, written anyway") << true << true << card << true;
     }
     void aWeakPasswordIsAskedAboutBeforeAnythingIsWritten() {
         if (!zor::EstimatedGuessesLog10("sunshine"))
@@ -215,6 +220,10 @@ private slots:
         QFETCH(bool, strong);
         QFETCH(bool, accepted);
         QFETCH(QString, words);
+        QFETCH(bool, backupLeft);
+        if (backupLeft)
+            std::filesystem::create_hard_link(Fixture.Path.toStdU16String(),
+                                              (Fixture.Path + u".BAK"_s).toStdU16String());
         Fixture.Choose(Fixture.Path);
         if (!strong) TWindowFixture::ClickCheck(Zor->strongCheck);
         TWindowFixture::TypePassword(u"sunshine"_s);
@@ -239,7 +248,7 @@ private slots:
         if (!accepted) {
             QCOMPARE(ReadFile(Fixture.Path), OrdinaryPage);
             QCOMPARE(FileStamp(Fixture.Path), stamp);
-            QVERIFY(!QFileInfo::exists(Fixture.Path + u".BAK"_s));
+            QCOMPARE(QFileInfo::exists(Fixture.Path + u".BAK"_s), backupLeft);
             QCOMPARE(saltsDrawn, 0);  // asked before the key is derived, too
             QCOMPARE(Zor->InfoBar->currentMessage(), u"index.html left as it was"_s);
             QVERIFY(Zor->go->isEnabled());
@@ -262,6 +271,9 @@ private slots:
         QTest::newRow("only crypt") << u"only crypt"_s << QString();
         QTest::newRow("no file chosen") << u"no file"_s << u"file not choose"_s;
         QTest::newRow("no comments to insert") << u"no comments"_s << u"enter comments"_s;
+        const QString backupTaken = u"cannot make .BAK file (index.html.BAK already exists)"_s;
+        QTest::newRow("backup name taken, strong") << u"backup taken"_s << backupTaken;
+        QTest::newRow("backup name taken, classic") << u"backup taken, classic"_s << backupTaken;
     }
     void noQuestionWhereNothingWeakWouldBeWritten() {
         QFETCH(QString, state);
@@ -276,6 +288,10 @@ private slots:
             TWindowFixture::ClickCheck(Zor->CommentsCheck);
             Zor->comments->clear();
         }
+        const QByteArray otherFile = "kept by the user\n";
+        if (state.startsWith(u"backup taken"_s)) WriteFile(Fixture.Path + u".BAK"_s, otherFile);
+        if (state == u"backup taken, classic"_s) TWindowFixture::ClickCheck(Zor->strongCheck);
+        const std::uint32_t stamp = FileStamp(Fixture.Path);
         TWindowFixture::ClickButton(Zor->go);
         QVERIFY(TWindowFixture::WaitForWorkers());
         QVERIFY(Fixture.Desktop->Questions.isEmpty());
@@ -286,7 +302,9 @@ private slots:
             QCOMPARE(Fixture.Desktop->Messages.size(), 1);
             QCOMPARE(Fixture.Desktop->Messages.at(0).Text, message);
             QCOMPARE(ReadFile(Fixture.Path), OrdinaryPage);
+            QCOMPARE(FileStamp(Fixture.Path), stamp);
         }
+        if (state.startsWith(u"backup taken"_s)) QCOMPARE(ReadFile(Fixture.Path + u".BAK"_s), otherFile);
     }
 
 private:

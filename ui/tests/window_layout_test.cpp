@@ -161,6 +161,34 @@ private slots:
         QCOMPARE(Zor->centralWidget()->width(), qRound(457 * Zor->LayoutScale));
     }
 
+    // The padlock and the logo grow with their places: each picture fills its control as it does
+    // at 8 points (within an eighth, the padlock's spare row and the logo's clipped edge).
+    void everyPictureFillsItsScaledPlace_data() { everyControlHasRoomAtTheDesktopsFont_data(); }
+    void everyPictureFillsItsScaledPlace() {
+        QFETCH(int, points);
+        Fixture.Create(DesktopFont(points));
+        QStringList pictures;
+        QStringList faults;
+        for (QWidget* window : QList<QWidget*>{Zor, About}) {
+            for (const QLabel* label : window->findChildren<QLabel*>()) {
+                if (label->window() != window || label->pixmap().isNull()) continue;
+                pictures << Name(label);
+                const QSize shown = label->pixmap().deviceIndependentSize().toSize();
+                const QSize room = label->size();
+                if (std::abs(shown.width() - room.width()) > room.width() / 8 + 1 ||
+                    std::abs(shown.height() - room.height()) > room.height() / 8 + 1) {
+                    faults << u"%1 (%2x%3 in %4x%5)"_s.arg(Name(label))
+                                  .arg(shown.width())
+                                  .arg(shown.height())
+                                  .arg(room.width())
+                                  .arg(room.height());
+                }
+            }
+        }
+        QCOMPARE(pictures, (QStringList{u"Image1"_s, u"Image2"_s, u"Image1"_s}));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    }
+
     void bothWindowsOpenWhollyOnTheScreen_data() { everyControlHasRoomAtTheDesktopsFont_data(); }
     void bothWindowsOpenWhollyOnTheScreen() {
         QFETCH(int, points);

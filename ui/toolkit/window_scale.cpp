@@ -6,8 +6,10 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -77,6 +79,22 @@ void ScaleFixedSize(QWidget* widget, double factor) {
     widget->setFixedSize(Scaled(size.width(), factor), Scaled(size.height(), factor));
 }
 
+// A picture grows with its place, smoothly, in the screen's own pixels so that it stays sharp.
+void ScalePicture(QLabel* label, double factor) {
+    const QPixmap picture = label->pixmap();
+    if (picture.isNull()) return;
+    const QSizeF drawn = picture.deviceIndependentSize();
+    const qreal ratio = label->devicePixelRatioF();
+    const QSize pixels(static_cast<int>(std::lround(drawn.width() * factor * ratio)),
+                       static_cast<int>(std::lround(drawn.height() * factor * ratio)));
+    // A one-bit image is smoothed only in a format with shades between its two.
+    QImage scaled = picture.toImage()
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                        .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    label->setPixmap(QPixmap::fromImage(scaled));
+}
+
 }  // namespace
 
 double FollowDesktopFont(QWidget* window, const QStringList& samples) {
@@ -92,6 +110,7 @@ double FollowDesktopFont(QWidget* window, const QStringList& samples) {
     ScaleFixedSize(window, factor);
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         ScaleFixedSize(widget, factor);
+        if (auto* label = qobject_cast<QLabel*>(widget)) ScalePicture(label, factor);
         if (PlacedByPixels(widget)) widget->setGeometry(Scaled(widget->geometry(), factor));
     }
     return factor;

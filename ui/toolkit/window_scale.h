@@ -11,7 +11,8 @@ namespace toolkit {
 
 // Gives `window` (built at WindowFont()) the application's font, and scales the places and fixed
 // sizes of its controls by the largest growth of their captions, of `samples` (texts the layout
-// keeps room for) and of the text height; never below 1. Returns the factor used.
+// keeps room for) and of the text height; never below 1. The labels' pictures grow by as much.
+// Returns the factor used.
 double FollowDesktopFont(QWidget* window, const QStringList& samples = {});
 
 // Moves `window` to `at`, or as near as keeps it wholly inside the available area of the screen
