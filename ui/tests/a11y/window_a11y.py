@@ -62,9 +62,15 @@ class Node:
 
 
 def walk(accessible, into):
-    into.append(Node(accessible))
-    for i in range(accessible.get_child_count()):
-        child = accessible.get_child_at_index(i)
+    # An object the window lets go of while it is read (its pages change as a run ends) is gone
+    # from the bus before its parent stops listing it: it is no part of this reading of the tree.
+    try:
+        node = Node(accessible)
+        children = [accessible.get_child_at_index(i) for i in range(accessible.get_child_count())]
+    except GLib.Error:
+        return into
+    into.append(node)
+    for child in children:
         if child is not None:
             walk(child, into)
     return into
