@@ -54,14 +54,6 @@ pid_t StartAsProcessOne(const stdfs::path& folder, const std::vector<std::string
     ::_exit(127);
 }
 
-int WaitFor(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The process unshare forked: process 1 of the namespace, as the test's namespace numbers it.
 pid_t ChildOf(pid_t parent) {
     std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");

@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
+
 namespace zor::clitest {
 
 // The signal that ends a run at once, with nothing the program can do about it (on Windows the
@@ -68,5 +72,10 @@ struct TTerminalRun {
 // Runs zor on a pseudo-terminal, which is its controlling terminal, and plays the steps.
 TTerminalRun RunZorOnTerminal(const std::vector<std::string>& args, const std::vector<TTerminalStep>& steps,
                               const TRunOptions& options = {});
+
+#ifndef _WIN32
+// The exit status of a child process once it has ended; -1 when it did not exit normally.
+int WaitFor(pid_t pid);
+#endif
 
 }  // namespace zor::clitest

@@ -52,14 +52,6 @@ std::vector<std::string> Environment(const TRunOptions& options) {
     ::_exit(127);
 }
 
-int WaitFor(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 bool ReadSome(int fd, std::string& into) {
     char buffer[4096];
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -68,6 +60,14 @@ bool ReadSome(int fd, std::string& into) {
 }
 
 }  // namespace
+
+int WaitFor(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 TRun RunZor(const std::vector<std::string>& args, const TRunOptions& options) {
     int in[2], out[2], err[2];

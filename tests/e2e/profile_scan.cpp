@@ -33,6 +33,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "json_string.h"
 #include "key_trier.h"
 #include "profile_files.h"
 #include "sealed_locks.h"
@@ -75,23 +76,6 @@ void FindEntryBytes(const std::vector<TLock>& locks, const std::vector<TBlob>& b
         }
         ++entry;
     }
-}
-
-std::string JsonString(std::string_view text) {
-    std::string json = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            static_cast<void>(std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c)));
-            json += escape;
-        } else {
-            json += c;
-        }
-    }
-    return json + '"';
 }
 
 int Scan(int argc, char** argv) {

@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 
+#include "json_string.h"
 #include "page_options.h"
 #include "zor/addons.h"
 #include "zor/cipher.h"
@@ -59,24 +60,6 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-// `text` (UTF-8) as a JSON string.
-std::string JsonString(std::string_view text) {
-    std::string json = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            static_cast<void>(std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c)));
-            json += escape;
-        } else {
-            json += c;
-        }
-    }
-    return json + '"';
 }
 
 // The page options, one a line: [{"name": "--new-window", "value": "flag"}, ...]. The browser
